@@ -1,0 +1,81 @@
+#include "base/files.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "base/unicode.h"
+#include "base/uuid.h"
+
+namespace vantrel {
+
+Result<std::string> read_file_bytes(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Error::from_errno(errno);
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int saved = errno;
+            ::close(fd);
+            return Error::from_errno(saved);
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+Result<Json> read_json_file(const std::filesystem::path& path) {
+    const std::string bytes = TRY(read_file_bytes(path));
+    return parse_json(bytes);
+}
+
+std::filesystem::path sibling_temp_path(const std::filesystem::path& target, std::string_view temp_name) {
+    std::filesystem::path temp = target;
+    temp.replace_extension(std::string(temp_name));
+    return temp;
+}
+
+Result<void> write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Error::from_errno(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+Result<void> sync_file(int fd) {
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) return Error::from_errno(errno);
+    }
+    return {};
+}
+
+Result<void> write_bytes_atomically(const std::filesystem::path& target, std::string_view bytes,
+                                    const std::filesystem::path& temp_path, mode_t mode) {
+    const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) return Error::from_errno(errno);
+    Result<void> outcome = write_all(fd, bytes);
+    if (outcome.ok()) outcome = sync_file(fd);
+    if (outcome.ok() && ::rename(temp_path.c_str(), target.c_str()) != 0) outcome = Error::from_errno(errno);
+    ::close(fd);
+    ::unlink(temp_path.c_str());
+    return outcome;
+}
+
+Result<void> write_json_atomically(const std::filesystem::path& target, const Json& value) {
+    const auto temp = sibling_temp_path(target, new_uuid_v4() + ".tmp");
+    return write_bytes_atomically(target, to_pretty_json(value), temp, 0600);
+}
+
+std::string path_display(const std::filesystem::path& path) { return lossy_utf8(path.native()); }
+
+}  // namespace vantrel

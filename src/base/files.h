@@ -1,0 +1,44 @@
+#pragma once
+// Whole-file reads and atomic replacement: readers in any process see either
+// the complete old file or the complete new one.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+#include "base/json.h"
+#include "base/result.h"
+
+namespace vantrel {
+
+Result<std::string> read_file_bytes(const std::filesystem::path& path);
+Result<Json> read_json_file(const std::filesystem::path& path);
+
+// The target with the extension of its file name replaced by `temp_name`
+// (project.json → project.<temp_name>); a name without extension gets
+// "." + temp_name appended. Always in the target's folder.
+std::filesystem::path sibling_temp_path(const std::filesystem::path& target, std::string_view temp_name);
+
+// Pretty JSON into a fresh sibling temporary file (mode 0600), synchronised
+// to the device, renamed over the target; the temporary path is unlinked on
+// every way out.
+Result<void> write_json_atomically(const std::filesystem::path& target, const Json& value);
+inline Result<void> write_json_atomically_path(const std::filesystem::path& target, const Json& value) {
+    return write_json_atomically(target, value);
+}
+
+// The general form: `bytes` into `temp_path` (created exclusively with
+// `mode`), fsync, rename over `target`, unlink `temp_path` whatever happened.
+Result<void> write_bytes_atomically(const std::filesystem::path& target, std::string_view bytes,
+                                    const std::filesystem::path& temp_path, mode_t mode);
+
+// Writes all of `bytes` to `fd`, retrying short and interrupted writes.
+Result<void> write_all(int fd, std::string_view bytes);
+// Full synchronisation of `fd` to the storage device, retried on EINTR.
+Result<void> sync_file(int fd);
+
+// The path as UTF-8 text for messages, invalid sequences replaced.
+std::string path_display(const std::filesystem::path& path);
+
+}  // namespace vantrel

@@ -1,0 +1,44 @@
+#pragma once
+// Locks between processes. A directory lock is a folder made with mkdir and
+// removed on release; a file lock is an flock on a file that is never
+// deleted (flock, unlike fcntl locks, also excludes two opens in one process).
+
+#include <filesystem>
+#include <optional>
+
+#include "base/result.h"
+
+namespace vantrel {
+
+class DirectoryLock {
+public:
+    // nullopt when the folder exists already (someone holds the lock).
+    static Result<std::optional<DirectoryLock>> try_create(const std::filesystem::path& path);
+
+    DirectoryLock(DirectoryLock&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+    DirectoryLock& operator=(DirectoryLock&&) = delete;
+    ~DirectoryLock();
+
+private:
+    explicit DirectoryLock(std::filesystem::path path) : path_(std::move(path)) {}
+    std::filesystem::path path_;
+};
+
+class FileLock {
+public:
+    // Opens (creating, mode 0666 before the umask, never truncating) and
+    // waits for the exclusive lock.
+    static Result<FileLock> acquire(const std::filesystem::path& path);
+    // As acquire, but nullopt at once when another holder has it.
+    static Result<std::optional<FileLock>> try_acquire(const std::filesystem::path& path);
+
+    FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    FileLock& operator=(FileLock&&) = delete;
+    ~FileLock();
+
+private:
+    explicit FileLock(int fd) : fd_(fd) {}
+    int fd_;
+};
+
+}  // namespace vantrel

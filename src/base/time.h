@@ -1,0 +1,17 @@
+#pragma once
+// The one time-stamp form of every record: RFC 3339, UTC, milliseconds, "Z".
+
+#include <cstdint>
+#include <string>
+
+namespace vantrel {
+
+// `unix_seconds` since 1970-01-01T00:00:00Z; `nanos` of 1,000,000,000 or
+// more marks a leap second, written as second 60. Milliseconds truncate.
+std::string format_rfc3339_millis(std::int64_t unix_seconds, std::uint32_t nanos);
+std::string now_rfc3339();
+
+std::int64_t unix_time_millis();
+std::int64_t unix_time_micros();
+
+}  // namespace vantrel

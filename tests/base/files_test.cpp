@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "base/files.h"
+#include "support/temp_home.h"
+
+namespace vantrel {
+namespace {
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+std::vector<std::string> folder_entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t permission_bits(const fs::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+TEST(AtomicWrite, WritesPrettyFileByteForByteAndReadsItBack) {
+    TempDir dir;
+    const fs::path target = dir.path() / "record.json";
+    Json value = Json::object();
+    value["a"] = 1u;
+    value["b"] = Json::array();
+    value["c"] = Json::object();
+    value["d"] = 1.0;
+    ASSERT_TRUE(write_json_atomically(target, value).ok());
+    EXPECT_EQ(testing::read_text(target), "{\n  \"a\": 1,\n  \"b\": [],\n  \"c\": {},\n  \"d\": 1.0\n}");
+    const Json back = MUST(read_json_file(target));
+    EXPECT_TRUE(json_values_equal(back, value));
+    EXPECT_TRUE(back["d"].is_number_float());
+    EXPECT_TRUE(back["a"].is_number_unsigned());
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"record.json"});
+}
+
+TEST(AtomicWrite, ReplacesExistingFileWithMode0600) {
+    TempDir dir;
+    const fs::path target = dir.path() / "settings.json";
+    testing::write_text(target, "old");
+    ::chmod(target.c_str(), 0644);
+    ASSERT_TRUE(write_json_atomically(target, Json{{"k", "v"}}).ok());
+    EXPECT_EQ(permission_bits(target), 0600u);
+    EXPECT_EQ(testing::read_text(target), "{\n  \"k\": \"v\"\n}");
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"settings.json"});
+}
+
+TEST(AtomicWrite, FailureLeavesNothingBehind) {
+    TempDir dir;
+    EXPECT_FALSE(write_json_atomically(dir.path() / "missing" / "x.json", Json::object()).ok());
+    EXPECT_TRUE(folder_entries(dir.path()).empty());
+    // A target that is a directory: the rename fails, the temporary file goes.
+    fs::create_directory(dir.path() / "taken.json");
+    EXPECT_FALSE(write_json_atomically(dir.path() / "taken.json", Json::object()).ok());
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"taken.json"});
+}
+
+TEST(AtomicWrite, SiblingTempPathReplacesExtension) {
+    EXPECT_EQ(sibling_temp_path("/p/project.json", "u.tmp"), fs::path("/p/project.u.tmp"));
+    EXPECT_EQ(sibling_temp_path("/d/jobs", "u.tmp"), fs::path("/d/jobs.u.tmp"));
+    EXPECT_EQ(sibling_temp_path("/d/a.b.json", "u.tmp"), fs::path("/d/a.b.u.tmp"));
+}
+
+TEST(ReadJsonFile, PassesErrorsOn) {
+    TempDir dir;
+    EXPECT_FALSE(read_json_file(dir.path() / "none.json").ok());
+    EXPECT_FALSE(read_json_file(dir.path()).ok());
+    testing::write_text(dir.path() / "bom.json", "\xEF\xBB\xBF{}");
+    EXPECT_FALSE(read_json_file(dir.path() / "bom.json").ok());
+}
+
+}  // namespace
+}  // namespace vantrel
