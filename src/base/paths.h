@@ -1,0 +1,12 @@
+#pragma once
+// Path relations decided on components, never on text.
+
+#include <filesystem>
+
+namespace vantrel {
+
+// True when the components of `base` are a prefix of those of `path`:
+// "/a/bc" does not lie under "/a/b".
+bool path_starts_with(const std::filesystem::path& path, const std::filesystem::path& base);
+
+}  // namespace vantrel

@@ -1,0 +1,27 @@
+#pragma once
+// Looking at the entries of a document's `assets` list.
+
+#include <string_view>
+
+#include "base/json.h"
+#include "base/result.h"
+
+namespace vantrel::store {
+
+// The first asset whose `id` is a text equal to `asset_id`; the error of
+// require_array_field for "assets", else "素材不存在".
+Result<const Json*> find_project_asset(const Json& document, std::string_view asset_id);
+Result<Json*> find_project_asset(Json& document, std::string_view asset_id);
+
+// True when some clip of `timeline.clips` has an `assetId` equal to the
+// asset's `id` (missing counts as null).
+bool asset_used_in_timeline(const Json& document, const Json& asset);
+
+// An animation: `graphic.engine` is "remotion".
+bool is_animation_asset(const Json& asset);
+
+// True when the lookup of the asset's current version succeeded and both
+// records' `graphic.framesPath` are equal; a lookup error counts as false.
+bool graphic_frames_path(const Result<const Json*>& current, const Json& held);
+
+}  // namespace vantrel::store

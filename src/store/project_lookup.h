@@ -1,0 +1,31 @@
+#pragma once
+// Finding a project's folder by id across the project roots, and reading its
+// document. Nothing is cached: every call looks at the disk again.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "base/json.h"
+#include "base/result.h"
+
+namespace vantrel::store {
+
+// The text unchanged when it is a UUID in one of its standard text forms
+// (either case), else "无效的项目或任务 ID". Run on every id from outside
+// before a path is built from it.
+Result<std::string> parse_project_id(std::string_view text);
+
+// The folder of the project: root/<id> in the first root where it exists,
+// else a folder whose name matches the id and whose project.json holds it;
+// when none, the current storage directory joined with the id.
+Result<std::filesystem::path> find_project_directory(std::string_view project_id);
+
+// folder/project.json
+std::filesystem::path project_document_path(const std::filesystem::path& project_directory);
+
+// The normalised document; fails with "项目已删除", "项目 ID 与目录内容不匹配",
+// or the error of finding, reading or parsing the file. Never writes.
+Result<Json> read_project_document(std::string_view project_id);
+
+}  // namespace vantrel::store
