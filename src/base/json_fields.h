@@ -28,6 +28,11 @@ Result<Json*> require_present_mut(Json* value, std::string_view message);
 // Nothing when `condition` holds, else an error carrying exactly `message`.
 Result<void> ensure_condition(bool condition, std::string_view message);
 
+// The member is the text `expected`.
+bool string_member_equals(const Json& object, std::string_view key, std::string_view expected);
+// The member is the boolean true.
+bool is_true_member(const Json& object, std::string_view key);
+
 // The member, or a shared null when absent: records treat a missing member
 // as null when comparing.
 const Json& member_or_null(const Json& object, std::string_view key);

@@ -40,8 +40,6 @@ Result<Json> project_transaction(std::string_view project_id, std::uint64_t expe
                                  std::string_view reason, const TransactionOptions& options,
                                  const TransactionStep& step);
 
-// Removes the lock directory; failures are ignored.
-void release_project_lock(const std::filesystem::path& lock_path);
 
 // {assets used by the timeline, timeline}: what an export would render.
 Json render_projection(const Json& document);

@@ -1,0 +1,77 @@
+#include "store/project_lookup.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <system_error>
+
+#include "base/files.h"
+#include "base/unicode.h"
+#include "base/uuid.h"
+#include "store/project_document.h"
+#include "store/project_storage.h"
+
+namespace vantrel::store {
+
+namespace fs = std::filesystem;
+
+Result<std::string> parse_project_id(std::string_view text) {
+    if (!parse_uuid(text))
+        return Error("not a UUID in hyphenated, simple, braced or URN form").wrap("无效的项目或任务 ID");
+    return std::string(text);
+}
+
+namespace {
+
+// Whether an entry exists, following links; only "not found" counts as absent.
+Result<bool> entry_exists(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) return true;
+    if (errno == ENOENT) return false;
+    return Error::from_errno(errno);
+}
+
+Result<std::optional<fs::path>> scan_root_for_project(const fs::path& root, std::string_view project_id) {
+    std::error_code ec;
+    fs::directory_iterator entries(root, ec);
+    if (ec) return Error::from_errno(ec.value());
+    for (; entries != fs::directory_iterator(); entries.increment(ec)) {
+        if (ec) return Error::from_errno(ec.value());
+        const fs::path folder = entries->path();
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) != 0) return Error::from_errno(errno);
+        if (!S_ISDIR(info.st_mode)) continue;
+        if (!directory_matches_project(lossy_utf8(folder.filename().native()), project_id)) continue;
+        auto document = read_json_file(project_document_path(folder));
+        if (!document) continue;
+        const std::string* id = json_string_member(*document, "id");
+        if (id && *id == project_id) return std::optional<fs::path>(folder);
+    }
+    if (ec) return Error::from_errno(ec.value());
+    return std::optional<fs::path>();
+}
+
+}  // namespace
+
+Result<fs::path> find_project_directory(std::string_view project_id) {
+    TRY(parse_project_id(project_id));
+    const auto roots = TRY(list_project_roots());
+    for (const fs::path& root : roots) {
+        fs::path direct = root / fs::path(std::string(project_id));
+        if (TRY(entry_exists(direct))) return direct;
+        if (!TRY(entry_exists(root))) continue;
+        if (auto found = TRY(scan_root_for_project(root, project_id))) return *found;
+    }
+    return TRY(current_project_storage_directory()) / fs::path(std::string(project_id));
+}
+
+fs::path project_document_path(const fs::path& project_directory) { return project_directory / "project.json"; }
+
+Result<Json> read_project_document(std::string_view project_id) {
+    const fs::path folder = TRY(find_project_directory(project_id));
+    Json document = TRY(normalize_project_document(TRY(read_json_file(project_document_path(folder)))));
+    const std::string* id = json_string_member(document, "id");
+    if (!id || *id != project_id) return Error("项目 ID 与目录内容不匹配");
+    return document;
+}
+
+}  // namespace vantrel::store
