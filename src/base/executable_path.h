@@ -1,0 +1,21 @@
+#pragma once
+// Where the running program lies, for finding the helper programs shipped
+// beside it.
+
+#include <filesystem>
+#include <optional>
+
+namespace vantrel {
+
+// The running executable, from the link in procfs; none when unreadable.
+std::optional<std::filesystem::path> current_executable_path();
+
+// The folder that holds the running executable, or the folder set with
+// set_executable_directory_for_testing.
+std::optional<std::filesystem::path> executable_directory();
+
+// Replaces the answer of executable_directory (tests place fake bundles);
+// nullopt restores the real one.
+void set_executable_directory_for_testing(std::optional<std::filesystem::path> directory);
+
+}  // namespace vantrel

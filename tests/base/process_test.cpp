@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include <boost/asio/write.hpp>
+#include <boost/system/system_error.hpp>
+
+#include "base/process.h"
+#include "base/runtime.h"
+#include "support/temp_home.h"
+
+namespace vantrel {
+namespace {
+namespace fs = std::filesystem;
+
+ProcessSpec shell(std::string script) { return ProcessSpec{.program = "/bin/sh", .args = {"-c", std::move(script)}}; }
+
+CapturedOutput run(ProcessSpec spec, CaptureLimits limits = {}) {
+    return MUST(block_on(run_process(std::move(spec), limits)));
+}
+
+bool reaped_and_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Waits until the child wrote its pid into `file`.
+pid_t wait_for_pid_file(const fs::path& file) {
+    for (int i = 0; i < 500; ++i) {
+        std::error_code error;
+        if (fs::file_size(file, error) > 0 && !error) {
+            const std::string text = testing::read_text(file);
+            if (text.find('\n') != std::string::npos) return static_cast<pid_t>(std::stol(text));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "child never wrote " << file;
+    return -1;
+}
+
+TEST(RunProcess, ReadsBothStreamsAtOnceAndReportsTheExitCode) {
+    // 1 MiB on each stream fills both pipes many times over: reading one
+    // after the other would deadlock.
+    const auto output = run(shell("head -c 1048576 /dev/zero; head -c 1048576 /dev/zero >&2; "
+                                  "head -c 1048576 /dev/zero; exit 3"));
+    EXPECT_EQ(output.status.code, 3);
+    EXPECT_FALSE(output.status.success());
+    EXPECT_EQ(output.stdout_bytes.size(), 2u * 1048576u);
+    EXPECT_EQ(output.stderr_bytes.size(), 1048576u);
+}
+
+TEST(RunProcess, EndBySignalIsNotSuccess) {
+    const auto output = run(shell("kill -9 $$"));
+    EXPECT_EQ(output.status.signal, SIGKILL);
+    EXPECT_FALSE(output.status.success());
+}
+
+TEST(RunProcess, KeepsTheHeadOfStdoutAndTheTailOfStderrButReadsAll) {
+    const auto output = run(shell("printf 0123456789; printf abcdefghij >&2"),
+                            CaptureLimits{.stdout_keep = 4, .stderr_keep = 3});
+    EXPECT_TRUE(output.status.success());
+    EXPECT_EQ(output.stdout_bytes, "0123");
+    EXPECT_EQ(output.stdout_total, 10u);
+    EXPECT_EQ(output.stderr_bytes, "hij");
+    EXPECT_EQ(output.stderr_total, 10u);
+}
+
+TEST(RunProcess, StartFailuresCarryTheSystemText) {
+    testing::TempDir dir;
+    const fs::path not_executable = dir.path() / "script";
+    testing::write_text(not_executable, "#!/bin/sh\necho hi\n");
+    struct Case {
+        fs::path program;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {dir.path() / "missing", std::strerror(ENOENT)},
+        {not_executable, std::strerror(EACCES)},
+        {"vantrel-no-such-program", std::strerror(ENOENT)},
+    };
+    for (const Case& c : cases) {
+        auto result = block_on(run_process(ProcessSpec{.program = c.program}));
+        ASSERT_FALSE(result.ok()) << c.program;
+        EXPECT_EQ(result.error().message(), c.message) << c.program;
+    }
+}
+
+TEST(RunProcess, ChildGetsNullStdinNoInheritedDescriptorsAndDefaultSignals) {
+    // A descriptor opened without close-on-exec must not reach the child.
+    const int leaky = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaky, 0);
+    const auto listing = run(ProcessSpec{.program = "/bin/ls", .args = {"/proc/self/fd"}});
+    ::close(leaky);
+    std::set<std::string> fds;
+    std::istringstream lines(listing.stdout_bytes);
+    for (std::string line; std::getline(lines, line);) fds.insert(line);
+    // 3 is the folder ls itself opened to list.
+    EXPECT_EQ(fds, (std::set<std::string>{"0", "1", "2", "3"}));
+
+    EXPECT_EQ(run(ProcessSpec{.program = "/bin/cat"}).stdout_bytes, "");
+    EXPECT_EQ(run(shell("readlink /proc/self/fd/0")).stdout_bytes, "/dev/null\n");
+    // This process ignores SIGPIPE; its children must not.
+    const std::string ignored = run(shell("sed -n 's/^SigIgn:\\t//p' /proc/self/status")).stdout_bytes;
+    EXPECT_EQ((std::stoull(ignored, nullptr, 16) >> (SIGPIPE - 1)) & 1u, 0u) << ignored;
+}
+
+TEST(RunProcess, EnvironmentChangesAndWorkingDirectory) {
+    testing::TempDir dir;
+    testing::ScopedEnv removed("VANTREL_TEST_REMOVED", "present");
+    ProcessSpec spec = shell("echo \"$VANTREL_TEST_SET:${VANTREL_TEST_REMOVED-unset}\"; pwd");
+    spec.environment = {{"VANTREL_TEST_SET", "value"}, {"VANTREL_TEST_REMOVED", std::nullopt}};
+    spec.working_directory = dir.path();
+    EXPECT_EQ(run(spec).stdout_bytes, "value:unset\n" + dir.path().string() + "\n");
+}
+
+TEST(ChildProcess, DroppingTheHandleKillsAndReapsTheChild) {
+    pid_t pid = -1;
+    {
+        auto child = MUST(ChildProcess::spawn(new_runtime_strand(), ProcessSpec{.program = "/bin/sleep", .args = {"30"}}));
+        pid = *child.pid();
+        EXPECT_TRUE(process_exists(pid));
+    }
+    EXPECT_TRUE(reaped_and_gone(pid));
+}
+
+TEST(ChildProcess, StreamsStdinToStdoutAndWaitsAsynchronously) {
+    auto task = []() -> Task<Result<std::string>> {
+        ProcessSpec spec{.program = "/bin/cat", .stdin_mode = StreamMode::pipe, .stderr_mode = StreamMode::null};
+        const auto executor = co_await asio::this_coro::executor;
+        auto child = CO_TRY(ChildProcess::spawn(executor, spec));
+        co_await asio::async_write(child.stdin_pipe(), asio::buffer(std::string_view("line\n")), asio::use_awaitable);
+        child.stdin_pipe().close();
+        HeadBuffer out(kUnlimited);
+        auto drained = co_await drain_pipe(child.stdout_pipe(), out);
+        CO_TRY(std::move(drained));
+        auto waited = co_await child.wait();
+        const ExitStatus status = CO_TRY(std::move(waited));
+        if (!status.success() || child.pid()) co_return Error("unexpected status");
+        CO_TRY(child.kill());  // after the reap: nothing to signal, no error
+        co_return std::move(out).take();
+    };
+    EXPECT_EQ(MUST(block_on(task())), "line\n");
+}
+
+TEST(ChildProcess, TerminateEndsTheChildWithSigterm) {
+    auto task = []() -> Task<Result<ExitStatus>> {
+        const auto executor = co_await asio::this_coro::executor;
+        auto child = CO_TRY(ChildProcess::spawn(executor, ProcessSpec{.program = "/bin/sleep", .args = {"30"}}));
+        EXPECT_FALSE(MUST(child.try_wait()).has_value());
+        CO_TRY(child.terminate());
+        co_return co_await child.wait();
+    };
+    EXPECT_EQ(MUST(block_on(task())).signal, SIGTERM);
+}
+
+TEST(Runtime, CancellingATaskKillsItsChild) {
+    testing::TempDir dir;
+    const fs::path pid_file = dir.path() / "pid";
+    auto handle = spawn_task(run_process(shell("echo $$ > '" + pid_file.string() + "'; exec sleep 30")));
+    const pid_t pid = wait_for_pid_file(pid_file);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(process_exists(pid));
+    handle.cancel();
+    EXPECT_ANY_THROW(handle.wait());
+    EXPECT_TRUE(reaped_and_gone(pid));
+}
+
+TEST(Runtime, BlockingWorkRunsOnThePoolAndHandsBackItsValue) {
+    auto task = []() -> Task<std::pair<std::thread::id, std::thread::id>> {
+        const auto caller = std::this_thread::get_id();
+        const auto worker = co_await run_blocking([] { return std::this_thread::get_id(); });
+        co_await sleep_for(std::chrono::milliseconds(1));
+        co_return std::pair(caller, worker);
+    };
+    const auto [caller, worker] = block_on(task());
+    EXPECT_NE(caller, worker);
+    EXPECT_NE(worker, std::this_thread::get_id());
+}
+
+}  // namespace
+}  // namespace vantrel
