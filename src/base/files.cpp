@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/unicode.h"
@@ -60,11 +61,13 @@ Result<void> sync_file(int fd) {
 }
 
 Result<void> write_bytes_atomically(const std::filesystem::path& target, std::string_view bytes,
-                                    const std::filesystem::path& temp_path, mode_t mode) {
+                                    const std::filesystem::path& temp_path, mode_t mode,
+                                    std::optional<mode_t> permissions) {
     const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) return Error::from_errno(errno);
     Result<void> outcome = write_all(fd, bytes);
     if (outcome.ok()) outcome = sync_file(fd);
+    if (outcome.ok() && permissions && ::fchmod(fd, *permissions) != 0) outcome = Error::from_errno(errno);
     if (outcome.ok() && ::rename(temp_path.c_str(), target.c_str()) != 0) outcome = Error::from_errno(errno);
     ::close(fd);
     ::unlink(temp_path.c_str());

@@ -3,6 +3,7 @@
 // the complete old file or the complete new one.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -30,8 +31,10 @@ inline Result<void> write_json_atomically_path(const std::filesystem::path& targ
 
 // The general form: `bytes` into `temp_path` (created exclusively with
 // `mode`), fsync, rename over `target`, unlink `temp_path` whatever happened.
+// With `permissions`, the file gets exactly those bits before the rename.
 Result<void> write_bytes_atomically(const std::filesystem::path& target, std::string_view bytes,
-                                    const std::filesystem::path& temp_path, mode_t mode);
+                                    const std::filesystem::path& temp_path, mode_t mode,
+                                    std::optional<mode_t> permissions = std::nullopt);
 
 // Writes all of `bytes` to `fd`, retrying short and interrupted writes.
 Result<void> write_all(int fd, std::string_view bytes);
