@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "base/unicode.h"
+#include "base/analytics.h"
 #include "store/project_creation.h"
 #include "store/project_listing.h"
 #include "store/project_lookup.h"
@@ -71,6 +71,17 @@ TEST_F(ProjectCreation, WritesTheFirstDocumentIntoASlugFolder) {
     for (const char* workspace : {"documents", "generated", "media", "exports", ".vantrel"})
         EXPECT_TRUE(fs::is_directory(folder / workspace)) << workspace;
     EXPECT_EQ(MUST(find_project_directory(id)), folder);
+}
+
+TEST_F(ProjectCreation, ReportsTheCreationToStatistics) {
+    std::vector<Json> events;
+    set_analytics_worker({.enabled = [] { return true; }, .queue = [&events](Json event) { events.push_back(event); }});
+    const auto created = create_project("统计");
+    set_analytics_worker({});
+    ASSERT_TRUE(created.ok());
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["name"], "project_created");
+    EXPECT_EQ(events[0]["params"], Json::object());
 }
 
 TEST_F(ProjectCreation, CountsTheNameBeforeTrimming) {
