@@ -1,0 +1,24 @@
+#pragma once
+// The one road to every tool body, for the command line, MCP, agents and the
+// desktop: scope rules, exact name match, the body, then the
+// "project-changed" announcement of a committed change.
+
+#include <optional>
+#include <string>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "base/json.h"
+#include "base/result.h"
+
+namespace vantrel::tools {
+
+// The one project that binds a caller (an MCP server started with
+// --project, an agent session); nullopt for an unbound caller.
+using ToolScope = std::optional<std::string>;
+
+// Runs one tool call. Abandoning the awaited call stops its child processes;
+// background jobs it started keep running.
+boost::asio::awaitable<Result<Json>> dispatch_tool(Json arguments, std::string name, ToolScope scope);
+
+}  // namespace vantrel::tools

@@ -1,0 +1,43 @@
+#pragma once
+// The bodies of the tools, one function each, grouped by the file that
+// holds them. The dispatcher's name table points at these.
+
+#include <boost/asio/awaitable.hpp>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "tools/tool_call.h"
+
+namespace vantrel::tools {
+
+using ToolResult = boost::asio::awaitable<Result<Json>>;
+using ToolBody = ToolResult (*)(ToolCall& call);
+
+// For tools whose subsystem is not part of this build.
+ToolResult tool_not_available(ToolCall& call);
+
+// project_tools.cpp
+ToolResult list_projects_tool(ToolCall& call);
+ToolResult create_project_tool(ToolCall& call);
+ToolResult get_project_tool(ToolCall& call);
+ToolResult get_project_workspace_tool(ToolCall& call);
+ToolResult list_project_files_tool(ToolCall& call);
+ToolResult read_project_file_tool(ToolCall& call);
+ToolResult write_project_file_tool(ToolCall& call);
+ToolResult rename_project_tool(ToolCall& call);
+ToolResult delete_project_tool(ToolCall& call);
+
+// asset_timeline_tools.cpp
+ToolResult search_assets_tool(ToolCall& call);
+ToolResult rename_asset_tool(ToolCall& call);
+ToolResult remove_asset_tool(ToolCall& call);
+ToolResult set_timeline_tool(ToolCall& call);
+ToolResult split_clip_tool(ToolCall& call);
+ToolResult set_segments_tool(ToolCall& call);
+ToolResult undo_tool(ToolCall& call);
+
+// job_tools.cpp
+ToolResult get_export_tool(ToolCall& call);
+ToolResult cancel_export_tool(ToolCall& call);
+
+}  // namespace vantrel::tools
