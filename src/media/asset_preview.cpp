@@ -1,0 +1,71 @@
+#include "media/asset_preview.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <system_error>
+#include <vector>
+
+#include "base/files.h"
+#include "base/json_fields.h"
+#include "base/uuid.h"
+#include "media/media_file_resolution.h"
+#include "media/media_tool.h"
+#include "store/asset_record.h"
+#include "store/project_lookup.h"
+
+namespace vantrel::media {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool metadata_readable(const fs::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+// Fits 1280 × 1280 with even sides at 3 Mbit/s, AAC sound, index in front
+// so that playback can start while loading.
+std::vector<std::string> preview_arguments(const std::string& source, const std::string& encoder,
+                                           const fs::path& temporary) {
+    std::vector<std::string> args = {"-v", "error", "-i", source, "-vf",
+                                     "scale=1280:1280:force_original_aspect_ratio=decrease:force_divisible_by=2",
+                                     "-c:v", encoder, "-b:v", "3M", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                                     "-movflags", "+faststart", "-y"};
+    if (encoder == "h264_videotoolbox") args.insert(args.end(), {"-allow_sw", "1"});
+    args.push_back(temporary.string());
+    return args;
+}
+
+}  // namespace
+
+Task<Result<void>> prepare_asset_preview(std::string_view project_id, std::string_view asset_id) {
+    const std::string project(project_id);
+    auto read = co_await run_blocking([&project] { return store::read_project_document(project); });
+    const Json document = CO_TRY(std::move(read));
+    const Json& asset = *CO_TRY(store::find_project_asset(document, asset_id));
+    if (!string_member_equals(asset, "kind", "video")) co_return Error("只有视频需要兼容预览");
+
+    const fs::path preview = CO_TRY(resolve_asset_media_file(project_id, "preview", asset_id));
+    if (metadata_readable(preview)) co_return ok();
+    const fs::path temporary = sibling_temp_path(preview, new_uuid_v4() + ".mp4");
+    auto probed = co_await probe_h264_encoder();
+    const std::string encoder = CO_TRY(std::move(probed));
+    const std::string source(CO_TRY(require_string_field(asset, "path")));
+
+    std::vector<std::string> args = preview_arguments(source, encoder, temporary);
+    auto rendered = co_await run_media_tool("ffmpeg", std::move(args));
+    if (!rendered) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        co_return std::move(rendered).error();
+    }
+    // A preview rendered meanwhile by another request is replaced.
+    if (std::rename(temporary.c_str(), preview.c_str()) != 0) co_return Error::from_errno(errno);
+    co_return ok();
+}
+
+}  // namespace vantrel::media
