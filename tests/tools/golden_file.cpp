@@ -1,0 +1,25 @@
+#include "golden_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/env.h"
+#include "support/temp_home.h"
+
+namespace vantrel::testing {
+
+void expect_matches_golden(const std::string& file_name, const std::string& actual) {
+    const auto path = std::filesystem::path(__FILE__).parent_path() / "golden" / file_name;
+    if (env_var("VANTREL_UPDATE_GOLDEN") == "1") {
+        write_text(path, actual);
+        return;
+    }
+    ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing; run with VANTREL_UPDATE_GOLDEN=1";
+    const std::string expected = read_text(path);
+    EXPECT_TRUE(expected == actual) << file_name << " differs from the actual output (" << actual.size()
+                                    << " bytes, expected " << expected.size()
+                                    << "); rerun with VANTREL_UPDATE_GOLDEN=1 and review the diff";
+}
+
+}  // namespace vantrel::testing

@@ -1,0 +1,12 @@
+#pragma once
+// Comparison with expected output kept under tests/tools/golden/. Setting
+// VANTREL_UPDATE_GOLDEN=1 rewrites the file from the actual output instead,
+// so a deliberate change is one run and a reviewed diff.
+
+#include <string>
+
+namespace vantrel::testing {
+
+void expect_matches_golden(const std::string& file_name, const std::string& actual);
+
+}  // namespace vantrel::testing
