@@ -1,0 +1,40 @@
+#include "cli/agent_services.h"
+
+#include "base/env.h"
+#include "base/number_parse.h"
+#include "base/unicode.h"
+#include "store/project_lookup.h"
+
+namespace vantrel::cli {
+namespace {
+
+const std::string* word_at(const std::vector<std::string>& words, std::size_t index) {
+    return index < words.size() ? &words[index] : nullptr;
+}
+
+}  // namespace
+
+void cancel_all_agent_turns() {}
+
+Task<Result<void>> run_agent_command(const std::vector<std::string>& words) {
+    const std::string* second = word_at(words, 1);
+    if (second && *second == "snapshot") {
+        if (!word_at(words, 2)) co_return Error("需要项目 ID");
+        if (const std::string* cursor = word_at(words, 3)) CO_TRY(parse_u64(*cursor));
+        co_return Error("Agent conversations are not built yet");
+    }
+    if (second && *second == "status") co_return Error("Agent catalogue is not built yet");
+    if (!word_at(words, 2)) co_return Error("需要项目 ID");
+    if (!second) co_return Error("需要 Agent 名称");
+    if (!word_at(words, 3)) co_return Error("需要消息");
+    co_return Error("Agent turns are not built yet");
+}
+
+Task<Result<void>> run_acp_command() {
+    std::optional<std::string> project = env_var("VANTREL_PROJECT");
+    if (!project || !is_valid_utf8(*project)) co_return Error("ACP requires VANTREL_PROJECT");
+    CO_TRY(store::read_project_document(*project));
+    co_return Error("The built-in agent is not built yet");
+}
+
+}  // namespace vantrel::cli

@@ -1,0 +1,21 @@
+#pragma once
+// What the command line needs of the agent subsystems, which this build does
+// not have yet: no agent turn ever runs, so there is nothing to cancel, and
+// the agent words are refused after their arguments are checked.
+
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "base/runtime.h"
+
+namespace vantrel::cli {
+
+// Tells every running external-agent turn to cancel.
+void cancel_all_agent_turns();
+
+// The legacy words "agent …" and "acp".
+Task<Result<void>> run_agent_command(const std::vector<std::string>& words);
+Task<Result<void>> run_acp_command();
+
+}  // namespace vantrel::cli

@@ -1,0 +1,31 @@
+#pragma once
+// JSON-RPC 2.0 envelopes and the MCP handshake values of the stdio server.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/json.h"
+
+namespace vantrel::cli {
+
+inline constexpr std::string_view kMcpServerVersion = VANTREL_VERSION;
+
+// {"jsonrpc":"2.0","id":id,"error":{"code","message"}}; no "data" member.
+Json make_jsonrpc_error(const Json& id, std::int64_t code, std::string_view message);
+// {"jsonrpc":"2.0","id":id,"result":result}
+Json make_jsonrpc_result(const Json& id, Json result);
+// {"jsonrpc":"2.0","method":"notifications/progress","params":{...}}
+Json make_progress_notification(const Json& token, unsigned progress, std::string_view message);
+
+// A string, or a number written without fraction or exponent that fits a
+// signed or unsigned 64-bit integer. Request ids and progress tokens.
+bool is_request_id(const Json& id);
+// The compact JSON text of an id: "7" (a string) and 7 are different keys.
+std::string request_key(const Json& id);
+
+// The client's version when it is one the server speaks, else the newest.
+std::string negotiate_protocol_version(std::string_view requested);
+Json make_initialize_result(std::string_view protocol_version);
+
+}  // namespace vantrel::cli
