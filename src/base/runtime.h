@@ -52,16 +52,20 @@ asio::thread_pool& blocking_pool();
 template <typename Function>
 Task<std::invoke_result_t<Function&>> run_blocking(Function function) {
     using R = std::invoke_result_t<Function&>;
+    // The lambdas are named: GCC 12 destroys a temporary with a non-trivial
+    // destructor twice when it stands inside a co_await expression.
     if constexpr (std::is_void_v<R>) {
-        co_await asio::co_spawn(
-            blocking_pool(), [f = std::move(function)]() mutable -> Task<void> { f(); co_return; },
-            asio::use_awaitable);
+        auto body = [f = std::move(function)]() mutable -> Task<void> {
+            f();
+            co_return;
+        };
+        co_await asio::co_spawn(blocking_pool(), std::move(body), asio::use_awaitable);
     } else {
         // co_spawn needs a default-constructible result; Result<T> is not.
-        auto result = co_await asio::co_spawn(
-            blocking_pool(),
-            [f = std::move(function)]() mutable -> Task<std::optional<R>> { co_return std::optional<R>(f()); },
-            asio::use_awaitable);
+        auto body = [f = std::move(function)]() mutable -> Task<std::optional<R>> {
+            co_return std::optional<R>(f());
+        };
+        auto result = co_await asio::co_spawn(blocking_pool(), std::move(body), asio::use_awaitable);
         co_return std::move(*result);
     }
 }

@@ -155,4 +155,14 @@ std::string to_lower_unicode(std::string_view text) {
     return std::string(text);
 }
 
+std::string_view tail_chars(std::string_view text, std::size_t count) {
+    std::size_t start = text.size();
+    // Step back over `count` lead bytes; continuation bytes are 10xxxxxx.
+    while (count > 0 && start > 0) {
+        --start;
+        if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) --count;
+    }
+    return text.substr(start);
+}
+
 }  // namespace vantrel

@@ -21,6 +21,10 @@ std::string_view prefix_scalar_values(std::string_view text, std::size_t count);
 std::string_view trim_white_space(std::string_view text);
 bool is_unicode_white_space(char32_t c);
 
+// The last `count` scalar values of valid UTF-8 text, in their order; the
+// whole text when it has no more.
+std::string_view tail_chars(std::string_view text, std::size_t count);
+
 // Decodes the scalar value at `offset` of valid UTF-8 and advances `offset`.
 char32_t next_scalar(std::string_view text, std::size_t& offset);
 void append_utf8(std::string& out, char32_t c);

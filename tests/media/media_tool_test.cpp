@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "base/unicode.h"
+#include "media/media_tool.h"
+#include "media/runtime_tools.h"
+#include "media_test_support.h"
+
+namespace vantrel::media {
+namespace {
+using namespace testing;
+
+// Runs the script body as the helper program "fake".
+class MediaTool : public ::testing::Test {
+protected:
+    Result<std::string> run_fake(const std::string& body, std::vector<std::string> args = {}) {
+        const fs::path script = write_script(home_.root() / "fake", body);
+        ScopedEnv program("VANTREL_FAKE", script.string());
+        return block_on(run_media_tool("fake", std::move(args)));
+    }
+
+    TempHome home_;
+};
+
+TEST_F(MediaTool, ReturnsStandardOutputOfASuccessfulRun) {
+    EXPECT_EQ(MUST(run_fake("printf '%s|' \"$@\"", {"a b", "", "c"})), "a b||c|");
+}
+
+TEST_F(MediaTool, FailingRunsQuoteTheLastCharactersOfStandardError) {
+    struct Case {
+        std::string body;
+        std::string message;
+    };
+    // 1000 "x" then 4000 "视": exactly the Chinese characters remain.
+    std::string chinese;
+    for (int i = 0; i < 4000; ++i) chinese += "视";
+    const std::vector<Case> cases = {
+        {"printf 'bad input' >&2; exit 1", "fake 执行失败: bad input"},
+        {"exit 2", "fake 执行失败: "},
+        {"echo out; kill -9 $$", "fake 执行失败: "},
+        {"head -c 1000 /dev/zero | tr '\\0' x >&2; i=0; while [ $i -lt 4000 ]; do printf '视' >&2; i=$((i+1)); done; exit 1",
+         "fake 执行失败: " + chinese},
+    };
+    for (const Case& c : cases) {
+        auto result = run_fake(c.body);
+        ASSERT_FALSE(result.ok()) << c.body;
+        EXPECT_EQ(result.error().message(), c.message) << c.body;
+    }
+}
+
+TEST_F(MediaTool, OutputOf64MiBOrMoreIsRefused) {
+    EXPECT_EQ(MUST(run_fake("head -c 67108863 /dev/zero")).size(), 67108863u);
+    auto too_large = run_fake("head -c 67108864 /dev/zero");
+    ASSERT_FALSE(too_large.ok());
+    EXPECT_EQ(too_large.error().message(), "输出过大");
+}
+
+TEST_F(MediaTool, AFileWithoutExecutePermissionFailsToStart) {
+    const fs::path script = write_script(home_.root() / "fake", "exit 0");
+    fs::permissions(script, fs::perms::owner_read);
+    ScopedEnv program("VANTREL_FAKE", script.string());
+    auto result = block_on(run_media_tool("fake", {}));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message(), std::strerror(EACCES));
+}
+
+TEST_F(MediaTool, AnAbandonedRunLeavesNoChild) {
+    const fs::path pid_file = home_.root() / "pid";
+    const fs::path script = write_script(home_.root() / "fake", "echo $$ > '" + pid_file.string() + "'; exec sleep 30");
+    ScopedEnv program("VANTREL_FAKE", script.string());
+    auto handle = spawn_task(run_media_tool("fake", {}));
+    pid_t pid = -1;
+    for (int i = 0; i < 500 && pid <= 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::string text = fs::exists(pid_file) ? read_text(pid_file) : "";
+        if (text.find('\n') != std::string::npos) pid = std::stoi(text);
+    }
+    ASSERT_GT(pid, 0);
+    handle.cancel();
+    EXPECT_ANY_THROW(handle.wait());
+    EXPECT_TRUE(reaped_and_gone(pid));
+}
+
+TEST_F(MediaTool, EncoderProbeSearchesTheListingInOrderOfPreference) {
+    const struct {
+        std::string listing;
+        std::string expected;
+    } cases[] = {
+        {"V..... h264_videotoolbox\\nV..... libx264 H.264", "libx264"},
+        {"V..... libopenh264\\nV..... h264_mf", "h264_mf"},
+        {"V..... mpeg4", "随包 FFmpeg 缺少 H.264 编码器"},
+    };
+    for (const auto& c : cases) {
+        const fs::path script = write_script(home_.root() / "ffmpeg", "printf '" + c.listing + "'");
+        ScopedEnv program("VANTREL_FFMPEG", script.string());
+        auto result = block_on(probe_h264_encoder());
+        EXPECT_EQ(result.ok() ? result.value() : result.error().message(), c.expected) << c.listing;
+    }
+}
+
+TEST_F(MediaTool, RuntimeReportShowsPathsEncoderAndDataDirectory) {
+    const fs::path ffmpeg = write_script(home_.root() / "ffmpeg", "echo ' V..... libx264'");
+    ScopedEnv with_ffmpeg("VANTREL_FFMPEG", ffmpeg.string());
+    ScopedEnv no_path("PATH", std::nullopt);
+    const Json report = block_on(check_runtime_tools());
+    const Json expected = {{"ffmpeg", ffmpeg.string()},
+                           {"ffprobe", nullptr},
+                           {"encoder", "libx264"},
+                           {"dataDir", home_.data_dir().string()}};
+    EXPECT_EQ(to_compact_json(report), to_compact_json(expected));
+    EXPECT_FALSE(fs::exists(home_.data_dir()));
+
+    write_script(ffmpeg, "exit 1");
+    EXPECT_EQ(block_on(check_runtime_tools())["encoder"], nullptr);
+}
+
+TEST(RealFfmpeg, OffersAnH264Encoder) {
+    auto encoder = block_on(probe_h264_encoder());
+    ASSERT_TRUE(encoder.ok()) << encoder.error().message();
+    EXPECT_EQ(encoder.value(), "libx264");
+}
+
+}  // namespace
+}  // namespace vantrel::media
