@@ -33,7 +33,7 @@ appendFileSync(join(folder, 'runs.log'), 'run\n');
 if (request.sleepMs) Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, request.sleepMs);
 if (request.fail) { console.error('renderer broke'); process.exit(3); }
 const made = spawnSync('ffmpeg', ['-v', 'error', '-y', '-f', 'lavfi', '-i',
-  `testsrc=s=${request.size}:r=${request.fps}`, '-frames:v', String(request.frames),
+  `testsrc=s=${request.size}:r=${request.fps}`, '-frames:v', String(request.frames), '-start_number', '0',
   join(folder, 'frame-%06d.png')], { stdio: ['ignore', 'ignore', 'inherit'] });
 if (made.status !== 0) process.exit(4);
 if (request.dropFrame !== undefined)

@@ -16,7 +16,8 @@ TEST(ExportRender, BuiltListRendersTheTimelineWithFFmpeg) {
     Json document = with_two_clips(export_fixture::empty_document(), dir.path(), 2.0);
     const fs::path frames = dir.path() / "mg";
     fs::create_directories(frames);
-    make_media({"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30", "-frames:v", "15", (frames / "frame-%06d.png").string()});
+    make_media({"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30", "-frames:v", "15", "-start_number", "0",
+                (frames / "frame-%06d.png").string()});
     document["assets"].push_back(export_fixture::animation_asset("mg", frames, 30u, 0.5, 15u));
     Json& timeline = document["timeline"];
     timeline["tracks"].push_back(export_fixture::track("v2", "video"));
