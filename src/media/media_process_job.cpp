@@ -137,10 +137,10 @@ std::optional<Json> progress_of_line(std::string_view line, double duration) {
     return Json(progress);
 }
 
-Task<Result<void>> run_media_process_job(std::vector<std::string> args, std::string_view program, Json& job,
+Task<Result<void>> run_media_process_job(std::vector<std::string> args, std::string program, Json& job,
                                          double duration) {
     using namespace asio::experimental::awaitable_operators;
-    const std::string name(program);
+    const std::string& name = program;
     const fs::path path = CO_TRY(ensure_executable_found(find_executable(name), name));
     ProcessSpec spec{.program = path, .args = std::move(args)};
     if (auto search_path = CO_TRY(child_search_path())) spec.environment.emplace_back("PATH", std::move(*search_path));

@@ -41,7 +41,7 @@ PipeDrainTask spawn_pipe_drain_task(Pipe pipe);
 // SIGKILL. Fails with "任务已取消", with "<program>: " and the last 3000
 // characters of standard error, or with the start, read or save error. The
 // final status is the caller's (finish_local_job).
-Task<Result<void>> run_media_process_job(std::vector<std::string> args, std::string_view program, Json& job,
+Task<Result<void>> run_media_process_job(std::vector<std::string> args, std::string program, Json& job,
                                          double duration);
 
 // The progress an FFmpeg "-progress" line reports, or nullopt for any other

@@ -12,9 +12,8 @@ constexpr const char* kH264Encoders[] = {"libx264", "h264_videotoolbox", "h264_m
 
 }  // namespace
 
-Task<Result<std::string>> run_media_tool(std::string_view program, std::vector<std::string> args) {
-    const std::string name(program);
-    const auto path = CO_TRY(require_executable(name));
+Task<Result<std::string>> run_media_tool(std::string program, std::vector<std::string> args) {
+    const auto path = CO_TRY(require_executable(program));
     // Only the last 4000 characters reach the message; 64 KiB always hold them.
     const CaptureLimits limits{.stdout_keep = kMediaToolOutputLimit, .stderr_keep = 64 * 1024};
     // Temporaries inside a co_await expression are destroyed twice by GCC 12.
@@ -23,7 +22,7 @@ Task<Result<std::string>> run_media_tool(std::string_view program, std::vector<s
     CapturedOutput output = CO_TRY(std::move(ran));
     if (!output.status.success()) {
         const std::string error_text = lossy_utf8(output.stderr_bytes);
-        co_return Error(name + " 执行失败: " + std::string(tail_chars(error_text, 4000)));
+        co_return Error(program + " 执行失败: " + std::string(tail_chars(error_text, 4000)));
     }
     if (output.stdout_total >= kMediaToolOutputLimit) co_return Error("输出过大");
     co_return std::move(output.stdout_bytes);

@@ -20,7 +20,7 @@ inline constexpr std::size_t kMediaToolOutputLimit = 64u * 1024u * 1024u;
 // standard output. Fails with "<program> 执行失败: " and the last 4000
 // characters of standard error for a failing exit, with "输出过大" for 64 MiB
 // of output or more. Cancelling the caller kills the child.
-Task<Result<std::string>> run_media_tool(std::string_view program, std::vector<std::string> args);
+Task<Result<std::string>> run_media_tool(std::string program, std::vector<std::string> args);
 
 // The first of libx264, h264_videotoolbox, h264_mf, libopenh264 that the
 // FFmpeg in use lists, else "随包 FFmpeg 缺少 H.264 编码器".
