@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -33,8 +34,12 @@ namespace fs = std::filesystem;
 using boost::system::error_code;
 using tcp = asio::ip::tcp;
 using Token = std::shared_ptr<const std::string>;
+using namespace asio::experimental::awaitable_operators;
 
+// Bodies are read in chunks of at most 4096 bytes; one trip to the blocking
+// pool reads up to 16 of them, since the trip costs more than the reads.
 constexpr std::size_t body_chunk_bytes = 4096;
+constexpr std::size_t chunks_per_trip = 16;
 
 // The whole file side of a request, blocking: resolution reads project.json,
 // then the file is opened, measured and positioned.
@@ -89,22 +94,44 @@ ssize_t read_chunk(int fd, char* data, std::size_t size) {
     }
 }
 
-// False when the file ends early or fails, or the client goes away: the
-// response cannot be completed and the connection must close.
-asio::awaitable<bool> stream_file_body(tcp::socket& socket, const MediaFile& file, std::uint64_t length) {
-    std::array<char, body_chunk_bytes> chunk;
-    while (length > 0) {
-        const std::size_t want = std::min<std::uint64_t>(length, chunk.size());
-        const ssize_t got =
-            co_await run_blocking([&] { return read_chunk(file.fd(), chunk.data(), want); });
-        if (got <= 0) co_return false;
-        error_code ec;
-        co_await asio::async_write(socket, asio::buffer(chunk.data(), static_cast<std::size_t>(got)),
-                                   asio::redirect_error(asio::use_awaitable, ec));
-        if (ec) co_return false;
-        length -= static_cast<std::uint64_t>(got);
+// Fills `size` bytes chunk by chunk; fewer at the end of the file, -1 on error.
+ssize_t read_chunks(int fd, char* data, std::size_t size) {
+    std::size_t filled = 0;
+    while (filled < size) {
+        const ssize_t n = read_chunk(fd, data + filled, std::min(size - filled, body_chunk_bytes));
+        if (n < 0) return -1;
+        if (n == 0) break;
+        filled += static_cast<std::size_t>(n);
     }
-    co_return true;
+    return static_cast<ssize_t>(filled);
+}
+
+// False when the file ends early or fails, or the client goes away: the
+// response cannot be completed and the connection must close. The next
+// chunks are read while the current ones are being sent.
+asio::awaitable<bool> stream_file_body(tcp::socket& socket, const MediaFile& file, std::uint64_t length) {
+    using Chunks = std::array<char, body_chunk_bytes * chunks_per_trip>;
+    std::array<Chunks, 2> chunks;
+    auto read_next = [&file](Chunks& into, std::uint64_t remaining) {
+        const std::size_t want = std::min<std::uint64_t>(remaining, into.size());
+        return run_blocking([&into, want, fd = file.fd()] { return read_chunks(fd, into.data(), want); });
+    };
+    std::size_t current = 0;
+    ssize_t ready = co_await read_next(chunks[current], length);
+    for (;;) {
+        if (ready <= 0) co_return false;
+        length -= static_cast<std::uint64_t>(ready);
+        error_code ec;
+        auto send = asio::async_write(socket, asio::buffer(chunks[current].data(), static_cast<std::size_t>(ready)),
+                                      asio::redirect_error(asio::use_awaitable, ec));
+        if (length == 0) {
+            co_await std::move(send);
+            co_return !ec;
+        }
+        ready = std::get<1>(co_await (std::move(send) && read_next(chunks[1 - current], length)));
+        if (ec) co_return false;
+        current = 1 - current;
+    }
 }
 
 // Requests of one connection are answered one after another; no timer, so an
@@ -167,6 +194,9 @@ asio::awaitable<void> run_media_accept_loop(int listener_fd, Token token) {
             ::close(fd);
             continue;
         }
+        // A head and its body go out as separate writes; without this the
+        // second waits for the client's delayed acknowledgement.
+        socket.set_option(tcp::no_delay(true), ec);
         asio::co_spawn(strand, serve_media_connection(std::move(socket), token), asio::detached);
     }
 }

@@ -93,7 +93,7 @@ protected:
         };
         project_ = testing::write_test_project(Json::array({asset("a1", "clip.mp4"), asset("empty", "empty.mp4"),
                                                             asset("big", "big.mp4"), asset("mov", "CLIP.MOV"),
-                                                            asset("gone", "missing.mp4")}));
+                                                            asset("gone", "missing.mp4"), asset("dir", "")}));
     }
 
     std::string target(const std::string& kind, const std::string& asset) const {
@@ -238,6 +238,20 @@ TEST_F(MediaServer, HttpOneZeroClosesAfterTheResponse) {
     boost::system::error_code ec;
     socket.read_some(boost::asio::buffer(&byte, 1), ec);
     EXPECT_EQ(ec, boost::asio::error::eof);
+}
+
+TEST_F(MediaServer, ReadFailureInTheBodyClosesTheConnection) {
+    // A folder opens and reports a size, but reading it fails.
+    boost::asio::io_context io;
+    tcp::socket socket(io);
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), port_});
+    http::request<http::empty_body> request(http::verb::get, target("source", "dir"), 11);
+    http::write(socket, request);
+    boost::beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    boost::system::error_code ec;
+    http::read(socket, buffer, response, ec);
+    EXPECT_EQ(ec, http::error::partial_message);
 }
 
 TEST_F(MediaServer, SecondStartKeepsTheFirstServer) {
