@@ -153,12 +153,6 @@ ExitStatus decode_wait_status(int status) {
     return ExitStatus{.code = WEXITSTATUS(status), .signal = 0};
 }
 
-// Cancellation of the awaiting task is the one error that unwinds as an
-// exception, so that every frame's guards run.
-void rethrow_cancellation(const boost::system::error_code& error) {
-    if (error == asio::error::operation_aborted) throw boost::system::system_error(error);
-}
-
 template <typename Buffer>
 Task<Result<void>> drain_into(Pipe& pipe, Buffer& into) {
     if (!pipe.is_open()) co_return ok();

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/error.hpp>
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
@@ -28,6 +29,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <boost/system/system_error.hpp>
 
 namespace vantrel {
 
@@ -68,6 +70,13 @@ Task<std::invoke_result_t<Function&>> run_blocking(Function function) {
         auto result = co_await asio::co_spawn(blocking_pool(), std::move(body), asio::use_awaitable);
         co_return std::move(*result);
     }
+}
+
+// For operations awaited with as_tuple: a cancelled task's aborted operation
+// is the one error that unwinds as an exception, so that every frame's
+// guards run; every other error stays a value.
+inline void rethrow_cancellation(const boost::system::error_code& error) {
+    if (error == asio::error::operation_aborted) throw boost::system::system_error(error);
 }
 
 // Waits on the caller's executor.

@@ -34,10 +34,6 @@ struct PipeDrainTask::State {
 
 namespace {
 
-void rethrow_cancellation(const boost::system::error_code& error) {
-    if (error == asio::error::operation_aborted) throw boost::system::system_error(error);
-}
-
 Task<void> drain(std::shared_ptr<PipeDrainTask::State> state) {
     auto drained = co_await drain_pipe(state->pipe, state->kept);
     std::string text = drained.ok() ? lossy_utf8(state->kept.bytes()) : std::string();
