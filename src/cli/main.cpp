@@ -1,11 +1,3 @@
-#include <cstdio>
-#include <cstring>
+#include "cli/run_application.h"
 
-int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("vantrel %s\n", VANTREL_VERSION);
-        return 0;
-    }
-    std::printf("vantrel %s\n", VANTREL_VERSION);
-    return 0;
-}
+int main(int argc, char** argv) { vantrel::cli::run_application(argc, argv); }

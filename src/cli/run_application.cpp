@@ -1,0 +1,130 @@
+#include "cli/run_application.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+#include <unistd.h>
+
+#include <boost/asio/deferred.hpp>
+#include <boost/asio/experimental/parallel_group.hpp>
+#include <boost/asio/signal_set.hpp>
+
+#include "base/files.h"
+#include "base/unicode.h"
+#include "cli/agent_services.h"
+#include "cli/command_table.h"
+#include "cli/error_report.h"
+#include "cli/legacy_cli.h"
+#include "media/running_jobs.h"
+
+namespace vantrel::cli {
+namespace {
+
+constexpr auto kShutdownGrace = std::chrono::milliseconds(500);
+
+constexpr std::string_view kInterruptionDocument =
+    R"({"code":"CANCELLED","message":"CLI interrupted; cancellation requested for local jobs. Completed edits remain."})";
+
+[[noreturn]] void exit_process(int status) {
+    // Static destructors would join blocking work that the grace period
+    // gave up on.
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+[[noreturn]] void stop_on_fault(const std::string& message) {
+    (void)write_all(STDERR_FILENO, message + "\n");
+    exit_process(101);
+}
+
+// Pending tasks are dropped; blocking work gets at most the grace period.
+void shut_down_runtime() {
+    runtime_context().stop();
+    auto drained = std::make_shared<std::promise<void>>();
+    auto done = drained->get_future();
+    std::thread([drained] {
+        blocking_pool().join();
+        drained->set_value();
+    }).detach();
+    done.wait_for(kShutdownGrace);
+}
+
+Task<Result<void>> run_command(std::vector<std::string> words) {
+    try {
+        co_return co_await dispatch_cli_command(std::move(words));
+    } catch (const boost::system::system_error& e) {
+        if (e.code() == asio::error::operation_aborted) throw;  // dropped by the signal race
+        co_return Error(e.what());
+    } catch (const std::exception& e) {
+        co_return Error(e.what());
+    }
+}
+
+}  // namespace
+
+Task<void> wait_for_shutdown_signal() {
+    asio::signal_set signals(co_await asio::this_coro::executor);
+    boost::system::error_code error;
+    signals.add(SIGTERM, error);
+    if (error) stop_on_fault("signal handler: " + error.message());
+    signals.add(SIGINT, error);
+    if (error) co_return;
+    co_await signals.async_wait(asio::use_awaitable);
+}
+
+Task<Result<void>> run_cli_with_interrupt(std::vector<std::string> words, bool structured) {
+    auto executor = co_await asio::this_coro::executor;
+    // Both branches suspend once first (see run_mcp_tool_call); co_spawn
+    // needs a default-constructible result, which Result<void> is not.
+    auto command = [](std::vector<std::string> words) -> Task<std::optional<Result<void>>> {
+        co_await asio::post(asio::use_awaitable);
+        co_return co_await run_command(std::move(words));
+    };
+    auto signal = []() -> Task<void> {
+        co_await asio::post(asio::use_awaitable);
+        co_await wait_for_shutdown_signal();
+    };
+    auto [order, command_failure, outcome, signal_failure] =
+        co_await asio::experimental::make_parallel_group(
+            asio::co_spawn(executor, command(std::move(words)), asio::deferred),
+            asio::co_spawn(executor, signal(), asio::deferred))
+            .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+    (void)signal_failure;
+    if (order[0] == 0) {
+        if (command_failure) std::rethrow_exception(command_failure);
+        co_return std::move(*outcome);
+    }
+    // Interrupted: the command has been dropped; agents first, then jobs.
+    cancel_all_agent_turns();
+    media::stop_local_jobs();
+    if (structured) co_return Error(std::string(kInterruptionDocument));
+    co_return ok();
+}
+
+void run_application(int argc, char** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (!is_valid_utf8(argv[i]))
+            stop_on_fault("argument " + std::to_string(i) + " is not valid UTF-8: " + lossy_utf8(argv[i]));
+    }
+    std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
+    if (words.empty()) {
+        (void)write_all(STDERR_FILENO, "vantrel: the desktop application is not built yet\n");
+        exit_process(1);
+    }
+    const bool structured = is_structured_cli(words);
+    Result<void> outcome = ok();
+    try {
+        outcome = block_on(run_cli_with_interrupt(std::move(words), structured));
+    } catch (const std::exception& e) {
+        outcome = Error(e.what());
+    }
+    shut_down_runtime();
+    if (outcome.ok()) exit_process(0);
+    const FailureReport report = report_failure(outcome.error(), structured);
+    (void)write_all(STDERR_FILENO, report.text);
+    exit_process(report.status);
+}
+
+}  // namespace vantrel::cli

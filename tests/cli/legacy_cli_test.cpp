@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "base/json.h"
+#include "spawned_program.h"
+#include "support/temp_home.h"
+
+namespace vantrel::testing {
+namespace {
+
+class LegacyCli : public ::testing::Test {
+protected:
+    TempHome home_;
+};
+
+TEST_F(LegacyCli, WordsPrintTheirOutputsAndFailuresAsErrorObjects) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, "vantrel 0.10.15\n", ""},
+        {{"--version", "extra"}, 0, "vantrel 0.10.15\n", ""},
+        {{"list"}, 0, "[]\n", ""},
+        {{"list", "more", "words"}, 0, "[]\n", ""},
+        {{"tool", "list_projects"}, 0, "[]\n", ""},
+        {{"tool", "list_projects", "{}", "ignored"}, 0, "[]\n", ""},
+        {{"list_projects"}, 0, "[]\n", ""},
+        {{"tool"}, 1, "", "{\"error\":\"需要工具名\"}\n"},
+        {{"no_such_tool", "{}"}, 1, "", "{\"error\":\"未知工具 no_such_tool\"}\n"},
+        {{"projects-directory", "/a", "/b"}, 1, "", "{\"error\":\"用法：vantrel projects-directory [绝对路径 | --default]\"}\n"},
+        {{"acp"}, 1, "", "{\"error\":\"ACP requires VANTREL_PROJECT\"}\n"},
+        {{"agent"}, 1, "", "{\"error\":\"需要项目 ID\"}\n"},
+        {{"agent", "codex"}, 1, "", "{\"error\":\"需要项目 ID\"}\n"},
+        {{"agent", "codex", "p"}, 1, "", "{\"error\":\"需要消息\"}\n"},
+        {{"agent", "snapshot"}, 1, "", "{\"error\":\"需要项目 ID\"}\n"},
+        // Structured forms report a document, legacy ones {"error": …}.
+        {{"help"}, 1, "", "{\"code\":\"OPERATION_FAILED\",\"message\":\"The structured command line is not built yet\"}\n"},
+        {{"tools", "list"}, 1, "", "{\"code\":\"OPERATION_FAILED\",\"message\":\"The structured command line is not built yet\"}\n"},
+        {{"cli", "project", "list"}, 1, "", "{\"code\":\"OPERATION_FAILED\",\"message\":\"The structured command line is not built yet\"}\n"},
+    };
+    ScopedEnv no_project("VANTREL_PROJECT", std::nullopt);
+    for (const auto& c : cases) {
+        const Finished finished = run_program(c.args);
+        EXPECT_EQ(finished.status, c.status) << c.args.front();
+        EXPECT_EQ(finished.out, c.out) << c.args.front();
+        EXPECT_EQ(finished.err, c.err) << c.args.front();
+    }
+}
+
+TEST_F(LegacyCli, EveryLegacyWordCreatesTheDataDirectoryFirst) {
+    ASSERT_FALSE(std::filesystem::exists(home_.data_dir()));
+    EXPECT_EQ(run_program({"--version"}).status, 0);
+    for (const char* folder : {"projects", "jobs", "agent-workspaces", "models", "skills"})
+        EXPECT_TRUE(std::filesystem::is_directory(home_.data_dir() / folder)) << folder;
+}
+
+TEST_F(LegacyCli, BadJsonArgumentsFailWithTheParserMessage) {
+    const Finished finished = run_program({"list_projects", "{"});
+    EXPECT_EQ(finished.status, 1);
+    EXPECT_EQ(finished.out, "");
+    auto error = parse_json(finished.err);
+    ASSERT_TRUE(error.ok()) << finished.err;
+    EXPECT_FALSE((*error)["error"].get<std::string>().empty());
+}
+
+TEST_F(LegacyCli, ToolsPrintsTheCatalogueOnOneLine) {
+    const Finished finished = run_program({"tools"});
+    ASSERT_EQ(finished.status, 0);
+    ASSERT_EQ(finished.out.find('\n'), finished.out.size() - 1);
+    auto catalog = parse_json(finished.out);
+    ASSERT_TRUE(catalog.ok());
+    EXPECT_EQ(catalog->size(), 68u);
+}
+
+TEST_F(LegacyCli, ProjectsDirectoryPrintsTheStorageInformation) {
+    const Finished finished = run_program({"projects-directory"});
+    ASSERT_EQ(finished.status, 0) << finished.err;
+    auto storage = parse_json(finished.out);
+    ASSERT_TRUE(storage.ok());
+    EXPECT_EQ((*storage)["defaultDirectory"], (home_.data_dir() / "projects").string());
+    EXPECT_NE(finished.out.find("\n  \"directory\""), std::string::npos) << "pretty JSON";
+}
+
+TEST_F(LegacyCli, StartUpFaultsAndTheDesktopStart) {
+    const Finished not_utf8 = run_program({"list", "\xff\xfe"});
+    EXPECT_EQ(not_utf8.status, 101);
+    EXPECT_NE(not_utf8.err.find("UTF-8"), std::string::npos);
+    EXPECT_EQ(not_utf8.out, "");
+
+    const Finished desktop = run_program({});
+    EXPECT_EQ(desktop.status, 1);
+    EXPECT_NE(desktop.err.find("desktop"), std::string::npos);
+
+    // One empty argument is a command-line run: a tool with an empty name.
+    EXPECT_EQ(run_program({""}).err, "{\"error\":\"未知工具 \"}\n");
+}
+
+TEST_F(LegacyCli, InterruptedLegacyRunEndsQuietlyWithSuccess) {
+    for (int number : {SIGINT, SIGTERM}) {
+        SpawnedProgram server({"mcp"});
+        server.send(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
+        ASSERT_EQ(server.read_line(), R"({"jsonrpc":"2.0","id":1,"result":{}})");
+        server.signal(number);
+        const Finished finished = server.finish(false);
+        EXPECT_EQ(finished.status, 0) << number;
+        EXPECT_EQ(finished.out, "");
+        EXPECT_EQ(finished.err, "");
+    }
+}
+
+}  // namespace
+}  // namespace vantrel::testing
