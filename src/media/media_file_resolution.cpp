@@ -1,7 +1,10 @@
 #include "media/media_file_resolution.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/json_fields.h"
 #include "store/asset_record.h"
@@ -14,15 +17,14 @@ namespace {
 
 // Online downloads carry {"source": {"type": "stock", ...}}.
 bool is_stock_asset(const Json& asset) {
-    const auto source = asset.find("source");
-    if (source == asset.end() || !source->is_object()) return false;
-    const auto type = source->find("type");
-    return type != source->end() && type->is_string() && type->get_ref<const std::string&>() == "stock";
+    const Json* source = json_member(asset, "source");
+    const std::string* type = source ? json_string_member(*source, "type") : nullptr;
+    return type && *type == "stock";
 }
 
 bool has_string_kind(const Json& asset, std::string_view kind) {
-    const auto found = asset.find("kind");
-    return found != asset.end() && found->is_string() && found->get_ref<const std::string&>() == kind;
+    const std::string* found = json_string_member(asset, "kind");
+    return found && *found == kind;
 }
 
 // A stock download keeps its thumbnail and waveform beside the downloaded file.
@@ -66,6 +68,22 @@ Result<fs::path> resolve_served_media_file(std::string_view project_id, std::str
     if (kind == "preview" && ::stat(path.c_str(), &info) != 0)
         return resolve_asset_media_file(project_id, "source", asset_id);
     return path;
+}
+
+Result<MediaFile> MediaFile::open(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Error::from_errno(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        return Error::from_errno(saved);
+    }
+    return MediaFile(fd, static_cast<std::uint64_t>(info.st_size));
+}
+
+MediaFile::~MediaFile() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 std::vector<std::string_view> media_path_segments(std::string_view target) {

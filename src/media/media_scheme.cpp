@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <fcntl.h>
 #include <optional>
 #include <strings.h>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -26,20 +24,6 @@ struct Window {
     std::uint64_t start = 0;
     std::uint64_t end = 0;
     bool partial = false;
-};
-
-class OpenFile {
-public:
-    explicit OpenFile(int fd) : fd_(fd) {}
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    ~OpenFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
 };
 
 std::optional<std::string> usable_range_header(const HeaderList& headers) {
@@ -101,11 +85,8 @@ Result<MediaSchemeResponse> answer(const MediaSchemeRequest& request) {
     const auto segments = media_path_segments(request.path);
     if (segments.size() != 3) return Error("无效媒体路径");
     const auto path = TRY(resolve_served_media_file(segments[0], segments[1], segments[2]));
-    const OpenFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.fd() < 0) return Error::from_errno(errno);
-    struct stat info {};
-    if (::fstat(file.fd(), &info) != 0) return Error::from_errno(errno);
-    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const MediaFile file = TRY(MediaFile::open(path));
+    const std::uint64_t size = file.size();
     if (size == 0) return Error("空素材");
 
     const std::string type(media_content_type(path));

@@ -47,10 +47,9 @@ MediaResponse answer_from_file(std::string_view project_id, std::string_view kin
                                const std::optional<std::string>& range_value, bool head_only) {
     const auto path = resolve_served_media_file(project_id, kind, asset_id);
     if (!path.ok()) return empty_media_response(http::status::not_found);
-    MediaFile file(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
-    if (file.fd() < 0 || ::fstat(file.fd(), &info) != 0) return empty_media_response(http::status::not_found);
-    const auto size = static_cast<std::uint64_t>(info.st_size);
+    auto file = MediaFile::open(*path);
+    if (!file.ok()) return empty_media_response(http::status::not_found);
+    const std::uint64_t size = file->size();
 
     auto status = http::status::ok;
     ByteRange range{0, size == 0 ? 0 : size - 1};
@@ -67,7 +66,7 @@ MediaResponse answer_from_file(std::string_view project_id, std::string_view kin
         length = range.end - range.start + 1;
     }
     const bool has_body = !head_only && length > 0;
-    if (has_body && ::lseek(file.fd(), static_cast<off_t>(range.start), SEEK_SET) < 0)
+    if (has_body && ::lseek(file->fd(), static_cast<off_t>(range.start), SEEK_SET) < 0)
         return empty_media_response(http::status::not_found);
 
     MediaResponse response;
@@ -81,7 +80,7 @@ MediaResponse answer_from_file(std::string_view project_id, std::string_view kin
         response.head.set("content-range", "bytes " + std::to_string(range.start) + "-" +
                                                std::to_string(range.end) + "/" + std::to_string(size));
     if (has_body) {
-        response.body_file = std::move(file);
+        response.body_file.emplace(std::move(file).value());
         response.body_length = length;
     }
     return response;
@@ -230,19 +229,6 @@ Result<std::uint16_t> local_port(int fd) {
 }
 
 }  // namespace
-
-MediaFile& MediaFile::operator=(MediaFile&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-MediaFile::~MediaFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
 
 MediaResponse empty_media_response(http::status status) {
     MediaResponse response;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "media/media_file_resolution.h"
 
 namespace vantrel::media {
 
@@ -26,23 +27,10 @@ Result<void> start_media_server();
 // "http://127.0.0.1:<port>/<token>" once started.
 std::optional<std::string> media_base_url();
 
-// An open file positioned at the first byte to send.
-class MediaFile {
-public:
-    explicit MediaFile(int fd = -1) noexcept : fd_(fd) {}
-    MediaFile(MediaFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    MediaFile& operator=(MediaFile&& other) noexcept;
-    ~MediaFile();
-    int fd() const noexcept { return fd_; }
-
-private:
-    int fd_;
-};
-
 struct MediaResponse {
     http::response<http::empty_body> head;
-    // The file to stream after the head and how many bytes of it; absent
-    // for HEAD and for empty bodies.
+    // The file, positioned at the first byte to send, and how many bytes of
+    // it follow the head; absent for HEAD and for empty bodies.
     std::optional<MediaFile> body_file;
     std::uint64_t body_length = 0;
 };
