@@ -1,0 +1,76 @@
+#pragma once
+// The program's one SVG renderer: SVG text drawn onto a transparent RGBA
+// picture and written as PNG. Text is set with the fonts fontconfig knows,
+// which on Linux stand for the system's and the user's font folders.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+typedef struct _RsvgHandle RsvgHandle;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace vantrel::content {
+
+// "&", "<", ">" and the double quote as entities; the apostrophe stays.
+std::string escape_xml(std::string_view text);
+
+// A parsed SVG document, ready to draw.
+class SvgTree {
+public:
+    explicit SvgTree(RsvgHandle* handle) noexcept : handle_(handle) {}
+    RsvgHandle* handle() const noexcept { return handle_.get(); }
+
+private:
+    struct Release {
+        void operator()(RsvgHandle* handle) const noexcept;
+    };
+    std::unique_ptr<RsvgHandle, Release> handle_;
+};
+
+// Fails with the parser's message.
+Result<SvgTree> parse_svg(std::string_view svg);
+
+// A picture of whole pixels, fully transparent when made.
+class Canvas {
+public:
+    explicit Canvas(cairo_surface_t* surface) noexcept : surface_(surface) {}
+    cairo_surface_t* surface() const noexcept { return surface_.get(); }
+
+private:
+    struct Release {
+        void operator()(cairo_surface_t* surface) const noexcept;
+    };
+    std::unique_ptr<cairo_surface_t, Release> surface_;
+};
+
+// A canvas side read as a number: fractions dropped, negative values 0,
+// values beyond the 32-bit range capped.
+std::uint32_t canvas_side(double value) noexcept;
+
+// Fails with `too_large_message` for a side of 0 or a picture the raster
+// library cannot hold.
+Result<Canvas> create_canvas(std::uint32_t width, std::uint32_t height, std::string_view too_large_message);
+
+// Draws the document at its own size with the identity transform.
+Result<void> draw_svg(const SvgTree& tree, Canvas& canvas);
+
+// The canvas as PNG bytes, colours not premultiplied.
+Result<std::string> encode_png(const Canvas& canvas);
+
+// The canvas as a PNG file at `path`, replaced as a whole.
+Result<void> write_png_file(const Canvas& canvas, const std::filesystem::path& path);
+
+// How far one line of `text` in `families` at `size` pixels reaches above
+// and below its baseline, with the fonts the renderer picks for it.
+struct FontExtents {
+    double ascent = 0;
+    double descent = 0;
+};
+FontExtents font_extents(std::string_view families, double size, std::string_view text);
+
+}  // namespace vantrel::content
