@@ -54,7 +54,7 @@ constexpr std::array<ToolEntry, 68> kTools{{
     {"list_cover_templates", tool_not_available},
     {"save_cover_template", tool_not_available},
     {"set_cover_group", tool_not_available},
-    {"capture_cover_frame", tool_not_available},
+    {"capture_cover_frame", capture_cover_frame_tool},
     {"set_cover", tool_not_available},
     {"export_cover", tool_not_available},
     {"export_cover_group", tool_not_available},

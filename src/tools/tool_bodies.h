@@ -40,4 +40,7 @@ ToolResult undo_tool(ToolCall& call);
 ToolResult get_export_tool(ToolCall& call);
 ToolResult cancel_export_tool(ToolCall& call);
 
+// cover_frame_tools.cpp
+ToolResult capture_cover_frame_tool(ToolCall& call);
+
 }  // namespace vantrel::tools
