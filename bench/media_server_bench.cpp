@@ -67,9 +67,9 @@ WrkRun run_wrk(const std::string& url, std::uint64_t range_bytes, int seconds, c
                           << ")\n"
                           << "  return wrk.format(\"GET\")\n"
                           << "end\n";
-    ProcessSpec spec{.program = "wrk",
+    ProcessSpec command{.program = "wrk",
                      .args = {"-t2", "-c8", "-d" + std::to_string(seconds) + "s", "-s", script.string(), url}};
-    const auto output = block_on(run_process(spec));
+    const auto output = block_on(run_process(command));
     WrkRun run;
     if (!output.ok() || !output->status.success()) {
         std::fprintf(stderr, "wrk failed: %s\n", output.ok() ? output->stderr_bytes.c_str() : output.error().full_text().c_str());

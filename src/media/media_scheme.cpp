@@ -47,11 +47,11 @@ Result<Window> choose_window(const std::optional<std::string>& range, std::uint6
     constexpr std::string_view prefix = "bytes=";
     const std::string_view value = *range;
     if (!value.starts_with(prefix)) return Error("无效 Range");
-    const std::string_view spec = value.substr(prefix.size());
-    const auto dash = spec.find('-');
+    const std::string_view ranges = value.substr(prefix.size());
+    const auto dash = ranges.find('-');
     if (dash == std::string_view::npos) return Error("无效 Range");
-    const std::string_view first = spec.substr(0, dash);
-    const std::string_view second = spec.substr(dash + 1);
+    const std::string_view first = ranges.substr(0, dash);
+    const std::string_view second = ranges.substr(dash + 1);
     Window window{0, size - 1, true};
     if (first.empty()) {
         const std::uint64_t suffix = TRY(parse_u64(second));

@@ -260,8 +260,8 @@ TEST_F(MediaServer, SecondStartKeepsTheFirstServer) {
 }
 
 TEST_F(MediaServer, CurlRangeGetsFirstHundredBytes) {
-    ProcessSpec spec{.program = "curl", .args = {"-s", "-f", "-r", "0-99", base_url_ + "/" + project_.id + "/source/a1"}};
-    const auto output = block_on(run_process(spec, CaptureLimits{}));
+    ProcessSpec command{.program = "curl", .args = {"-s", "-f", "-r", "0-99", base_url_ + "/" + project_.id + "/source/a1"}};
+    const auto output = block_on(run_process(command, CaptureLimits{}));
     ASSERT_TRUE(output.ok()) << output.error().full_text();
     EXPECT_TRUE(output->status.success());
     EXPECT_EQ(output->stdout_bytes, patterned_bytes(100));
