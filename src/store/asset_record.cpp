@@ -28,6 +28,13 @@ Result<Json*> find_project_asset(Json& document, std::string_view asset_id) {
     return find_asset_in<Json, Json>(document, asset_id);
 }
 
+Result<const Json*> find_project_asset_or_first(const Json& document, const std::optional<std::string>& asset_id) {
+    if (asset_id) return find_project_asset(document, *asset_id);
+    const Json* assets = TRY(require_array_field(document, "assets"));
+    if (assets->empty()) return Error("素材不存在");
+    return &assets->front();
+}
+
 bool asset_used_in_timeline(const Json& document, const Json& asset) {
     const Json& clips = member_or_null(member_or_null(document, "timeline"), "clips");
     if (!clips.is_array()) return false;

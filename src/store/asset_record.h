@@ -1,6 +1,8 @@
 #pragma once
 // Looking at the entries of a document's `assets` list.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/json.h"
@@ -12,6 +14,10 @@ namespace vantrel::store {
 // require_array_field for "assets", else "素材不存在".
 Result<const Json*> find_project_asset(const Json& document, std::string_view asset_id);
 Result<Json*> find_project_asset(Json& document, std::string_view asset_id);
+
+// As find_project_asset; without an id, the first asset ("素材不存在" when
+// the list is empty).
+Result<const Json*> find_project_asset_or_first(const Json& document, const std::optional<std::string>& asset_id);
 
 // True when some clip of `timeline.clips` has an `assetId` equal to the
 // asset's `id` (missing counts as null).

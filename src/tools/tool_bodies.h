@@ -36,6 +36,15 @@ ToolResult split_clip_tool(ToolCall& call);
 ToolResult set_segments_tool(ToolCall& call);
 ToolResult undo_tool(ToolCall& call);
 
+// transcript_tools.cpp
+ToolResult get_transcript_tool(ToolCall& call);
+ToolResult search_transcript_tool(ToolCall& call);
+ToolResult ingest_transcript_tool(ToolCall& call);
+ToolResult generate_captions_tool(ToolCall& call);
+
+// story_plan_tools.cpp: check_story_plan and apply_story_plan, told apart by name.
+ToolResult story_plan_tool(ToolCall& call);
+
 // job_tools.cpp
 ToolResult get_export_tool(ToolCall& call);
 ToolResult cancel_export_tool(ToolCall& call);
