@@ -1,5 +1,7 @@
 #include "tools/tool_arguments.h"
 
+#include "base/json_fields.h"
+#include "store/asset_record.h"
 #include "store/project_storage.h"
 
 namespace vantrel::tools {
@@ -60,6 +62,13 @@ std::vector<Json> filter_by_project_id(const std::vector<Json>& records, const s
         if (id && *id == *project_id) kept.push_back(record);
     }
     return kept;
+}
+
+Result<const Json*> find_project_asset_or_first(const Json& document, const std::optional<std::string>& asset_id) {
+    if (asset_id) return store::find_project_asset(document, *asset_id);
+    const Json* assets = TRY(require_array_field(document, "assets"));
+    if (assets->empty()) return Error("素材不存在");
+    return &assets->front();
 }
 
 }  // namespace vantrel::tools

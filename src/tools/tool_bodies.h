@@ -49,6 +49,23 @@ ToolResult story_plan_tool(ToolCall& call);
 ToolResult get_export_tool(ToolCall& call);
 ToolResult cancel_export_tool(ToolCall& call);
 
+// silence_tools.cpp
+ToolResult suggest_silence_cuts_tool(ToolCall& call);
+
+// export_tools.cpp
+ToolResult start_export_tool(ToolCall& call);
+
+// frame_tools.cpp
+ToolResult inspect_frame_tool(ToolCall& call);
+
+// media_import_tools.cpp
+ToolResult doctor_tool(ToolCall& call);
+ToolResult import_assets_tool(ToolCall& call);
+ToolResult import_video_tool(ToolCall& call);
+
+// preview_tools.cpp
+ToolResult prepare_preview_tool(ToolCall& call);
+
 // cover_frame_tools.cpp
 ToolResult capture_cover_frame_tool(ToolCall& call);
 

@@ -80,12 +80,6 @@ protected:
         server_->send(R"({"jsonrpc":"2.0","id":"probe","method":"ping"})");
         EXPECT_EQ(server_->read_line(), R"({"jsonrpc":"2.0","id":"probe","result":{}})");
     }
-    // Whether slow calls can be made: doctor must run FFmpeg.
-    bool doctor_available() {
-        const Json answer = ask(call_line("\"probe-doctor\"", "doctor"));
-        const std::string text = answer["result"]["content"][0].value("text", "");
-        return text.find("暂不支持") == std::string::npos;
-    }
 
     TempHome home_;
     std::unique_ptr<SpawnedProgram> server_;
@@ -258,7 +252,6 @@ TEST_F(McpServer, CancellationStopsTheCallAndItsChildWithoutClosingProgress) {
     HangingFfmpeg ffmpeg(tools.path());
     start();
     initialize();
-    if (!doctor_available()) GTEST_SKIP() << "doctor does not run FFmpeg in this build yet";
     server_->send(call_line("7", "doctor", "{}", R"({"progressToken":7})"));
     EXPECT_EQ(parsed(server_->read_line())["params"]["progress"], 0u);
     ASSERT_TRUE(eventually([&] { return !ffmpeg.pids().empty(); }));
@@ -283,7 +276,6 @@ TEST_F(McpServer, EightCallsRunAtOnceAndEndOfInputAbortsThem) {
     HangingFfmpeg ffmpeg(tools.path());
     start();
     initialize();
-    if (!doctor_available()) GTEST_SKIP() << "doctor does not run FFmpeg in this build yet";
     for (int id = 1; id <= 8; ++id) server_->send(call_line(std::to_string(id), "doctor"));
     ASSERT_TRUE(eventually([&] { return ffmpeg.pids().size() >= 8; }));
     EXPECT_EQ(ask(call_line("9", "doctor")),

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "tools/media_project_fixture.h"
+
+namespace vantrel::tools {
+namespace {
+using namespace testing;
+
+class ExportTools : public ::testing::Test {
+protected:
+    void SetUp() override { MUST(store::ensure_data_directory()); }
+
+    // The job record once it has left "running".
+    Json finished(const std::string& job_id) {
+        Json job;
+        const bool ended = eventually([&] {
+            job = MUST(call_tool("get_export", Json{{"jobId", job_id}}));
+            return job["status"] != "running";
+        });
+        EXPECT_TRUE(ended) << to_compact_json(job);
+        return job;
+    }
+
+    std::size_t job_count() {
+        const fs::path jobs = store::resolve_data_directory() / "jobs";
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(jobs), fs::directory_iterator()));
+    }
+
+    TempHome home;
+};
+
+TEST_F(ExportTools, ExportsTheTimelineAsABackgroundJob) {
+    const fs::path file = make_video(home.root() / "clip.mkv", 2, kTone);
+    const std::string project = single_source_project(video_asset(file, 2.0));
+    const fs::path output = home.root() / "out.mp4";
+
+    const Json job = MUST(call_tool("start_export", Json{{"projectId", project}, {"outputPath", output.string()}}));
+    EXPECT_EQ(job["kind"], "export");
+    EXPECT_EQ(job["status"], "running");
+    EXPECT_EQ(to_compact_json(job["progress"]), "0");
+    EXPECT_EQ(job["output"], output.string());
+    EXPECT_EQ(job["projectId"], project);
+
+    const Json done = finished(job["id"].get<std::string>());
+    EXPECT_EQ(done["status"], "done") << to_compact_json(done);
+    EXPECT_TRUE(fs::is_regular_file(output));
+}
+
+TEST_F(ExportTools, CancelStopsARunningExport) {
+    const fs::path input = make_stalling_input(home.root() / "stalled.mkv");
+    const std::string project = single_source_project(video_asset(input, 2.0));
+    const fs::path output = home.root() / "never.mp4";
+
+    const Json job = MUST(call_tool("start_export", Json{{"projectId", project}, {"outputPath", output.string()}}));
+    const std::string id = job["id"].get<std::string>();
+    EXPECT_EQ(to_compact_json(MUST(call_tool("cancel_export", Json{{"jobId", id}}))), R"({"cancelRequested":true})");
+    EXPECT_EQ(finished(id)["status"], "cancelled");
+    EXPECT_FALSE(fs::exists(output));
+}
+
+TEST_F(ExportTools, RefusedTargetsLeaveNoJob) {
+    const fs::path file = make_video(home.root() / "clip.mkv", 1, kTone);
+    const std::string project = single_source_project(video_asset(file, 1.0));
+    vantrel::testing::write_text(home.root() / "taken.mp4", "x");
+    struct Case {
+        Json arguments;
+        const char* error;
+    } cases[] = {
+        // The output path is read before the project.
+        {Json{{"projectId", "no-such-project"}}, "缺少字段 outputPath"},
+        {Json{{"projectId", project}, {"outputPath", (home.root() / "OUT.MP4").string()}},
+         "导出位置必须是绝对路径的 MP4 文件"},
+        {Json{{"projectId", project}, {"outputPath", "out.mp4"}}, "导出位置必须是绝对路径的 MP4 文件"},
+        {Json{{"projectId", project}, {"outputPath", (home.root() / "missing" / "out.mp4").string()}},
+         "导出目录不存在"},
+        {Json{{"projectId", project}, {"outputPath", (home.root() / "taken.mp4").string()}},
+         "目标文件已存在，请选择新文件名"},
+    };
+    for (const Case& c : cases) {
+        const auto outcome = call_tool("start_export", c.arguments);
+        ASSERT_FALSE(outcome.ok()) << c.error;
+        EXPECT_EQ(outcome.error().message(), c.error);
+    }
+    EXPECT_EQ(job_count(), 0u);
+}
+
+}  // namespace
+}  // namespace vantrel::tools
