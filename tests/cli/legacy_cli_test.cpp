@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 
 #include "base/json.h"
 #include "spawned_program.h"
@@ -111,6 +113,94 @@ TEST_F(LegacyCli, InterruptedLegacyRunEndsQuietlyWithSuccess) {
         EXPECT_EQ(finished.out, "");
         EXPECT_EQ(finished.err, "");
     }
+}
+
+// A two-second clip with picture and sound, made with FFmpeg's lavfi sources.
+std::filesystem::path make_clip(const std::filesystem::path& folder) {
+    const auto clip = folder / "clip.mp4";
+    const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=2 "
+                                "-f lavfi -i sine=duration=2 -shortest -c:v libx264 -c:a aac '" +
+                                clip.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return clip;
+}
+
+// An FFmpeg that lists an H.264 encoder like the real one and then runs
+// `export_body` for the export itself.
+class ScriptedFfmpeg {
+public:
+    ScriptedFfmpeg(const std::filesystem::path& folder, const std::string& export_body)
+        : script_(folder / "ffmpeg"), pids_(folder / "pids"), env_("VANTREL_FFMPEG", script_.string()) {
+        write_text(script_, "#!/bin/sh\nif [ \"$2\" = -encoders ]; then echo ' V....D libx264'; exit 0; fi\n"
+                            "echo $$ >> '" + pids_.string() + "'\n" + export_body + "\n");
+        ::chmod(script_.c_str(), 0755);
+    }
+    std::vector<pid_t> pids() const {
+        std::vector<pid_t> found;
+        std::ifstream in(pids_);
+        for (pid_t pid; in >> pid;) found.push_back(pid);
+        return found;
+    }
+
+private:
+    std::filesystem::path script_;
+    std::filesystem::path pids_;
+    ScopedEnv env_;
+};
+
+std::string import_clip(const std::filesystem::path& clip) {
+    const Finished imported = run_program({"tool", "import_video", R"({"path":")" + clip.string() + "\"}"});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    auto project = parse_json(imported.out);
+    EXPECT_TRUE(project.ok()) << imported.out;
+    return project.ok() ? (*project)["id"].get<std::string>() : std::string();
+}
+
+std::string export_arguments(const std::string& project_id, const std::filesystem::path& output) {
+    return R"({"projectId":")" + project_id + R"(","outputPath":")" + output.string() + "\"}";
+}
+
+TEST_F(LegacyCli, ImportAndExportWaitForTheJobAndPrintItsRecord) {
+    TempDir media;
+    const std::string project_id = import_clip(make_clip(media.path()));
+    ASSERT_FALSE(project_id.empty());
+    const auto output = media.path() / "out.mp4";
+    const Finished exported = run_program({"tool", "start_export", export_arguments(project_id, output)});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    auto record = parse_json(exported.out);
+    ASSERT_TRUE(record.ok()) << exported.out;
+    EXPECT_EQ((*record)["status"], "done");
+    EXPECT_EQ((*record)["kind"], "export");
+    EXPECT_TRUE(std::filesystem::file_size(output) > 0);
+}
+
+TEST_F(LegacyCli, JobThatFailsEndsTheRunWithItsErrorAsJson) {
+    TempDir media;
+    const std::string project_id = import_clip(make_clip(media.path()));
+    ScriptedFfmpeg ffmpeg(media.path(), "echo boom >&2; exit 1");
+    const Finished exported = run_program({"tool", "start_export", export_arguments(project_id, media.path() / "o.mp4")});
+    EXPECT_EQ(exported.status, 1);
+    EXPECT_EQ(exported.out, "");
+    auto error = parse_json(exported.err);
+    ASSERT_TRUE(error.ok()) << exported.err;
+    // A text error keeps its JSON quotes.
+    const std::string text = (*error)["error"].get<std::string>();
+    EXPECT_TRUE(text.starts_with("\"") && text.ends_with("\"")) << text;
+    EXPECT_NE(text.find("boom"), std::string::npos) << text;
+}
+
+TEST_F(LegacyCli, InterruptedJobWaitStopsTheJobAndEndsQuietly) {
+    TempDir media;
+    const std::string project_id = import_clip(make_clip(media.path()));
+    ScriptedFfmpeg ffmpeg(media.path(), "exec sleep 120");
+    SpawnedProgram run({"tool", "start_export", export_arguments(project_id, media.path() / "o.mp4")});
+    ASSERT_TRUE(eventually([&] { return !ffmpeg.pids().empty(); }));
+    run.signal(SIGINT);
+    const Finished finished = run.finish(false);
+    EXPECT_EQ(finished.status, 0);
+    EXPECT_EQ(finished.out, "");
+    EXPECT_EQ(finished.err, "");
+    EXPECT_TRUE(eventually([&] { return ::kill(ffmpeg.pids().front(), 0) != 0; })) << "the job's FFmpeg got SIGTERM";
 }
 
 }  // namespace
