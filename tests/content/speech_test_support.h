@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,13 @@ private:
     mutable std::mutex mutex_;
     std::vector<Json> jobs_;
 };
+
+// Waits until at least `count` progress events have arrived (a safety net
+// of 30 s, not a timing assertion).
+inline void eventually_progress(const JobProgressLog& log, std::size_t count) {
+    for (int i = 0; i < 3000 && log.progress().size() < count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
 
 // A running job record of its own, for code that only saves progress.
 inline Json new_test_job() {
