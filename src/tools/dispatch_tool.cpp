@@ -72,7 +72,7 @@ constexpr std::array<ToolEntry, 68> kTools{{
     {"get_animation_template", tool_not_available},
     {"get_graphic", tool_not_available},
     {"patch_graphic", tool_not_available},
-    {"create_graphic", tool_not_available},
+    {"create_graphic", create_graphic_tool},
     {"preview_graphic", tool_not_available},
     {"save_graphic", tool_not_available},
     {"check_story_plan", story_plan_tool},
