@@ -4,7 +4,6 @@
 // FFmpeg children of this process.
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -19,6 +18,7 @@
 #include "base/json.h"
 #include "base/process.h"
 #include "base/runtime.h"
+#include "media/media_test_support.h"
 #include "store/asset_edits.h"
 #include "store/data_directory.h"
 #include "store/project_creation.h"
@@ -30,18 +30,12 @@
 
 namespace vantrel::tools::testing {
 namespace fs = std::filesystem;
+using media::testing::make_media;
+using media::testing::reaped_and_gone;
 using vantrel::testing::TempHome;
 
 inline Result<Json> call_tool(const std::string& name, Json arguments) {
     return block_on(dispatch_tool(std::move(arguments), name, std::nullopt));
-}
-
-// Runs real FFmpeg to make a test file; fails the test when it fails.
-inline void make_media(const std::vector<std::string>& args) {
-    ProcessSpec spec{.program = "ffmpeg", .args = {"-v", "error", "-y"}};
-    spec.args.insert(spec.args.end(), args.begin(), args.end());
-    auto output = MUST(block_on(run_process(spec)));
-    ASSERT_TRUE(output.status.success()) << output.stderr_bytes;
 }
 
 // 320×240 test picture at 25 fps with `audio` (an aevalsrc expression) as

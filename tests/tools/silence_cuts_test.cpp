@@ -84,7 +84,7 @@ TEST_F(SilenceCuts, AbandonedCallKillsTheDetector) {
     ASSERT_TRUE(eventually([&] { return !(detectors = children_mentioning(input.string())).empty(); }));
     handle.cancel();
     EXPECT_ANY_THROW(handle.wait());
-    for (pid_t pid : detectors) EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << pid;
+    for (pid_t pid : detectors) EXPECT_TRUE(reaped_and_gone(pid)) << pid;
 }
 
 TEST(SilenceReport, ReadsOnlyTheDetectorsOwnLines) {
