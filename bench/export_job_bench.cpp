@@ -1,0 +1,123 @@
+// Wall time of exporting a 60 s two-clip timeline through the export job
+// against running the same FFmpeg arguments directly; the ratio is the job's
+// own overhead (job records, progress saves, cancel watch, final move).
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/files.h"
+#include "base/process.h"
+#include "base/runtime.h"
+#include "media/export_command.h"
+#include "media/export_job.h"
+#include "media/local_jobs.h"
+#include "media/media_tool.h"
+#include "store/data_directory.h"
+#include "store/project_document.h"
+#include "store/project_fixture.h"
+#include "support/temp_home.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vantrel;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 3;
+
+void run_ffmpeg(std::vector<std::string> args) {
+    auto output = MUST(block_on(run_process(ProcessSpec{.program = "ffmpeg", .args = std::move(args)})));
+    if (!output.status.success()) {
+        std::fprintf(stderr, "ffmpeg failed: %s\n", output.stderr_bytes.c_str());
+        std::exit(1);
+    }
+}
+
+// 40 s of picture and sound, then 20 s of a still picture, on 640 × 360.
+Json write_project(const testing::TempHome& home) {
+    Json document = store::testing_fixture::current_project_document();
+    const fs::path folder = store::testing_fixture::write_project(home, document);
+    const fs::path video = folder / "clip.mp4";
+    const fs::path still = folder / "still.png";
+    run_ffmpeg({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=640x360:r=30:d=40", "-f", "lavfi", "-i",
+                "sine=frequency=440:d=40", "-c:v", "libx264", "-c:a", "aac", "-shortest", video.string()});
+    run_ffmpeg({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=640x360", "-frames:v", "1", still.string()});
+
+    Json video_asset = store::testing_fixture::video_asset("video", 40.0);
+    video_asset["path"] = video.string();
+    Json still_asset = store::testing_fixture::video_asset("still");
+    still_asset["kind"] = "image";
+    still_asset["path"] = still.string();
+    still_asset["hasAudio"] = false;
+    document["assets"] = Json::array({video_asset, still_asset});
+    document["timeline"]["width"] = 640u;
+    document["timeline"]["height"] = 360u;
+    document["timeline"]["clips"] =
+        Json::array({store::testing_fixture::clip("c1", "video", "v1", 0.0, 0.0, 40.0),
+                     store::testing_fixture::clip("c2", "still", "v1", 40.0, 0.0, 20.0)});
+    store::testing_fixture::write_project(home, document);
+    return document;
+}
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double export_through_job(const fs::path& output) {
+    std::error_code ignored;
+    fs::remove(output, ignored);
+    const auto start = Clock::now();
+    const Json job = MUST(block_on(media::start_export(store::testing_fixture::kProjectId, output.string(),
+                                                       std::nullopt, false)));
+    const fs::path record = MUST(media::job_file_path(job["id"].get<std::string>()));
+    for (;;) {
+        const Json current = MUST(read_json_file(record));
+        if (current["status"] != "running") {
+            if (current["status"] != "done") {
+                std::fprintf(stderr, "export failed: %s\n", to_pretty_json(current).c_str());
+                std::exit(1);
+            }
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return seconds_since(start);
+}
+
+double export_directly(const Json& document, const std::string& encoder, const fs::path& output) {
+    const auto start = Clock::now();
+    run_ffmpeg(MUST(media::build_export_command(document, encoder, output.string(), std::nullopt)));
+    return seconds_since(start);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    const testing::TempHome home;
+    MUST(store::ensure_data_directory());
+    const Json document = write_project(home);
+    const std::string encoder = MUST(block_on(media::probe_h264_encoder()));
+    const fs::path out_dir = home.root() / "out";
+    fs::create_directories(out_dir);
+
+    std::vector<double> job_times, direct_times;
+    for (int round = 0; round < kRounds; ++round) {
+        direct_times.push_back(export_directly(document, encoder, out_dir / "direct.mp4"));
+        job_times.push_back(export_through_job(out_dir / "job.mp4"));
+    }
+    const double job = median(job_times);
+    const double direct = median(direct_times);
+    std::printf("60 s two-clip export, median of %d: job %.3f s, direct FFmpeg %.3f s, ratio %.3f\n", kRounds, job,
+                direct, job / direct);
+    return 0;
+}
