@@ -94,17 +94,19 @@ const ToolEntry* find_tool(std::string_view name) {
     return nullptr;
 }
 
-// The project id the call names: arguments.projectId when it is a string,
-// else plan.projectId when that is one.
-const std::string* candidate_project_id(const Json& arguments) {
-    if (const std::string* id = json_string_member(arguments, "projectId")) return id;
-    if (const Json* plan = json_member(arguments, "plan")) return json_string_member(*plan, "projectId");
-    return nullptr;
+// Every project id the call names: arguments.projectId and plan.projectId
+// when they are strings. Both are checked, because a story plan edits the
+// project its plan names.
+bool names_only_project(const Json& arguments, const std::string& scope) {
+    const std::string* top = json_string_member(arguments, "projectId");
+    if (top && *top != scope) return false;
+    const Json* plan = json_member(arguments, "plan");
+    const std::string* planned = plan ? json_string_member(*plan, "projectId") : nullptr;
+    return !planned || *planned == scope;
 }
 
 Result<void> check_scope_rules(const Json& arguments, std::string_view name, const std::string& scope) {
-    if (const std::string* candidate = candidate_project_id(arguments); candidate && *candidate != scope)
-        return Error("此会话仅可编辑当前项目");
+    if (!names_only_project(arguments, scope)) return Error("此会话仅可编辑当前项目");
     if (name == "create_project" || name == "import_video" || name == "delete_project")
         return Error("请在项目管理界面执行此操作");
     const std::string* job_id = json_string_member(arguments, "jobId");

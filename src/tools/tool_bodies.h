@@ -66,6 +66,9 @@ ToolResult import_video_tool(ToolCall& call);
 // preview_tools.cpp
 ToolResult prepare_preview_tool(ToolCall& call);
 
+// transcription_tools.cpp
+ToolResult transcribe_asset_tool(ToolCall& call);
+
 // graphic_tools.cpp
 ToolResult create_graphic_tool(ToolCall& call);
 

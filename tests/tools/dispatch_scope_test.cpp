@@ -74,6 +74,10 @@ TEST_F(DispatchScope, RulesInOrderChangeNothing) {
          "此会话仅可编辑当前项目"},
         {"apply_story_plan", [](auto& t) { return Json{{"plan", {{"projectId", t.other}}}}; },
          "此会话仅可编辑当前项目"},
+        // Its own project at the top does not let a plan reach another one.
+        {"apply_story_plan",
+         [](auto& t) { return Json{{"projectId", t.mine}, {"plan", {{"projectId", t.other}, {"expectedRevision", 1u}}}}; },
+         "此会话仅可编辑当前项目"},
         {"create_project", [](auto&) { return Json{{"name", "x"}}; }, "请在项目管理界面执行此操作"},
         {"create_project", [](auto& t) { return Json{{"projectId", t.other}}; }, "此会话仅可编辑当前项目"},
         {"delete_project", [](auto& t) { return Json{{"projectId", t.mine}, {"expectedRevision", 1u}}; },
@@ -101,8 +105,7 @@ TEST_F(DispatchScope, RulesInOrderChangeNothing) {
 
 TEST_F(DispatchScope, PassingCasesAndTheEventRule) {
     RecordedEvents events;
-    // projectId equal to the scope: plan.projectId is not consulted.
-    auto own = call("get_project", Json{{"projectId", mine}, {"plan", {{"projectId", other}}}}, mine);
+    auto own = call("get_project", Json{{"projectId", mine}, {"plan", {{"projectId", mine}}}}, mine);
     ASSERT_TRUE(own.ok());
     // Reading a project's document announces its (unchanged) revision.
     EXPECT_EQ(events.seen, std::vector<std::string>{"project-changed {\"projectId\":\"" + mine + "\",\"revision\":1}"});
