@@ -26,6 +26,9 @@ namespace {
 
 // Removes the work folder with its content however the job ends.
 struct WorkFolder {
+    explicit WorkFolder(fs::path folder) : path(std::move(folder)) {}
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
     fs::path path;
     ~WorkFolder() {
         std::error_code ignored;
@@ -51,7 +54,7 @@ Task<Result<void>> transcription_steps(const std::string& project_id, const std:
     const fs::path project_folder = CO_TRY(store::find_project_directory(project_id));
     const fs::path folder = project_folder / ("transcribe-" + job_id);
     CO_TRY(create_work_folder(folder));
-    work.emplace(WorkFolder{folder});
+    work.emplace(folder);
 
     job["message"] = "提取音轨";
     CO_TRY(media::save_job_and_notify(job));
