@@ -51,6 +51,14 @@ asio::thread_pool& blocking_pool();
 // Runs `function` on the blocking pool and resumes the caller with its
 // result. The function itself cannot be stopped once it runs; a cancelled
 // caller throws when the function has finished.
+// The pool's work gets no cancellation slot of its caller: a cancellation
+// that arrives while the function runs would otherwise surface on the pool
+// thread after the function returned and end the process. The cancelled
+// caller still unwinds at its next await.
+inline auto detached_from_cancellation() {
+    return asio::bind_cancellation_slot(asio::cancellation_slot(), asio::use_awaitable);
+}
+
 template <typename Function>
 Task<std::invoke_result_t<Function&>> run_blocking(Function function) {
     using R = std::invoke_result_t<Function&>;
@@ -61,13 +69,13 @@ Task<std::invoke_result_t<Function&>> run_blocking(Function function) {
             f();
             co_return;
         };
-        co_await asio::co_spawn(blocking_pool(), std::move(body), asio::use_awaitable);
+        co_await asio::co_spawn(blocking_pool(), std::move(body), detached_from_cancellation());
     } else {
         // co_spawn needs a default-constructible result; Result<T> is not.
         auto body = [f = std::move(function)]() mutable -> Task<std::optional<R>> {
             co_return std::optional<R>(f());
         };
-        auto result = co_await asio::co_spawn(blocking_pool(), std::move(body), asio::use_awaitable);
+        auto result = co_await asio::co_spawn(blocking_pool(), std::move(body), detached_from_cancellation());
         co_return std::move(*result);
     }
 }
