@@ -61,7 +61,7 @@ constexpr std::array<ToolEntry, 68> kTools{{
     {"prepare_preview", prepare_preview_tool},
     {"get_transcript", get_transcript_tool},
     {"search_transcript", search_transcript_tool},
-    {"transcribe_asset", tool_not_available},
+    {"transcribe_asset", transcribe_asset_tool},
     {"ingest_transcript", ingest_transcript_tool},
     {"generate_captions", generate_captions_tool},
     {"list_animation_templates", tool_not_available},
