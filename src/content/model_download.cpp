@@ -15,6 +15,7 @@
 #include "base/process.h"
 #include "base/uuid.h"
 #include "content/http_download.h"
+#include "content/speech_recognition.h"
 #include "media/local_jobs.h"
 #include "store/data_directory.h"
 
@@ -72,13 +73,6 @@ private:
     int fd_ = -1;
     bool committed_ = false;
 };
-
-bool take_cancel_marker(const fs::path& marker) {
-    std::error_code error;
-    if (!fs::exists(marker, error)) return false;
-    fs::remove(marker, error);
-    return true;
-}
 
 Result<void> download_blocking(const std::string& url, const fs::path& destination, Json& job, double from,
                                double to) {

@@ -40,14 +40,14 @@ Json words_of_result(const Json& result, double start, double end) {
     return words;
 }
 
+}  // namespace
+
 bool take_cancel_marker(const fs::path& marker) {
     std::error_code error;
     if (!fs::exists(marker, error)) return false;
     fs::remove(marker, error);
     return true;
 }
-
-}  // namespace
 
 Result<std::vector<SpeechStretch>> detect_speech_stretches(VoiceDetector& detector, std::span<const float> samples) {
     for (std::size_t end = kDetectorWindow; end <= samples.size(); end += kDetectorWindow)

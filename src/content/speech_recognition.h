@@ -38,6 +38,10 @@ struct RecognitionEvents {
     std::function<Result<void>(std::size_t done, std::size_t total)> progress;
 };
 
+// Deletes the job's cancel marker when it is there; true when it was. Any
+// process may leave the marker, so it is looked for on disk every time.
+bool take_cancel_marker(const std::filesystem::path& marker);
+
 // {"segments": [...], "model": "sensevoice-small-int8", "language": "auto"}.
 Result<Json> recognize_with_engine(SpeechEngine& engine, const RecognitionFiles& files,
                                    const RecognitionEvents& events);
