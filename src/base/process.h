@@ -148,7 +148,7 @@ struct CapturedOutput {
     std::uint64_t stderr_total = 0;
 };
 
-// Runs the child to its end, reading both streams at once (the spec's
+// Runs the child to its end, reading both streams at once (the ProcessSpec's
 // stdout and stderr modes are forced to pipes). Cancelling the awaiting task
 // kills and reaps the child.
 Task<Result<CapturedOutput>> run_process(ProcessSpec spec, CaptureLimits limits = {});
