@@ -1,6 +1,7 @@
 #include "base/paths.h"
 
 #include <algorithm>
+#include <system_error>
 #include <vector>
 
 namespace vantrel {
@@ -18,6 +19,13 @@ bool path_starts_with(const std::filesystem::path& path, const std::filesystem::
     const auto base_parts = components(base);
     if (base_parts.size() > path_parts.size()) return false;
     return std::equal(base_parts.begin(), base_parts.end(), path_parts.begin());
+}
+
+Result<std::filesystem::path> canonical_path(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::canonical(path, ec);
+    if (ec) return Error::from_errno(ec.value());
+    return canonical;
 }
 
 }  // namespace vantrel

@@ -135,15 +135,20 @@ std::string_view trim_white_space(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
-std::string to_lower_unicode(std::string_view text) {
+namespace {
+
+using CaseMapping = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t, UErrorCode*);
+
+// The text itself when ICU cannot map it (invalid UTF-8).
+std::string map_case(std::string_view text, CaseMapping mapping) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status), ucasemap_close);
     if (U_FAILURE(status)) return std::string(text);
     std::string out(text.size() + 16, '\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
         status = U_ZERO_ERROR;
-        const int32_t length = ucasemap_utf8ToLower(map.get(), out.data(), static_cast<int32_t>(out.size()),
-                                                    text.data(), static_cast<int32_t>(text.size()), &status);
+        const int32_t length = mapping(map.get(), out.data(), static_cast<int32_t>(out.size()), text.data(),
+                                       static_cast<int32_t>(text.size()), &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             out.assign(static_cast<std::size_t>(length), '\0');
             continue;
@@ -154,6 +159,12 @@ std::string to_lower_unicode(std::string_view text) {
     }
     return std::string(text);
 }
+
+}  // namespace
+
+std::string to_lower_unicode(std::string_view text) { return map_case(text, ucasemap_utf8ToLower); }
+
+std::string to_upper_unicode(std::string_view text) { return map_case(text, ucasemap_utf8ToUpper); }
 
 std::string_view tail_chars(std::string_view text, std::size_t count) {
     std::size_t start = text.size();

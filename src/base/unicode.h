@@ -31,5 +31,7 @@ void append_utf8(std::string& out, char32_t c);
 
 // Unicode lower-case mapping of the whole text (full case mapping).
 std::string to_lower_unicode(std::string_view text);
+// Unicode upper-case mapping of the whole text (full case mapping: ß → SS).
+std::string to_upper_unicode(std::string_view text);
 
 }  // namespace vantrel

@@ -38,6 +38,8 @@ TEST(Unicode, CountsTrimsAndDecodesLossily) {
     EXPECT_EQ(lossy_utf8("a\xFF" "b"), "a\uFFFDb");
     EXPECT_EQ(lossy_utf8("\xE6\x97"), "\uFFFD");  // truncated sequence is one replacement
     EXPECT_EQ(to_lower_unicode("ÄBC Ω"), "äbc ω");
+    EXPECT_EQ(to_upper_unicode("äbc ω"), "ÄBC Ω");
+    EXPECT_EQ(to_upper_unicode("ß"), "SS");  // full mapping may lengthen the text
 }
 
 }  // namespace
