@@ -133,11 +133,7 @@ Task<Result<void>> export_steps(const Json& document, Json& job, const std::stri
 }  // namespace
 
 bool is_project_asset_path(const Json& assets, const fs::path& path) {
-    if (!assets.is_array()) return false;
-    return std::any_of(assets.begin(), assets.end(), [&](const Json& asset) {
-        const std::string* asset_path = json_string_member(asset, "path");
-        return asset_path && fs::path(*asset_path) == path;
-    });
+    return store::any_item_has_path(assets, path.native());
 }
 
 Task<void> run_export_job(Json document, Json job, std::string encoder, fs::path output,

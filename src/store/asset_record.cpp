@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/json_fields.h"
+#include "store/project_storage.h"
 
 namespace vantrel::store {
 
@@ -33,6 +34,14 @@ Result<const Json*> find_project_asset_or_first(const Json& document, const std:
     const Json* assets = TRY(require_array_field(document, "assets"));
     if (assets->empty()) return Error("素材不存在");
     return &assets->front();
+}
+
+bool any_item_has_path(const Json& assets, std::string_view path) {
+    if (!assets.is_array()) return false;
+    return std::any_of(assets.begin(), assets.end(), [&](const Json& asset) {
+        const std::string* item_path = json_string_member(asset, "path");
+        return item_path && same_path(*item_path, std::string(path));
+    });
 }
 
 bool asset_used_in_timeline(const Json& document, const Json& asset) {

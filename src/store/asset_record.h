@@ -19,6 +19,10 @@ Result<Json*> find_project_asset(Json& document, std::string_view asset_id);
 // the list is empty).
 Result<const Json*> find_project_asset_or_first(const Json& document, const std::optional<std::string>& asset_id);
 
+// Some asset's `path` names `path`: equal bytes, or equal components
+// (repeated or trailing "/" and "." make no difference; links are not followed).
+bool any_item_has_path(const Json& assets, std::string_view path);
+
 // True when some clip of `timeline.clips` has an `assetId` equal to the
 // asset's `id` (missing counts as null).
 bool asset_used_in_timeline(const Json& document, const Json& asset);

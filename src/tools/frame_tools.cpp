@@ -5,8 +5,8 @@
 #include "base/number_text.h"
 #include "base/runtime.h"
 #include "media/media_tool.h"
+#include "store/asset_record.h"
 #include "store/project_lookup.h"
-#include "tools/tool_arguments.h"
 #include "tools/tool_bodies.h"
 
 namespace vantrel::tools {
@@ -15,7 +15,7 @@ ToolResult inspect_frame_tool(ToolCall& call) {
     const double seconds = CO_TRY(get_number_field(call.arguments, "seconds"));
     auto read = co_await run_blocking([&] { return store::read_project_document(call.project_id); });
     const Json document = CO_TRY(std::move(read));
-    const Json& asset = *CO_TRY(find_project_asset_or_first(document, call.asset_id));
+    const Json& asset = *CO_TRY(store::find_project_asset_or_first(document, call.asset_id));
 
     const bool image = string_member_equals(asset, "kind", "image");
     if (string_member_equals(asset, "kind", "audio") || seconds < 0) co_return Error("画面时间无效");

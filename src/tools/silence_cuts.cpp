@@ -10,9 +10,9 @@
 #include "base/unicode.h"
 #include "base/uuid.h"
 #include "media/helper_programs.h"
+#include "store/asset_record.h"
 #include "store/project_lookup.h"
 #include "store/single_source.h"
-#include "tools/tool_arguments.h"
 
 namespace vantrel::tools {
 namespace {
@@ -106,7 +106,7 @@ Task<Result<Json>> suggest_silence_cuts(std::string project_id) {
     auto read = co_await run_blocking([&] { return store::read_project_document(project_id); });
     const Json document = CO_TRY(std::move(read));
     if (!store::is_simple_timeline(document)) co_return Error("静音建议要求单素材时间轴");
-    const Json& asset = *CO_TRY(find_project_asset_or_first(document, std::nullopt));
+    const Json& asset = *CO_TRY(store::find_project_asset_or_first(document, std::nullopt));
     if (!is_true_member(asset, "hasAudio")) co_return Error("素材无音频");
     const auto ffmpeg = CO_TRY(media::require_executable("ffmpeg"));
     const std::string path(CO_TRY(require_string_field(asset, "path")));

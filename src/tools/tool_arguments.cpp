@@ -1,8 +1,6 @@
 #include "tools/tool_arguments.h"
 
 #include "base/json_fields.h"
-#include "store/asset_record.h"
-#include "store/project_storage.h"
 
 namespace vantrel::tools {
 
@@ -45,15 +43,6 @@ std::optional<std::size_t> position_of_clip_by_clip_id(const Json& clips, const 
     return std::nullopt;
 }
 
-bool any_item_has_path(const Json& assets, std::string_view path) {
-    if (!assets.is_array()) return false;
-    for (const Json& asset : assets) {
-        const std::string* item_path = json_string_member(asset, "path");
-        if (item_path && store::same_path(*item_path, std::string(path))) return true;
-    }
-    return false;
-}
-
 std::vector<Json> filter_by_project_id(const std::vector<Json>& records, const std::optional<std::string>& project_id) {
     if (!project_id) return records;
     std::vector<Json> kept;
@@ -62,13 +51,6 @@ std::vector<Json> filter_by_project_id(const std::vector<Json>& records, const s
         if (id && *id == *project_id) kept.push_back(record);
     }
     return kept;
-}
-
-Result<const Json*> find_project_asset_or_first(const Json& document, const std::optional<std::string>& asset_id) {
-    if (asset_id) return store::find_project_asset(document, *asset_id);
-    const Json* assets = TRY(require_array_field(document, "assets"));
-    if (assets->empty()) return Error("素材不存在");
-    return &assets->front();
 }
 
 }  // namespace vantrel::tools

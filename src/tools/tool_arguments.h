@@ -30,14 +30,7 @@ std::optional<std::string> optional_string_argument(const Json& arguments, std::
 // Position of the first clip whose "id" equals arguments.clipId.
 std::optional<std::size_t> position_of_clip_by_clip_id(const Json& clips, const Json& arguments);
 
-// Some asset's "path" names `path` (equal bytes or equal components).
-bool any_item_has_path(const Json& assets, std::string_view path);
-
 // Copies of the records whose projectId is the given text; all without one.
 std::vector<Json> filter_by_project_id(const std::vector<Json>& records, const std::optional<std::string>& project_id);
-
-// The asset with `asset_id`, or the project's first asset without one;
-// "素材不存在" when there is none.
-Result<const Json*> find_project_asset_or_first(const Json& document, const std::optional<std::string>& asset_id);
 
 }  // namespace vantrel::tools

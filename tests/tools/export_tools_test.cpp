@@ -59,7 +59,8 @@ TEST_F(ExportTools, CancelStopsARunningExport) {
 }
 
 TEST_F(ExportTools, RefusedTargetsLeaveNoJob) {
-    const fs::path file = make_video(home.root() / "clip.mkv", 1, kTone);
+    // An MP4 source, so that only the asset check can refuse its path.
+    const fs::path file = make_video(home.root() / "clip.mp4", 1, kTone, {"-c:a", "aac"});
     const std::string project = single_source_project(video_asset(file, 1.0));
     vantrel::testing::write_text(home.root() / "taken.mp4", "x");
     struct Case {
@@ -73,6 +74,8 @@ TEST_F(ExportTools, RefusedTargetsLeaveNoJob) {
         {Json{{"projectId", project}, {"outputPath", "out.mp4"}}, "导出位置必须是绝对路径的 MP4 文件"},
         {Json{{"projectId", project}, {"outputPath", (home.root() / "missing" / "out.mp4").string()}},
          "导出目录不存在"},
+        {Json{{"projectId", project}, {"outputPath", file.string()}}, "不能覆盖项目中的原始素材"},
+        {Json{{"projectId", project}, {"outputPath", home.root().string() + "/./clip.mp4"}}, "不能覆盖项目中的原始素材"},
         {Json{{"projectId", project}, {"outputPath", (home.root() / "taken.mp4").string()}},
          "目标文件已存在，请选择新文件名"},
     };
