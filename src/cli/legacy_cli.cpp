@@ -8,8 +8,8 @@
 #include "base/json_fields.h"
 #include "cli/agent_services.h"
 #include "cli/command_table.h"
+#include "cli/error_classes.h"
 #include "cli/mcp_server.h"
-#include "cli/structured_cli.h"
 #include "media/local_jobs.h"
 #include "store/data_directory.h"
 #include "store/project_storage.h"
@@ -76,9 +76,9 @@ const std::string* word_at(const std::vector<std::string>& words, std::size_t in
 Task<Result<void>> dispatch_cli_command(std::vector<std::string> words) {
     if (words.front() == "cli") {
         words.erase(words.begin());
-        co_return co_await run_structured_cli(std::move(words));
+        co_return co_await classify_cli_error(std::move(words));
     }
-    if (is_structured_cli(words)) co_return co_await run_structured_cli(std::move(words));
+    if (is_structured_cli(words)) co_return co_await classify_cli_error(std::move(words));
 
     CO_TRY(store::ensure_data_directory());
     const std::string& first = words.front();

@@ -1,10 +1,257 @@
 #include "cli/structured_cli.h"
 
-namespace vantrel::cli {
+#include <algorithm>
+#include <array>
 
-Task<Result<void>> run_structured_cli(std::vector<std::string> words) {
-    (void)words;
-    co_return Error("The structured command line is not built yet");
+#include "base/json_fields.h"
+#include "cli/cli_command_schemas.h"
+#include "cli/cli_own_commands.h"
+#include "cli/cli_project.h"
+#include "cli/cli_values.h"
+#include "cli/command_table.h"
+#include "cli/help_documents.h"
+#include "cli/job_waiting.h"
+#include "cli/launcher_install.h"
+#include "cli/preview_image_output.h"
+#include "cli/result_output.h"
+#include "cli/tool_arguments_from_options.h"
+#include "store/data_directory.h"
+#include "tools/dispatch_tool.h"
+#include "tools/tool_argument_validation.h"
+
+namespace vantrel::cli {
+namespace {
+
+constexpr std::string_view kGenerationDraftNote =
+    "CLI draft only: no native conversation card was displayed and no paid job was submitted. Review model "
+    "parameters and exact quote before requesting generation with user authorization.";
+
+bool one_of(std::string_view value, std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), value) != names.end();
+}
+
+bool words_are(const std::vector<std::string>& words, std::initializer_list<std::string_view> expected) {
+    return std::equal(words.begin(), words.end(), expected.begin(), expected.end());
+}
+
+// Tools that work across projects run without the caller's project scope.
+bool runs_unscoped(std::string_view tool) {
+    return one_of(tool, {"doctor", "import_video", "list_projects", "create_project", "delete_project"});
+}
+
+// The job kind a tool's result is waited for as, and whether it is waited
+// for without --wait: local work never stays behind as a detached job.
+struct JobWait {
+    std::string_view kind;
+    bool always;
+};
+
+std::optional<JobWait> job_wait_of(std::string_view tool) {
+    if (one_of(tool, {"start_export", "transcribe_asset"})) return JobWait{"local", true};
+    if (tool == "import_online_asset") return JobWait{"stock", true};
+    if (tool == "get_export") return JobWait{"local", false};
+    if (tool == "get_asset_acquisition_job") return JobWait{"stock", false};
+    if (one_of(tool, {"get_generation_job", "generate_image", "generate_video", "generate_music"}))
+        return JobWait{"generation", false};
+    return std::nullopt;
+}
+
+class StructuredRun {
+public:
+    explicit StructuredRun(std::vector<std::string> words) : words_(std::move(words)) {}
+
+    Task<Result<void>> run();
+    std::string_view error_class() const { return error_class_; }
+
+private:
+    Result<void> print(const Json& value) const { return print_result(value, options_); }
+    Result<std::optional<Result<void>>> run_without_data_directory();
+    Result<void> run_discovery();
+    Result<void> choose_command();
+    Result<void> build_arguments();
+    Result<void> apply_output_option();
+    Result<void> check_gates() const;
+    Task<Result<Json>> execute();
+    Task<Result<Json>> finish_result(Json result);
+    tools::ToolScope scope() const { return runs_unscoped(tool_) ? std::nullopt : project_; }
+    const Json& properties() const { return member_or_null(schema_, "properties"); }
+    bool schema_has_property(std::string_view key) const {
+        return properties().is_object() && properties().contains(key);
+    }
+
+    std::vector<std::string> words_;
+    std::vector<std::string> positional_;
+    OptionTable options_;
+    std::optional<double> wait_limit_;
+    std::string tool_;  // empty for the command line's own commands
+    bool from_tool_call_ = false;
+    Json schema_;
+    Json arguments_;
+    std::optional<std::string> project_;
+    bool dry_run_ = false;
+    std::string_view error_class_;
+};
+
+// Steps that answer from the words alone: version, install, help and
+// discovery never touch the data directory. Nothing: the command goes on.
+Result<std::optional<Result<void>>> StructuredRun::run_without_data_directory() {
+    using Answer = std::optional<Result<void>>;
+    wait_limit_ = TRY(get_number_option(options_, "timeout"));
+    if (has_option(options_, "version")) return Answer(print(build_version_document()));
+    if (words_are(positional_, {"install"})) {
+        if (has_option(options_, "help")) return Answer(print(build_install_help()));
+        return Answer(print(TRY(install_launcher(options_))));
+    }
+    if (positional_.empty() || has_option(options_, "help"))
+        return Answer(print(TRY(build_help_document(positional_))));
+    if (words_are(positional_, {"tools", "schema"})) return Error("tools schema requires one tool name");
+    if (positional_.front() == "tools") return Answer(run_discovery());
+    return Answer();
+}
+
+Result<void> StructuredRun::run_discovery() {
+    if (has_option(options_, "input") || has_option(options_, "dry-run"))
+        return Error("Discovery does not accept --input or --dry-run");
+    if (positional_.size() >= 2 && positional_[1] == "list") {
+        if (positional_.size() > 2) return Error("Unexpected command arguments");
+        Json listed = TRY(list_tools(options_));
+        return print(TRY(shape_result(std::move(listed), options_, "tools")));
+    }
+    if (positional_.size() == 3 && positional_[1] == "schema") return print(TRY(show_tool_schema(positional_[2])));
+    return Error("Use tools list or tools schema <name>");
+}
+
+Result<void> StructuredRun::choose_command() {
+    if (positional_.front() == "tool") {
+        if (positional_.size() != 3 || positional_[1] != "call")
+            return Error("Use tool call <name> --input file.json");
+        tool_ = positional_[2];
+        from_tool_call_ = true;
+    } else if (words_are(positional_, {"doctor"})) {
+        tool_ = "doctor";
+    } else {
+        if (positional_.size() != 2) return Error("Use <group> <command>; read --help");
+        for (const CliCommandRow& row : cli_command_table())
+            if (row.group == positional_[0] && row.command == positional_[1]) {
+                tool_ = row.tool;
+                break;
+            }
+    }
+    if (!tool_.empty()) {
+        const Json descriptor = TRY(find_tool_descriptor(tool_));
+        schema_ = member_or_null(descriptor, "inputSchema");
+        return ok();
+    }
+    std::optional<Json> own = cli_command_schema(positional_);
+    if (!own) return Error("Unknown command");
+    schema_ = std::move(*own);
+    return ok();
+}
+
+Result<void> StructuredRun::build_arguments() {
+    arguments_ = TRY(build_tool_arguments(options_, properties()));
+    TRY(replace_project_folder_option(options_));
+    project_ = TRY(resolve_cli_project(options_, arguments_));
+    if (project_) place_cli_project(arguments_, properties(), *project_);
+    return apply_output_option();
+}
+
+Result<void> StructuredRun::apply_output_option() {
+    if (!schema_has_property("outputPath") || !has_option(options_, "output")) return ok();
+    const std::optional<std::string> output = TRY(get_option_value(options_, "output"));
+    if (arguments_.contains("outputPath")) return Error("Output supplied twice");
+    arguments_["outputPath"] = TRY(make_absolute_path(*output)).string();
+    return ok();
+}
+
+Result<void> StructuredRun::check_gates() const {
+    if (has_option(options_, "output") && !schema_has_property("outputPath") &&
+        !one_of(tool_, {"preview_animation_scene", "preview_graphic", "inspect_frame"}))
+        return Error("--output requires an image preview or export command");
+    if ((has_option(options_, "from") || has_option(options_, "to")) &&
+        !one_of(tool_, {"search_transcript", "get_transcript"}))
+        return Error("--from/--to apply to transcript show/search");
+    const bool own_edit = tool_.empty() && (words_are(positional_, {"clip", "add"}) ||
+                                            words_are(positional_, {"clip", "patch"}) ||
+                                            words_are(positional_, {"clip", "remove"}) ||
+                                            words_are(positional_, {"timeline", "patch"}));
+    if (dry_run_ && !own_edit && !one_of(tool_, {"set_timeline", "check_story_plan", "apply_story_plan"}))
+        return Error("--dry-run supports timeline, clip edits and story plans");
+    return ok();
+}
+
+Task<Result<Json>> StructuredRun::execute() {
+    if (tool_.empty()) {
+        OwnCommandRun own{positional_, arguments_, project_, dry_run_, wait_limit_};
+        co_return co_await run_own_command(std::move(own));
+    }
+    if (dry_run_ && tool_ == "set_timeline") co_return dry_run_set_timeline(arguments_);
+    // A dry run of a plan only checks it.
+    std::string tool = dry_run_ && tool_ == "apply_story_plan" ? std::string("check_story_plan") : tool_;
+    co_return co_await tools::dispatch_tool(arguments_, std::move(tool), scope());
+}
+
+Task<Result<Json>> StructuredRun::finish_result(Json result) {
+    if (!from_tool_call_ && words_are(positional_, {"timeline", "show"})) {
+        Json shown = Json::object();
+        shown["projectId"] = member_or_null(result, "id");
+        shown["revision"] = member_or_null(result, "revision");
+        shown["timeline"] = member_or_null(result, "timeline");
+        result = std::move(shown);
+    }
+    if (const std::optional<JobWait> wait = job_wait_of(tool_)) {
+        const bool started_running = wait->always && string_member_equals(result, "status", "running");
+        if (started_running || (!wait->always && has_option(options_, "wait"))) {
+            Result<Json> waited = co_await wait_for_job(std::move(result), std::string(wait->kind), project_, wait_limit_);
+            result = CO_TRY(std::move(waited));
+        }
+    }
+    if (tool_ == "prepare_media_generation" && result.is_object()) {
+        result["instructions"] = kGenerationDraftNote;
+        result["uiDisplayed"] = false;
+    }
+    if (carries_preview_image(result)) {
+        const std::optional<std::string> output = CO_TRY(get_option_value(options_, "output"));
+        result = CO_TRY(save_preview_image(std::move(result), output, project_));
+    }
+    co_return shape_result(std::move(result), options_, tool_);
+}
+
+Task<Result<void>> StructuredRun::run() {
+    if (!words_.empty() && words_.front() == "help") {
+        words_.erase(words_.begin());
+        words_.push_back("--help");
+    }
+    ParsedWords parsed = CO_TRY(parse_cli_options(words_));
+    positional_ = std::move(parsed.positional);
+    options_ = std::move(parsed.options);
+    std::optional<Result<void>> answered = CO_TRY(run_without_data_directory());
+    if (answered) co_return std::move(*answered);
+
+    CO_TRY(store::ensure_data_directory());
+    CO_TRY(choose_command());
+    CO_TRY(build_arguments());
+    Result<void> valid = tools::validate_tool_arguments(arguments_, schema_, "input");
+    if (!valid.ok()) {
+        // Every schema violation is a bad argument, whatever its words.
+        error_class_ = "INVALID_ARGUMENT";
+        co_return std::move(valid).error();
+    }
+    dry_run_ = has_option(options_, "dry-run");
+    CO_TRY(check_gates());
+    Result<Json> executed = co_await execute();
+    Json result = CO_TRY(std::move(executed));
+    Result<Json> finished = co_await finish_result(std::move(result));
+    const Json shaped = CO_TRY(std::move(finished));
+    co_return print(shaped);
+}
+
+}  // namespace
+
+Task<StructuredRunOutcome> run_structured_cli(std::vector<std::string> words) {
+    StructuredRun run(std::move(words));
+    Result<void> result = co_await run.run();
+    co_return StructuredRunOutcome{std::move(result), run.error_class()};
 }
 
 }  // namespace vantrel::cli

@@ -1,7 +1,10 @@
 #pragma once
-// The structured command line: a group and a command mapped onto a tool.
+// The structured command line: a group and a command mapped onto a tool (or
+// one of the command line's own commands), arguments checked against the
+// input schema before anything runs, one JSON result on standard output.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -9,8 +12,15 @@
 
 namespace vantrel::cli {
 
-// Runs the structured words (without a leading "cli"); a failure's text is
-// the classified error document.
-Task<Result<void>> run_structured_cli(std::vector<std::string> words);
+struct StructuredRunOutcome {
+    Result<void> result;
+    // The error class when the run knows it from where the failure arose
+    // (a schema violation, whatever its words); empty: classify by words.
+    std::string_view error_class;
+};
+
+// Runs the structured words (without a leading "cli"); on success the result
+// has been printed. Reached only through classify_cli_error.
+Task<StructuredRunOutcome> run_structured_cli(std::vector<std::string> words);
 
 }  // namespace vantrel::cli
