@@ -120,6 +120,9 @@ void run_application(int argc, char** argv) {
     } catch (const std::exception& e) {
         outcome = Error(e.what());
     }
+    // A job this run started and did not see to the end (a timed-out wait)
+    // goes with the process: dropped tasks do not stop their children.
+    media::stop_local_jobs();
     shut_down_runtime();
     if (outcome.ok()) exit_process(0);
     const FailureReport report = report_failure(outcome.error(), structured);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "base/json.h"
+#include "cli_media_fixtures.h"
 #include "spawned_program.h"
 #include "support/temp_home.h"
 
@@ -40,10 +41,6 @@ TEST_F(LegacyCli, WordsPrintTheirOutputsAndFailuresAsErrorObjects) {
         {{"agent", "codex"}, 1, "", "{\"error\":\"需要项目 ID\"}\n"},
         {{"agent", "codex", "p"}, 1, "", "{\"error\":\"需要消息\"}\n"},
         {{"agent", "snapshot"}, 1, "", "{\"error\":\"需要项目 ID\"}\n"},
-        // Structured forms report a document, legacy ones {"error": …}.
-        {{"help"}, 1, "", "{\"code\":\"OPERATION_FAILED\",\"message\":\"The structured command line is not built yet\"}\n"},
-        {{"tools", "list"}, 1, "", "{\"code\":\"OPERATION_FAILED\",\"message\":\"The structured command line is not built yet\"}\n"},
-        {{"cli", "project", "list"}, 1, "", "{\"code\":\"OPERATION_FAILED\",\"message\":\"The structured command line is not built yet\"}\n"},
     };
     ScopedEnv no_project("VANTREL_PROJECT", std::nullopt);
     for (const auto& c : cases) {
@@ -113,47 +110,6 @@ TEST_F(LegacyCli, InterruptedLegacyRunEndsQuietlyWithSuccess) {
         EXPECT_EQ(finished.out, "");
         EXPECT_EQ(finished.err, "");
     }
-}
-
-// A two-second clip with picture and sound, made with FFmpeg's lavfi sources.
-std::filesystem::path make_clip(const std::filesystem::path& folder) {
-    const auto clip = folder / "clip.mp4";
-    const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=2 "
-                                "-f lavfi -i sine=duration=2 -shortest -c:v libx264 -c:a aac '" +
-                                clip.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    return clip;
-}
-
-// An FFmpeg that lists an H.264 encoder like the real one and then runs
-// `export_body` for the export itself.
-class ScriptedFfmpeg {
-public:
-    ScriptedFfmpeg(const std::filesystem::path& folder, const std::string& export_body)
-        : script_(folder / "ffmpeg"), pids_(folder / "pids"), env_("VANTREL_FFMPEG", script_.string()) {
-        write_text(script_, "#!/bin/sh\nif [ \"$2\" = -encoders ]; then echo ' V....D libx264'; exit 0; fi\n"
-                            "echo $$ >> '" + pids_.string() + "'\n" + export_body + "\n");
-        ::chmod(script_.c_str(), 0755);
-    }
-    std::vector<pid_t> pids() const {
-        std::vector<pid_t> found;
-        std::ifstream in(pids_);
-        for (pid_t pid; in >> pid;) found.push_back(pid);
-        return found;
-    }
-
-private:
-    std::filesystem::path script_;
-    std::filesystem::path pids_;
-    ScopedEnv env_;
-};
-
-std::string import_clip(const std::filesystem::path& clip) {
-    const Finished imported = run_program({"tool", "import_video", R"({"path":")" + clip.string() + "\"}"});
-    EXPECT_EQ(imported.status, 0) << imported.err;
-    auto project = parse_json(imported.out);
-    EXPECT_TRUE(project.ok()) << imported.out;
-    return project.ok() ? (*project)["id"].get<std::string>() : std::string();
 }
 
 std::string export_arguments(const std::string& project_id, const std::filesystem::path& output) {

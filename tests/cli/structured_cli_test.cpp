@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <unistd.h>
+
+#include "base/json.h"
+#include "cli_media_fixtures.h"
+#include "spawned_program.h"
+#include "support/temp_home.h"
+
+namespace vantrel::testing {
+namespace {
+
+Json parsed(const std::string& text) {
+    auto value = parse_json(text);
+    EXPECT_TRUE(value.ok()) << text;
+    return value.ok() ? *value : Json();
+}
+
+// The run failed with exactly one error document on standard error.
+void expect_failure(const Finished& finished, int status, const std::string& code, const std::string& message) {
+    EXPECT_EQ(finished.status, status) << finished.err;
+    EXPECT_EQ(finished.out, "");
+    const Json error = parsed(finished.err);
+    EXPECT_EQ(error.value("code", ""), code) << finished.err;
+    EXPECT_EQ(error.value("message", ""), message) << finished.err;
+    EXPECT_EQ(finished.err.find('\n'), finished.err.size() - 1) << "one line";
+}
+
+Json succeeded(const Finished& finished) {
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(finished.out.find('\n'), finished.out.size() - 1) << "one JSON text and a line feed";
+    return parsed(finished.out);
+}
+
+// The working directory for the runs a test spawns, restored afterwards.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::filesystem::path& path) : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(path);
+    }
+    ~WorkingDirectory() { std::filesystem::current_path(previous_); }
+
+private:
+    std::filesystem::path previous_;
+};
+
+class StructuredCli : public ::testing::Test {
+protected:
+    TempHome home_;
+    ScopedEnv no_project_{"VANTREL_PROJECT", std::nullopt};
+};
+
+TEST_F(StructuredCli, WordsAloneAnswerHelpOrAClassifiedError) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* code;     // empty: success
+        std::string message;  // the error message, or a key of the printed document
+    };
+    const Case cases[] = {
+        {{"help"}, 0, "", "groups"},
+        {{"cli"}, 0, "", "groups"},
+        {{"--help"}, 0, "", "groups"},
+        {{"help", "project"}, 0, "", "commands"},
+        {{"help", "project", "list"}, 0, "", "inputSchema"},
+        {{"install", "--help"}, 0, "", "description"},
+        {{"tools", "list"}, 0, "", "paging"},
+        {{"tools", "schema", "get_project"}, 0, "", "inputSchema"},
+        {{"project", "list", "--timeout=-1"}, 2, "INVALID_ARGUMENT", "--timeout must be finite and nonnegative"},
+        {{"help", "--timeout", "x"}, 2, "INVALID_ARGUMENT", "--timeout must be a number: invalid float literal"},
+        {{"tools", "x"}, 1, "OPERATION_FAILED", "Use tools list or tools schema <name>"},
+        {{"tools", "list", "extra"}, 1, "OPERATION_FAILED", "Unexpected command arguments"},
+        {{"tools", "list", "--dry-run"}, 1, "OPERATION_FAILED", "Discovery does not accept --input or --dry-run"},
+        {{"tools", "schema"}, 2, "INVALID_ARGUMENT", "tools schema requires one tool name"},
+        {{"project"}, 1, "OPERATION_FAILED", "Use <group> <command>; read --help"},
+        {{"project", "frobnicate"}, 2, "INVALID_ARGUMENT", "Unknown command"},
+        {{"install", "extra"}, 2, "INVALID_ARGUMENT", "Unknown command"},
+        {{"tool", "call", "nosuch"}, 2, "INVALID_ARGUMENT", "Unknown tool: nosuch"},
+        {{"cli", "tool", "run", "x"}, 1, "OPERATION_FAILED", "Use tool call <name> --input file.json"},
+        {{"project", "list", "--output", "x"}, 2, "INVALID_ARGUMENT", "--output requires an image preview or export command"},
+        {{"project", "list", "--from", "1"}, 1, "OPERATION_FAILED", "--from/--to apply to transcript show/search"},
+        {{"project", "list", "--pretty=yes"}, 1, "OPERATION_FAILED", "--pretty does not accept a value"},
+        {{"project", "list", "--nosuch", "1"}, 2, "INVALID_ARGUMENT", "Unknown option --nosuch; read this command's --help"},
+        {{"job", "wait"}, 2, "INVALID_ARGUMENT", "Missing required parameter: jobId"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        const Finished finished = run_program(c.args);
+        if (*c.code) {
+            expect_failure(finished, c.status, c.code, c.message);
+        } else {
+            const Json document = succeeded(finished);
+            EXPECT_TRUE(document.contains(c.message)) << finished.out;
+        }
+    }
+}
+
+TEST_F(StructuredCli, VersionDocumentComesBeforeEverythingElse) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--version", "--json"},
+                                                 std::vector<std::string>{"project", "list", "--version"}}) {
+        const Finished finished = run_program(args);
+        EXPECT_EQ(finished.status, 0);
+        EXPECT_EQ(finished.out, "{\"name\":\"vantrel\",\"version\":\"0.10.15\",\"apiVersion\":1}\n");
+    }
+}
+
+TEST_F(StructuredCli, ListsArePagedAndPrettyOutputIsIndented) {
+    const Json listed = succeeded(run_program({"project", "list"}));
+    EXPECT_EQ(listed, parsed(R"({"items":[],"paging":{"total":0,"offset":0,"returned":0,"hasMore":false}})"));
+    const Finished pretty = run_program({"project", "list", "--pretty"});
+    EXPECT_EQ(pretty.status, 0);
+    EXPECT_NE(pretty.out.find("\n  \"items\": []"), std::string::npos) << pretty.out;
+}
+
+TEST_F(StructuredCli, DoctorRunsWithoutAScope) {
+    const Json report = succeeded(run_program({"doctor", "--json"}));
+    EXPECT_TRUE(report.is_object()) << report;
+}
+
+TEST_F(StructuredCli, InstalledLauncherRunsThisProgram) {
+    const auto bin = home_.root() / "bin";
+    const Json installed = succeeded(run_program({"install", "--bin-dir", bin.string(), "--json"}));
+    EXPECT_EQ(installed["path"], (bin / "vantrel").string());
+    EXPECT_EQ(installed["runtime"], std::filesystem::canonical(kVantrelProgram).string());
+    const std::string command = "'" + (bin / "vantrel").string() + "' --version --json > '" +
+                                (home_.root() / "version.json").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read_text(home_.root() / "version.json"),
+              "{\"name\":\"vantrel\",\"version\":\"0.10.15\",\"apiVersion\":1}\n");
+    expect_failure(run_program({"install", "--timeout", "5"}), 2, "INVALID_ARGUMENT", "Unknown install option --timeout");
+}
+
+// One project imported from a real two-second clip: one clip on one track.
+class StructuredCliProject : public StructuredCli {
+protected:
+    void SetUp() override {
+        clip_ = make_clip(media_.path());
+        project_ = import_clip(clip_);
+        ASSERT_FALSE(project_.empty());
+    }
+    Finished cli(std::vector<std::string> args) {
+        args.push_back("--project");
+        args.push_back(project_);
+        return run_program(args);
+    }
+    Json project_document() const {
+        return parsed(read_text(home_.data_dir() / "projects" / folder_name() / "project.json"));
+    }
+    std::string folder_name() const {
+        for (const auto& entry : std::filesystem::directory_iterator(home_.data_dir() / "projects"))
+            if (std::filesystem::exists(entry.path() / "project.json") &&
+                parsed(read_text(entry.path() / "project.json"))["id"] == project_)
+                return entry.path().filename().string();
+        return {};
+    }
+    std::filesystem::path project_folder() const { return home_.data_dir() / "projects" / folder_name(); }
+    std::uint64_t revision() const { return project_document()["revision"].get<std::uint64_t>(); }
+    Json first_clip() const { return project_document()["timeline"]["clips"][0]; }
+    std::filesystem::path write_input(const std::string& name, const Json& value) const {
+        const auto path = media_.path() / name;
+        write_text(path, to_compact_json(value));
+        return path;
+    }
+
+    TempDir media_;
+    std::filesystem::path clip_;
+    std::string project_;
+};
+
+TEST_F(StructuredCliProject, ProjectShowPrintsASummaryAndFullPrintsTheWholeDocument) {
+    const Json summary = succeeded(cli({"project", "show"}));
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : summary.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "revision", "lastAction", "duration", "assetCount",
+                                              "assetIds", "trackCount", "clipCount", "captionCount"}));
+    EXPECT_EQ(summary["id"], project_);
+    EXPECT_EQ(summary["clipCount"], 1);
+    EXPECT_NEAR(summary["duration"].get<double>(), 2.0, 0.05);
+
+    const Json full = succeeded(cli({"project", "show", "--full"}));
+    EXPECT_TRUE(full.contains("timeline"));
+    EXPECT_FALSE(full.contains("history"));
+
+    const Json selected = succeeded(cli({"project", "show", "--fields", "timeline.fps,id"}));
+    EXPECT_EQ(selected.size(), 2u);
+    EXPECT_EQ(selected.begin().key(), "timeline.fps");
+
+    const Json timeline = succeeded(cli({"timeline", "show"}));
+    EXPECT_EQ(timeline.size(), 3u);
+    EXPECT_EQ(timeline["projectId"], project_);
+    EXPECT_TRUE(timeline["timeline"].is_object());
+}
+
+TEST_F(StructuredCliProject, ClipEditsNeedTheCurrentRevisionAndDryRunsWriteNothing) {
+    const Json clip = first_clip();
+    const std::string clip_id = clip["id"].get<std::string>();
+    const std::string current = std::to_string(revision());
+
+    expect_failure(cli({"clip", "patch", "--clip", clip_id, "--patch", R"({"label":"x"})"}), 1, "OPERATION_FAILED",
+                   "Read project show, then supply --expect-revision or expectedRevision");
+    expect_failure(cli({"clip", "patch", "--clip", clip_id, "--patch", R"({"label":"x"})", "--expect-revision", "99"}),
+                   3, "REVISION_CONFLICT", "Project changed; read project show again before editing");
+    expect_failure(cli({"clip", "patch", "--clip", clip_id, "--patch", R"({"muted":true})", "--expect-revision", current}),
+                   1, "OPERATION_FAILED", "Cannot patch clip field muted");
+
+    Json second = clip;
+    second["id"] = "second-clip";
+    second["at"] = 5.0;
+    const auto input = write_input("clip.json", Json{{"clip", second}});
+    const Json dry = succeeded(cli({"clip", "add", "--input", input.string(), "--expect-revision", current, "--dry-run"}));
+    EXPECT_EQ(dry, parsed(R"({"valid":true,"dryRun":true,"projectId":")" + project_ + R"(","revision":)" + current +
+                          R"(,"operations":1,"clipCount":2})"));
+    EXPECT_EQ(std::to_string(revision()), current) << "a dry run writes nothing";
+
+    const Json added = succeeded(cli({"clip", "add", "--input", input.string(), "--expect-revision", current}));
+    EXPECT_EQ(project_document()["timeline"]["clips"].size(), 2u) << added;
+    EXPECT_EQ(project_document()["lastAction"], "CLI timeline edit");
+
+    const Json patched = succeeded(cli({"clip", "patch", "--clip", "second-clip", "--patch", R"({"label":"later"})",
+                                        "--expect-revision", std::to_string(revision()), "--reason", "rename"}));
+    (void)patched;
+    EXPECT_EQ(succeeded(cli({"clip", "show", "--clip", "second-clip"}))["label"], "later");
+    EXPECT_EQ(project_document()["lastAction"], "rename");
+
+    expect_failure(cli({"clip", "show", "--clip", "nosuch"}), 1, "OPERATION_FAILED", "Clip does not exist");
+    expect_failure(cli({"clip", "show", "--clip", "second-clip", "--dry-run"}), 1, "OPERATION_FAILED",
+                   "--dry-run supports timeline, clip edits and story plans");
+    succeeded(cli({"clip", "remove", "--clip", "second-clip", "--expect-revision", std::to_string(revision())}));
+    EXPECT_EQ(project_document()["timeline"]["clips"].size(), 1u);
+}
+
+TEST_F(StructuredCliProject, TimelineApplyDryRunChecksWithoutCallingTheTool) {
+    const Json document = project_document();
+    const auto input = write_input("timeline.json", Json{{"timeline", document["timeline"]}});
+    const std::string current = std::to_string(revision());
+    const Json dry = succeeded(cli({"timeline", "apply", "--input", input.string(), "--expect-revision", current, "--dry-run"}));
+    EXPECT_EQ(dry, parsed(R"({"valid":true,"dryRun":true,"projectId":")" + project_ + R"(","revision":)" + current +
+                          R"(,"clipCount":1})"));
+    EXPECT_EQ(std::to_string(revision()), current);
+    expect_failure(cli({"project", "rename", "--name", "x", "--expect-revision", current, "--dry-run"}), 1,
+                   "OPERATION_FAILED", "--dry-run supports timeline, clip edits and story plans");
+}
+
+TEST_F(StructuredCliProject, SchemaViolationsAreBadArgumentsWhateverTheirWords) {
+    const Finished finished =
+        cli({"stock", "search", "--query", "sea", "--kind", "image", "--providers",
+             R"(["openverse","openverse","openverse","openverse","openverse","openverse"])"});
+    expect_failure(finished, 2, "INVALID_ARGUMENT", "input.providers has too many items");
+    expect_failure(cli({"project", "rename", "--name", "x", "--expect-revision", "1", "--input", "-"}), 2,
+                   "INVALID_ARGUMENT", "Input must be a JSON object: " +
+                                           parse_json("").error().full_text());
+}
+
+TEST_F(StructuredCliProject, ProjectFolderStandsForItsRegisteredProject) {
+    const Json shown = succeeded(run_program({"project", "show", "--project", project_folder().string()}));
+    EXPECT_EQ(shown["id"], project_);
+
+    TempDir copy;
+    std::filesystem::copy_file(project_folder() / "project.json", copy.path() / "project.json");
+    expect_failure(run_program({"project", "show", "--project", copy.path().string()}), 1, "OPERATION_FAILED",
+                   "Project directory does not match the registered project");
+    {
+        WorkingDirectory inside(copy.path());
+        expect_failure(run_program({"project", "show"}), 1, "OPERATION_FAILED",
+                       "Project directory does not match the registered project; select --project UUID explicitly");
+    }
+    const Finished empty = run_program({"project", "show", "--project", media_.path().string()});
+    EXPECT_EQ(empty.status, 2) << empty.err;
+    EXPECT_TRUE(parsed(empty.err)["message"].get<std::string>().starts_with(
+        "--project must be a UUID or project directory: "));
+
+    WorkingDirectory inside(project_folder() / "media");
+    EXPECT_EQ(succeeded(run_program({"project", "show"}))["id"], project_) << "found from the working directory";
+}
+
+TEST_F(StructuredCliProject, ExportWaitsForItsJobAndJobListFollowsTheProject) {
+    const auto output = media_.path() / "out.mp4";
+    const Finished exported = cli({"export", "start", "--output", output.string()});
+    const Json record = succeeded(exported);
+    EXPECT_EQ(record["status"], "done");
+    EXPECT_GT(std::filesystem::file_size(output), 0u);
+    EXPECT_NE(exported.err.find(R"("status":"running")"), std::string::npos) << exported.err;
+    EXPECT_NE(exported.err.find(R"("status":"done")"), std::string::npos) << exported.err;
+
+    expect_failure(cli({"export", "start", "--output", "b.mp4", "--input",
+                        write_input("o.json", Json{{"outputPath", "/tmp/a.mp4"}}).string()}),
+                   1, "OPERATION_FAILED", "Output supplied twice");
+
+    const Json all = succeeded(run_program({"job", "list"}));
+    ASSERT_EQ(all["items"].size(), 1u) << all;
+    const std::string job_id = all["items"][0]["id"].get<std::string>();
+    const Json waited = succeeded(cli({"job", "wait", "--job", job_id}));
+    EXPECT_EQ(waited["status"], "done");
+    EXPECT_EQ(succeeded(cli({"job", "show", "--job", job_id, "--wait"}))["status"], "done");
+
+    const std::string other = import_clip(clip_);
+    EXPECT_EQ(succeeded(run_program({"job", "list", "--project", other}))["items"].size(), 0u);
+}
+
+TEST_F(StructuredCliProject, TimedOutWaitCancelsTheLocalJob) {
+    ScriptedFfmpeg ffmpeg(media_.path(), "exec sleep 120");
+    const Finished finished = cli({"export", "start", "--output", (media_.path() / "o.mp4").string(), "--timeout", "0"});
+    EXPECT_EQ(finished.status, 4) << finished.err;
+    const std::string last_line = finished.err.substr(finished.err.rfind('\n', finished.err.size() - 2) + 1);
+    const Json error = parsed(last_line);
+    EXPECT_EQ(error["code"], "JOB_TIMEOUT");
+    EXPECT_TRUE(error["message"].get<std::string>().ends_with("; local cancellation requested")) << error;
+    ASSERT_TRUE(eventually([&] { return !ffmpeg.pids().empty(); }));
+    EXPECT_TRUE(eventually([&] { return ::kill(ffmpeg.pids().front(), 0) != 0; })) << "no FFmpeg left behind";
+}
+
+TEST_F(StructuredCliProject, InterruptedRunReportsCancelledAndKeepsEdits) {
+    ScriptedFfmpeg ffmpeg(media_.path(), "exec sleep 120");
+    SpawnedProgram run({"export", "start", "--project", project_, "--output", (media_.path() / "o.mp4").string()});
+    ASSERT_TRUE(eventually([&] { return !ffmpeg.pids().empty(); }));
+    run.signal(SIGINT);
+    const Finished finished = run.finish(false);
+    EXPECT_EQ(finished.status, 130);
+    EXPECT_EQ(finished.out, "");
+    EXPECT_TRUE(finished.err.ends_with(
+        "{\"code\":\"CANCELLED\",\"message\":\"CLI interrupted; cancellation requested for local jobs. Completed "
+        "edits remain.\"}\n"))
+        << finished.err;
+    EXPECT_TRUE(eventually([&] { return ::kill(ffmpeg.pids().front(), 0) != 0; }));
+}
+
+TEST_F(StructuredCliProject, FramePreviewsBecomeNewFiles) {
+    const auto asset_id = project_document()["assets"][0]["id"].get<std::string>();
+    const auto frame = media_.path() / "frame.jpg";
+    const Json saved = succeeded(cli({"asset", "frame", "--asset", asset_id, "--seconds", "1", "--output", frame.string()}));
+    EXPECT_EQ(saved["path"], frame.string());
+    EXPECT_EQ(saved["bytes"], std::filesystem::file_size(frame));
+    EXPECT_FALSE(saved.contains("data"));
+    EXPECT_EQ(read_text(frame).substr(0, 2), "\xff\xd8") << "a JPEG";
+
+    const std::string before = read_text(frame);
+    const Finished again = cli({"asset", "frame", "--asset", asset_id, "--seconds", "1", "--output", frame.string()});
+    EXPECT_EQ(again.status, 2);
+    EXPECT_TRUE(parsed(again.err)["message"].get<std::string>().starts_with(
+        "Preview output must be a new file in an existing directory: "));
+    EXPECT_EQ(read_text(frame), before) << "the existing file is left alone";
+
+    const Json generated = succeeded(cli({"asset", "frame", "--asset", asset_id, "--seconds", "1"}));
+    const std::filesystem::path path = generated["path"].get<std::string>();
+    EXPECT_EQ(path.parent_path(), project_folder() / "generated");
+    EXPECT_TRUE(path.filename().string().starts_with("vantrel-preview-"));
+    EXPECT_EQ(path.extension(), ".jpg");
+}
+
+}  // namespace
+}  // namespace vantrel::testing
