@@ -83,7 +83,7 @@ TEST_F(StructuredCli, WordsAloneAnswerHelpOrAClassifiedError) {
         {{"project", "list", "--from", "1"}, 1, "OPERATION_FAILED", "--from/--to apply to transcript show/search"},
         {{"project", "list", "--pretty=yes"}, 1, "OPERATION_FAILED", "--pretty does not accept a value"},
         {{"project", "list", "--nosuch", "1"}, 2, "INVALID_ARGUMENT", "Unknown option --nosuch; read this command's --help"},
-        {{"job", "wait"}, 2, "INVALID_ARGUMENT", "Missing required parameter: jobId"},
+        {{"job", "wait"}, 2, "INVALID_ARGUMENT", "Missing required parameter: input.jobId"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
