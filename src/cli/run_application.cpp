@@ -120,10 +120,11 @@ void run_application(int argc, char** argv) {
     } catch (const std::exception& e) {
         outcome = Error(e.what());
     }
-    // A job this run started and did not see to the end (a timed-out wait)
-    // goes with the process: dropped tasks do not stop their children.
-    media::stop_local_jobs();
     shut_down_runtime();
+    // A job this run started and did not see to the end (a timed-out wait)
+    // goes with the process: dropped tasks do not stop their children. After
+    // the shut-down no task is left to start another child.
+    media::stop_local_jobs();
     if (outcome.ok()) exit_process(0);
     const FailureReport report = report_failure(outcome.error(), structured);
     (void)write_all(STDERR_FILENO, report.text);

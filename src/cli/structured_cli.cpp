@@ -73,6 +73,7 @@ private:
     Result<void> check_gates() const;
     Task<Result<Json>> execute();
     Task<Result<Json>> finish_result(Json result);
+    bool shows_timeline() const { return !from_tool_call_ && words_are(positional_, {"timeline", "show"}); }
     tools::ToolScope scope() const { return runs_unscoped(tool_) ? std::nullopt : project_; }
     const Json& properties() const { return member_or_null(schema_, "properties"); }
     bool schema_has_property(std::string_view key) const {
@@ -192,7 +193,7 @@ Task<Result<Json>> StructuredRun::execute() {
 }
 
 Task<Result<Json>> StructuredRun::finish_result(Json result) {
-    if (!from_tool_call_ && words_are(positional_, {"timeline", "show"})) {
+    if (shows_timeline()) {
         Json shown = Json::object();
         shown["projectId"] = member_or_null(result, "id");
         shown["revision"] = member_or_null(result, "revision");
@@ -213,6 +214,13 @@ Task<Result<Json>> StructuredRun::finish_result(Json result) {
     if (carries_preview_image(result)) {
         const std::optional<std::string> output = CO_TRY(get_option_value(options_, "output"));
         result = CO_TRY(save_preview_image(std::move(result), output, project_));
+    }
+    if (shows_timeline()) {
+        // The projection is already the small form; summarising it (it has a
+        // revision and a timeline) would print a summary of nothing.
+        OptionTable shaping = options_;
+        shaping.try_emplace("full");
+        co_return shape_result(std::move(result), shaping, tool_);
     }
     co_return shape_result(std::move(result), options_, tool_);
 }

@@ -177,7 +177,9 @@ TEST_F(McpServer, NegotiatedVersionDecidesOutputSchemasAndStructuredContent) {
         EXPECT_EQ(to_compact_json(call["result"]["content"]), R"([{"type":"text","text":"[]"}])");
         EXPECT_EQ(call["result"]["isError"], false);
         EXPECT_EQ(call["result"].contains("structuredContent"), c.schemas) << c.requested;
-        if (c.schemas) EXPECT_EQ(to_compact_json(call["result"]["structuredContent"]), R"({"result":[]})");
+        if (c.schemas) {
+            EXPECT_EQ(to_compact_json(call["result"]["structuredContent"]), R"({"result":[]})");
+        }
         EXPECT_EQ(server_->finish().status, 0);
     }
 }

@@ -233,7 +233,7 @@ TEST_F(StructuredCliProject, ClipEditsNeedTheCurrentRevisionAndDryRunsWriteNothi
 
 TEST_F(StructuredCliProject, TimelineApplyDryRunChecksWithoutCallingTheTool) {
     const Json document = project_document();
-    const auto input = write_input("timeline.json", Json{{"timeline", document["timeline"]}});
+    const auto input = write_input("timeline.json", Json{{"timeline", document["timeline"]}, {"reason", "check"}});
     const std::string current = std::to_string(revision());
     const Json dry = succeeded(cli({"timeline", "apply", "--input", input.string(), "--expect-revision", current, "--dry-run"}));
     EXPECT_EQ(dry, parsed(R"({"valid":true,"dryRun":true,"projectId":")" + project_ + R"(","revision":)" + current +
