@@ -63,4 +63,9 @@ const Json& member_or_null(const Json& object, std::string_view key) {
     return member ? *member : null_value;
 }
 
+double number_member_or_zero(const Json& object, std::string_view key) {
+    const Json* member = json_member(object, key);
+    return member && member->is_number() ? member->get<double>() : 0.0;
+}
+
 }  // namespace vantrel

@@ -33,6 +33,10 @@ bool string_member_equals(const Json& object, std::string_view key, std::string_
 // The member is the boolean true.
 bool is_true_member(const Json& object, std::string_view key);
 
+// Any JSON number under `key` as a double; a missing or non-numeric member
+// reads as 0, as the timeline's stored clips and captions are read.
+double number_member_or_zero(const Json& object, std::string_view key);
+
 // The member, or a shared null when absent: records treat a missing member
 // as null when comparing.
 const Json& member_or_null(const Json& object, std::string_view key);

@@ -7,15 +7,6 @@
 
 namespace vantrel {
 
-namespace {
-
-double number_or_zero(const Json& clip, std::string_view key) {
-    const Json* member = json_member(clip, key);
-    return member && member->is_number() ? member->get<double>() : 0.0;
-}
-
-}  // namespace
-
 bool clip_track_enabled(const Json& tracks, const Json& clip) {
     if (!is_true_member(clip, "enabled") || !tracks.is_array()) return false;
     const Json& track_id = member_or_null(clip, "trackId");
@@ -26,7 +17,8 @@ bool clip_track_enabled(const Json& tracks, const Json& clip) {
 
 double accumulate_clip_end(double end, const Json& clip, const Json& tracks) {
     if (!clip_track_enabled(tracks, clip)) return end;
-    const double clip_end = (number_or_zero(clip, "at") + number_or_zero(clip, "out")) - number_or_zero(clip, "in");
+    const double clip_end =
+        (number_member_or_zero(clip, "at") + number_member_or_zero(clip, "out")) - number_member_or_zero(clip, "in");
     return std::max(end, clip_end);
 }
 

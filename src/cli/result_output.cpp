@@ -62,11 +62,6 @@ void summarize_in_place(Json& value) {
     }
 }
 
-double time_member(const Json& item, std::string_view key) {
-    const Json* member = json_member(item, key);
-    return member && member->is_number() ? member->get<double>() : 0.0;
-}
-
 bool is_transcript_tool(std::string_view tool) { return tool == "search_transcript" || tool == "get_transcript"; }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -111,8 +106,8 @@ Result<Json> page_items(Json& items, const OptionTable& options, bool time_filte
     if (time_filter) {
         Json kept = Json::array();
         for (Json& item : items) {
-            if (from && !(time_member(item, "end") > *from)) continue;
-            if (to && !(time_member(item, "start") < *to)) continue;
+            if (from && !(number_member_or_zero(item, "end") > *from)) continue;
+            if (to && !(number_member_or_zero(item, "start") < *to)) continue;
             kept.push_back(std::move(item));
         }
         items = std::move(kept);

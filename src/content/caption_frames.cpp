@@ -23,11 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double number_or_zero(const Json& caption, std::string_view key) {
-    const Json* value = json_member(caption, key);
-    return value && value->is_number() ? value->get<double>() : 0.0;
-}
-
 // 0, the duration and every caption's start and end (cut at the duration),
 // ascending, with values closer than 0.0001 to the last one kept dropped.
 Result<std::vector<double>> interval_boundaries(const Json& captions, double duration) {
@@ -62,7 +57,7 @@ std::string list_entry(const std::string& file) { return "file '" + file + "'\no
 }  // namespace
 
 bool caption_covers_time(const Json& caption, double t) {
-    return number_or_zero(caption, "start") <= t && number_or_zero(caption, "end") > t;
+    return number_member_or_zero(caption, "start") <= t && number_member_or_zero(caption, "end") > t;
 }
 
 Result<std::optional<fs::path>> render_caption_frames(const Json& timeline, const fs::path& directory) {

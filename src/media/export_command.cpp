@@ -16,12 +16,6 @@ namespace vantrel::media {
 
 namespace {
 
-// A JSON number of any kind; anything else reads as 0.
-double number_or_zero(const Json& object, std::string_view key) {
-    const Json* member = json_member(object, key);
-    return member && member->is_number() ? member->get<double>() : 0.0;
-}
-
 // round(canvas × scale), halves away from zero, at least 2, made even.
 std::uint64_t scaled_even_size(double canvas, double scale) {
     const double rounded = std::max(std::round(canvas * scale), 2.0);
@@ -89,8 +83,8 @@ Result<void> append_clip_picture(GraphState& graph, const Json& timeline, const 
     const std::uint64_t h = scaled_even_size(height, height_scale);
 
     std::string fades;
-    const double fade_in = number_or_zero(clip, "fadeIn");
-    const double fade_out = number_or_zero(clip, "fadeOut");
+    const double fade_in = number_member_or_zero(clip, "fadeIn");
+    const double fade_out = number_member_or_zero(clip, "fadeOut");
     if (fade_in > 0) fades += ",fade=t=in:st=0:d=" + f64_to_string(fade_in) + ":alpha=1";
     if (fade_out > 0)
         fades += ",fade=t=out:st=" + f64_to_string(dur - fade_out) + ":d=" + f64_to_string(fade_out) + ":alpha=1";
