@@ -243,6 +243,31 @@ TEST_F(StructuredCliProject, TimelineApplyDryRunChecksWithoutCallingTheTool) {
                    "OPERATION_FAILED", "--dry-run supports timeline, clip edits and story plans");
 }
 
+TEST_F(StructuredCliProject, PlanDryRunOnlyChecksAndTranscriptsPageByTime) {
+    const auto asset_id = project_document()["assets"][0]["id"].get<std::string>();
+    const Json segments = Json::parse(
+        R"([{"start":0,"end":0.8,"text":"one"},{"start":0.8,"end":1.4,"text":"two"},{"start":1.4,"end":2,"text":"three"}])");
+    const auto transcript = write_input("transcript.json", Json{{"transcript", Json{{"segments", segments}}}});
+    const Json ingested = succeeded(cli({"transcript", "import", "--asset", asset_id, "--input", transcript.string()}));
+    const std::string transcript_id = ingested["id"].get<std::string>();
+
+    const Json shown = succeeded(cli({"transcript", "show", "--asset", asset_id, "--from", "0.8", "--to", "1.4"}));
+    ASSERT_EQ(shown["utterances"].size(), 1u) << shown;
+    EXPECT_EQ(shown["utterances"][0]["id"], "u2");
+    EXPECT_EQ(shown["paging"], parsed(R"({"total":1,"offset":0,"returned":1,"hasMore":false})"));
+
+    const Json plan = Json::parse(R"({"plan":{"transcriptId":")" + transcript_id + R"(","summary":"s",
+        "sections":[{"from":"u2","to":"u3","label":"end","reason":"keep"}]}})");
+    const auto plan_file = write_input("plan.json", plan);
+    const std::string current = std::to_string(revision());
+    const Json checked =
+        succeeded(cli({"plan", "apply", "--input", plan_file.string(), "--expect-revision", current, "--dry-run"}));
+    EXPECT_TRUE(checked.is_object()) << checked;
+    EXPECT_EQ(std::to_string(revision()), current) << "a dry run of a plan never applies it";
+    expect_failure(cli({"plan", "apply", "--input", transcript.string(), "--expect-revision", current}), 2,
+                   "INVALID_ARGUMENT", "--expect-revision requires a plan object in input");
+}
+
 TEST_F(StructuredCliProject, SchemaViolationsAreBadArgumentsWhateverTheirWords) {
     const Finished finished =
         cli({"stock", "search", "--query", "sea", "--kind", "image", "--providers",
