@@ -43,10 +43,6 @@ Json new_project_document(std::string id, std::string_view name) {
     return document;
 }
 
-// Where the agents' instruction files for a new project will be written once
-// that step is wired in; until then a new project starts without them.
-void prepare_agent_instructions(const fs::path& /*project_folder*/, std::string_view /*project_id*/) {}
-
 }  // namespace
 
 // The claim on a folder is its creation: a name that exists already belongs
@@ -79,7 +75,6 @@ Result<Json> create_project(std::string_view requested_name) {
         TRY(create_project_folder(storage, project_slug(document["name"].get<std::string>()), id));
     TRY(write_json_atomically(project_document_path(folder), document));
     TRY(ensure_project_workspace_dirs(id));
-    prepare_agent_instructions(folder, id);
 
     record_analytics_event(analytics_epoch(), "project_created", Json::object());
     return document;

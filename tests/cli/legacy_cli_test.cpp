@@ -85,6 +85,24 @@ TEST_F(LegacyCli, ProjectsDirectoryPrintsTheStorageInformation) {
     EXPECT_NE(finished.out.find("\n  \"directory\""), std::string::npos) << "pretty JSON";
 }
 
+TEST_F(LegacyCli, ProjectsDirectoryMovesNewProjectsAndBackToTheDefault) {
+    const auto chosen = home_.root() / "elsewhere";
+    const Finished moved = run_program({"projects-directory", chosen.string()});
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    EXPECT_EQ(parse_json(moved.out).value()["directory"], chosen.string());
+    ASSERT_EQ(run_program({"tool", "create_project", R"({"name":"moved"})"}).status, 0);
+    EXPECT_FALSE(std::filesystem::is_empty(chosen)) << "the new project lives in the chosen folder";
+
+    const Finished relative = run_program({"projects-directory", "relative/dir"});
+    EXPECT_EQ(relative.status, 1);
+    EXPECT_EQ(relative.err, "{\"error\":\"项目保存位置必须为绝对路径\"}\n");
+
+    const Finished restored = run_program({"projects-directory", "--default"});
+    ASSERT_EQ(restored.status, 0) << restored.err;
+    const Json storage = parse_json(restored.out).value();
+    EXPECT_EQ(storage["directory"], storage["defaultDirectory"]);
+}
+
 TEST_F(LegacyCli, StartUpFaultsAndTheDesktopStart) {
     const Finished not_utf8 = run_program({"list", "\xff\xfe"});
     EXPECT_EQ(not_utf8.status, 101);
