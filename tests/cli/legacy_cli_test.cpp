@@ -2,8 +2,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sys/stat.h>
 
 #include "base/json.h"
 #include "cli_media_fixtures.h"
