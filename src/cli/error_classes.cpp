@@ -1,6 +1,5 @@
 #include "cli/error_classes.h"
 
-#include <array>
 
 #include "cli/structured_cli.h"
 

@@ -1,7 +1,6 @@
 #include "cli/structured_cli.h"
 
 #include <algorithm>
-#include <array>
 
 #include "base/json_fields.h"
 #include "cli/cli_command_schemas.h"
