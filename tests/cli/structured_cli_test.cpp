@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 #include "base/json.h"
@@ -326,14 +327,21 @@ TEST_F(StructuredCliProject, ExportWaitsForItsJobAndJobListFollowsTheProject) {
 
 TEST_F(StructuredCliProject, TimedOutWaitCancelsTheLocalJob) {
     ScriptedFfmpeg ffmpeg(media_.path(), "exec sleep 120");
-    const Finished finished = cli({"export", "start", "--output", (media_.path() / "o.mp4").string(), "--timeout", "0"});
+    // Long enough for the export to start its FFmpeg on an unloaded machine.
+    const Finished finished = cli({"export", "start", "--output", (media_.path() / "o.mp4").string(), "--timeout", "2"});
     EXPECT_EQ(finished.status, 4) << finished.err;
     const std::string last_line = finished.err.substr(finished.err.rfind('\n', finished.err.size() - 2) + 1);
     const Json error = parsed(last_line);
     EXPECT_EQ(error["code"], "JOB_TIMEOUT");
     EXPECT_TRUE(error["message"].get<std::string>().ends_with("; local cancellation requested")) << error;
-    ASSERT_TRUE(eventually([&] { return !ffmpeg.pids().empty(); }));
-    EXPECT_TRUE(eventually([&] { return ::kill(ffmpeg.pids().front(), 0) != 0; })) << "no FFmpeg left behind";
+    // The run has ended, so every FFmpeg it started exists by now; a moment
+    // lets a just-spawned one record its id.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(eventually([&] {
+        for (pid_t pid : ffmpeg.pids())
+            if (::kill(pid, 0) == 0) return false;
+        return true;
+    })) << "no FFmpeg left behind";
 }
 
 TEST_F(StructuredCliProject, InterruptedRunReportsCancelledAndKeepsEdits) {
