@@ -8,6 +8,7 @@
 
 #include "base/executable_path.h"
 #include "base/files.h"
+#include "base/paths.h"
 #include "base/unicode.h"
 #include "base/uuid.h"
 #include "cli/cli_values.h"
@@ -32,13 +33,6 @@ Result<fs::path> launcher_directory(const OptionTable& options) {
     const std::optional<std::string> bin_dir = TRY(get_option_value(options, "bin-dir"));
     if (bin_dir) return make_absolute_path(*bin_dir);
     return store::home_directory() / ".local" / "bin";
-}
-
-Result<fs::path> canonical_path(const fs::path& path) {
-    std::error_code error;
-    fs::path resolved = fs::canonical(path, error);
-    if (error) return Error::from_errno(error.value());
-    return resolved;
 }
 
 // The marker must stand in one of the first two lines; further down it may

@@ -37,13 +37,6 @@ constexpr std::string_view workspace_guidance =
 
 Error system_error(const std::error_code& ec) { return Error::from_errno(ec.value()); }
 
-Result<fs::path> canonical_path(const fs::path& path) {
-    std::error_code ec;
-    fs::path canonical = fs::canonical(path, ec);
-    if (ec) return system_error(ec);
-    return canonical;
-}
-
 // lstat that tells "missing" apart from failing: nullopt when nothing is there.
 Result<std::optional<struct stat>> look_without_following(const fs::path& path) {
     struct stat info {};

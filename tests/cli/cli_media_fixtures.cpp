@@ -1,30 +1,28 @@
 #include "cli_media_fixtures.h"
 
-#include <cstdlib>
+#include <csignal>
 #include <fstream>
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "base/json.h"
+#include "media/media_test_support.h"
 #include "spawned_program.h"
 
 namespace vantrel::testing {
 
 std::filesystem::path make_clip(const std::filesystem::path& folder) {
     const auto clip = folder / "clip.mp4";
-    const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=2 "
-                                "-f lavfi -i sine=duration=2 -shortest -c:v libx264 -c:a aac '" +
-                                clip.string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    media::testing::make_media({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i",
+                                "sine=duration=2", "-shortest", "-c:v", "libx264", "-c:a", "aac", clip.string()});
     return clip;
 }
 
-ScriptedFfmpeg::ScriptedFfmpeg(const std::filesystem::path& folder, const std::string& export_body)
+ScriptedFfmpeg::ScriptedFfmpeg(const std::filesystem::path& folder, const std::string& body, EncoderProbe probe)
     : script_(folder / "ffmpeg"), pids_(folder / "pids"), env_("VANTREL_FFMPEG", script_.string()) {
-    write_text(script_, "#!/bin/sh\nif [ \"$2\" = -encoders ]; then echo ' V....D libx264'; exit 0; fi\n"
-                        "echo $$ >> '" + pids_.string() + "'\n" + export_body + "\n");
-    ::chmod(script_.c_str(), 0755);
+    const std::string probe_answer =
+        probe == EncoderProbe::answered ? "if [ \"$2\" = -encoders ]; then echo ' V....D libx264'; exit 0; fi\n" : "";
+    media::testing::write_script(script_, probe_answer + "echo $$ >> '" + pids_.string() + "'\n" + body);
 }
 
 std::vector<pid_t> ScriptedFfmpeg::pids() const {
@@ -32,6 +30,12 @@ std::vector<pid_t> ScriptedFfmpeg::pids() const {
     std::ifstream in(pids_);
     for (pid_t pid; in >> pid;) found.push_back(pid);
     return found;
+}
+
+bool ScriptedFfmpeg::all_gone() const {
+    for (pid_t pid : pids())
+        if (::kill(pid, 0) == 0) return false;
+    return true;
 }
 
 std::string import_clip(const std::filesystem::path& clip) {

@@ -15,13 +15,19 @@ namespace vantrel::testing {
 // sources.
 std::filesystem::path make_clip(const std::filesystem::path& folder);
 
-// An FFmpeg (set through VANTREL_FFMPEG) that lists an H.264 encoder like the
-// real one and then runs `export_body` for the export itself, recording its
-// process id first.
+// Whether the fake answers the encoder probe as the real FFmpeg would, or
+// runs its body for that call too.
+enum class EncoderProbe { answered, like_any_call };
+
+// An FFmpeg (set through VANTREL_FFMPEG) that records its process id and then
+// runs `body`; by default it first lists an H.264 encoder like the real one.
 class ScriptedFfmpeg {
 public:
-    ScriptedFfmpeg(const std::filesystem::path& folder, const std::string& export_body);
+    ScriptedFfmpeg(const std::filesystem::path& folder, const std::string& body,
+                   EncoderProbe probe = EncoderProbe::answered);
     std::vector<pid_t> pids() const;
+    // Every recorded process has ended.
+    bool all_gone() const;
 
 private:
     std::filesystem::path script_;

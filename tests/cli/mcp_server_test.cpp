@@ -2,11 +2,9 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
 
 #include "base/json.h"
+#include "cli_media_fixtures.h"
 #include "spawned_program.h"
 #include "store/project_fixture.h"
 #include "support/temp_home.h"
@@ -35,33 +33,6 @@ Json parsed(const std::optional<std::string>& line) {
     EXPECT_TRUE(value.ok()) << *line;
     return value.ok() ? *value : Json();
 }
-
-// An FFmpeg that records its process id and then hangs, so a tool that runs
-// it stays busy until it is stopped.
-class HangingFfmpeg {
-public:
-    explicit HangingFfmpeg(const std::filesystem::path& folder)
-        : script_(folder / "ffmpeg"), pids_(folder / "pids"), env_("VANTREL_FFMPEG", script_.string()) {
-        write_text(script_, "#!/bin/sh\necho $$ >> '" + pids_.string() + "'\nexec sleep 120\n");
-        ::chmod(script_.c_str(), 0755);
-    }
-    std::vector<pid_t> pids() const {
-        std::vector<pid_t> found;
-        std::ifstream in(pids_);
-        for (pid_t pid; in >> pid;) found.push_back(pid);
-        return found;
-    }
-    bool all_gone() const {
-        for (pid_t pid : pids())
-            if (::kill(pid, 0) == 0) return false;
-        return true;
-    }
-
-private:
-    std::filesystem::path script_;
-    std::filesystem::path pids_;
-    ScopedEnv env_;
-};
 
 class McpServer : public ::testing::Test {
 protected:
@@ -251,7 +222,8 @@ TEST_F(McpServer, LastLineWithoutLineFeedIsAnswered) {
 
 TEST_F(McpServer, CancellationStopsTheCallAndItsChildWithoutClosingProgress) {
     TempDir tools;
-    HangingFfmpeg ffmpeg(tools.path());
+    // Hangs from its first call, so a tool that runs it stays busy until stopped.
+    ScriptedFfmpeg ffmpeg(tools.path(), "exec sleep 120", EncoderProbe::like_any_call);
     start();
     initialize();
     server_->send(call_line("7", "doctor", "{}", R"({"progressToken":7})"));
@@ -275,7 +247,8 @@ TEST_F(McpServer, CancellationStopsTheCallAndItsChildWithoutClosingProgress) {
 
 TEST_F(McpServer, EightCallsRunAtOnceAndEndOfInputAbortsThem) {
     TempDir tools;
-    HangingFfmpeg ffmpeg(tools.path());
+    // Hangs from its first call, so a tool that runs it stays busy until stopped.
+    ScriptedFfmpeg ffmpeg(tools.path(), "exec sleep 120", EncoderProbe::like_any_call);
     start();
     initialize();
     for (int id = 1; id <= 8; ++id) server_->send(call_line(std::to_string(id), "doctor"));

@@ -337,11 +337,7 @@ TEST_F(StructuredCliProject, TimedOutWaitCancelsTheLocalJob) {
     // The run has ended, so every FFmpeg it started exists by now; a moment
     // lets a just-spawned one record its id.
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_TRUE(eventually([&] {
-        for (pid_t pid : ffmpeg.pids())
-            if (::kill(pid, 0) == 0) return false;
-        return true;
-    })) << "no FFmpeg left behind";
+    EXPECT_TRUE(eventually([&] { return ffmpeg.all_gone(); })) << "no FFmpeg left behind";
 }
 
 TEST_F(StructuredCliProject, InterruptedRunReportsCancelledAndKeepsEdits) {
