@@ -72,13 +72,13 @@ Result<Json> group_help(const std::string& group) {
 }
 
 Result<Json> command_help(const std::vector<std::string>& words) {
-    if (words.size() == 3 && words[0] == "tool" && words[1] == "call") return find_tool_descriptor(words[2]);
+    if (words.size() == 3 && words[0] == "tool" && words[1] == "call") return *TRY(require_tool_descriptor(words[2]));
     const auto table = cli_command_table();
     const auto row = std::find_if(table.begin(), table.end(), [&](const CliCommandRow& candidate) {
         return candidate.group == words[0] && candidate.command == words[1];
     });
     if (row != table.end()) {
-        const Json descriptor = TRY(find_tool_descriptor(row->tool));
+        const Json& descriptor = *TRY(require_tool_descriptor(row->tool));
         Json help = Json::object();
         help["command"] = join_words(words);
         help["tool"] = row->tool;
@@ -146,30 +146,26 @@ Result<Json> list_tools(const OptionTable& options) {
     const auto group = TRY(get_option_value(options, "group"));
     if (group && !is_group(*group)) return Error("Unknown group: " + *group);
     Json listed = Json::array();
-    for (const Json& tool : tools::build_tool_catalog()) {
-        const Json& name = member_or_null(tool, "name");
-        const std::string name_text = name.is_string() ? name.get<std::string>() : std::string();
-        if (group && !tool_has_row_in_group(name_text, *group)) continue;
-        const Json& description = member_or_null(tool, "description");
+    for (const tools::ToolDefinition& tool : tools::tool_definitions()) {
+        if (group && !tool_has_row_in_group(tool.name, *group)) continue;
         // The description as JSON, quotes included, so a query may match its ends.
-        const std::string searched = to_lower_unicode(name_text + " " + to_compact_json(description));
+        const std::string searched = to_lower_unicode(tool.name + " " + to_compact_json(Json(tool.description)));
         if (searched.find(query) == std::string::npos) continue;
         Json entry = Json::object();
-        entry["name"] = name;
-        entry["description"] = description;
-        entry["commands"] = command_words_of_tool(name_text);
+        entry["name"] = tool.name;
+        entry["description"] = tool.description;
+        entry["commands"] = command_words_of_tool(tool.name);
         listed.push_back(std::move(entry));
     }
     return listed;
 }
 
-Result<Json> show_tool_schema(std::string_view name) { return find_tool_descriptor(name); }
+Result<Json> show_tool_schema(std::string_view name) { return *TRY(require_tool_descriptor(name)); }
 
-Result<Json> find_tool_descriptor(std::string_view name) {
-    const Json catalog = tools::build_tool_catalog();
-    const Json* descriptor = tools::find_tool_descriptor(catalog, name);
+Result<const Json*> require_tool_descriptor(std::string_view name) {
+    const Json* descriptor = tools::find_tool_descriptor(name);
     if (!descriptor) return Error("Unknown tool: " + std::string(name));
-    return *descriptor;
+    return descriptor;
 }
 
 }  // namespace vantrel::cli

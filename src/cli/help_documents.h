@@ -27,8 +27,7 @@ Result<Json> list_tools(const OptionTable& options);
 // The tool's descriptor, as it is.
 Result<Json> show_tool_schema(std::string_view name);
 
-// A copy of the freshly built catalogue's descriptor named `name`, or
-// "Unknown tool: " + name.
-Result<Json> find_tool_descriptor(std::string_view name);
+// The catalogue's descriptor named `name`, or "Unknown tool: " + name.
+Result<const Json*> require_tool_descriptor(std::string_view name);
 
 }  // namespace vantrel::cli

@@ -140,7 +140,7 @@ std::optional<McpStartedCall> McpSession::admit_tool_call(const Json& id, const 
         out.push_back(make_jsonrpc_error(id, kInvalidParams, "Invalid arguments or progressToken"));
         return std::nullopt;
     }
-    if (!tools::find_tool_descriptor(tools::build_tool_catalog(), name)) {
+    if (!tools::find_tool(name)) {
         out.push_back(make_jsonrpc_error(id, kInvalidParams, "Unknown tool"));
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "base/json_fields.h"
 #include "base/strip_project_history.h"
+#include "tools/tool_catalog.h"
 
 namespace vantrel::cli {
 namespace {
@@ -24,9 +25,11 @@ Json image_item(Json mime_type, Json data) {
 }
 
 Json content_of(std::string_view tool_name, const Json& value) {
-    if (tool_name == "inspect_frame")
+    const tools::ToolDefinition* tool = tools::find_tool(tool_name);
+    const tools::McpContent shown = tool ? tool->mcp_content : tools::McpContent::json_text;
+    if (shown == tools::McpContent::frame_image)
         return Json::array({image_item(member_or_null(value, "mimeType"), member_or_null(value, "data"))});
-    if (tool_name == "preview_graphic" || tool_name == "preview_animation_scene") {
+    if (shown == tools::McpContent::rendered_png) {
         const std::string* url = json_string_member(value, "url");
         if (url && url->starts_with(kPngDataUrlPrefix)) {
             return Json::array(

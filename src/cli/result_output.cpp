@@ -12,6 +12,7 @@
 #include "base/json_fields.h"
 #include "base/strip_project_history.h"
 #include "base/timeline_clips.h"
+#include "tools/tool_catalog.h"
 
 namespace vantrel::cli {
 namespace {
@@ -62,7 +63,10 @@ void summarize_in_place(Json& value) {
     }
 }
 
-bool is_transcript_tool(std::string_view tool) { return tool == "search_transcript" || tool == "get_transcript"; }
+bool filters_by_time(std::string_view tool_name) {
+    const tools::ToolDefinition* tool = tools::find_tool(tool_name);
+    return tool && tool->cli.time_filter;
+}
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> pieces;
@@ -144,7 +148,7 @@ Result<Json> shape_result(Json value, const OptionTable& options, std::string_vi
     if (has_option(options, "full") || has_option(options, "fields")) value = strip_project_history(std::move(value));
     else value = summarize_result(std::move(value));
 
-    if (is_transcript_tool(tool)) {
+    if (filters_by_time(tool)) {
         if (Json* utterances = json_member(value, "utterances"); utterances && utterances->is_array()) {
             // Paged before the member is added: adding may move `utterances`.
             Json paging = TRY(page_items(*utterances, options, true));

@@ -17,6 +17,7 @@
 #include "store/data_directory.h"
 #include "tools/dispatch_tool.h"
 #include "tools/tool_argument_validation.h"
+#include "tools/tool_catalog.h"
 
 namespace vantrel::cli {
 namespace {
@@ -25,34 +26,8 @@ constexpr std::string_view kGenerationDraftNote =
     "CLI draft only: no native conversation card was displayed and no paid job was submitted. Review model "
     "parameters and exact quote before requesting generation with user authorization.";
 
-bool one_of(std::string_view value, std::initializer_list<std::string_view> names) {
-    return std::find(names.begin(), names.end(), value) != names.end();
-}
-
 bool words_are(const std::vector<std::string>& words, std::initializer_list<std::string_view> expected) {
     return std::equal(words.begin(), words.end(), expected.begin(), expected.end());
-}
-
-// Tools that work across projects run without the caller's project scope.
-bool runs_unscoped(std::string_view tool) {
-    return one_of(tool, {"doctor", "import_video", "list_projects", "create_project", "delete_project"});
-}
-
-// The job kind a tool's result is waited for as, and whether it is waited
-// for without --wait: local work never stays behind as a detached job.
-struct JobWait {
-    std::string_view kind;
-    bool always;
-};
-
-std::optional<JobWait> job_wait_of(std::string_view tool) {
-    if (one_of(tool, {"start_export", "transcribe_asset"})) return JobWait{"local", true};
-    if (tool == "import_online_asset") return JobWait{"stock", true};
-    if (tool == "get_export") return JobWait{"local", false};
-    if (tool == "get_asset_acquisition_job") return JobWait{"stock", false};
-    if (one_of(tool, {"get_generation_job", "generate_image", "generate_video", "generate_music"}))
-        return JobWait{"generation", false};
-    return std::nullopt;
 }
 
 class StructuredRun {
@@ -73,8 +48,13 @@ private:
     Task<Result<Json>> execute();
     Task<Result<Json>> finish_result(Json result);
     bool shows_timeline() const { return !from_tool_call_ && words_are(positional_, {"timeline", "show"}); }
-    tools::ToolScope scope() const { return runs_unscoped(tool_) ? std::nullopt : project_; }
-    const Json& properties() const { return member_or_null(schema_, "properties"); }
+    tools::ToolScope scope() const { return tool_->cli.unscoped ? std::nullopt : project_; }
+    std::string_view tool_name() const { return tool_ ? std::string_view(tool_->name) : std::string_view(); }
+    const tools::CliUse& cli_use() const {
+        static const tools::CliUse own_command;
+        return tool_ ? tool_->cli : own_command;
+    }
+    const Json& properties() const { return member_or_null(*schema_, "properties"); }
     bool schema_has_property(std::string_view key) const {
         return properties().is_object() && properties().contains(key);
     }
@@ -83,9 +63,10 @@ private:
     std::vector<std::string> positional_;
     OptionTable options_;
     std::optional<double> wait_limit_;
-    std::string tool_;  // empty for the command line's own commands
+    const tools::ToolDefinition* tool_ = nullptr;  // null for the command line's own commands
     bool from_tool_call_ = false;
-    Json schema_;
+    const Json* schema_ = nullptr;
+    Json own_schema_;
     Json arguments_;
     std::optional<std::string> project_;
     bool dry_run_ = false;
@@ -122,29 +103,32 @@ Result<void> StructuredRun::run_discovery() {
 }
 
 Result<void> StructuredRun::choose_command() {
+    std::string_view name;
     if (positional_.front() == "tool") {
         if (positional_.size() != 3 || positional_[1] != "call")
             return Error("Use tool call <name> --input file.json");
-        tool_ = positional_[2];
+        name = positional_[2];
         from_tool_call_ = true;
     } else if (words_are(positional_, {"doctor"})) {
-        tool_ = "doctor";
+        name = "doctor";
     } else {
         if (positional_.size() != 2) return Error("Use <group> <command>; read --help");
         for (const CliCommandRow& row : cli_command_table())
             if (row.group == positional_[0] && row.command == positional_[1]) {
-                tool_ = row.tool;
+                name = row.tool;
                 break;
             }
     }
-    if (!tool_.empty()) {
-        const Json descriptor = TRY(find_tool_descriptor(tool_));
-        schema_ = member_or_null(descriptor, "inputSchema");
+    if (!name.empty()) {
+        const Json* descriptor = TRY(require_tool_descriptor(name));
+        tool_ = tools::find_tool(name);
+        schema_ = &member_or_null(*descriptor, "inputSchema");
         return ok();
     }
     std::optional<Json> own = cli_command_schema(positional_);
     if (!own) return Error("Unknown command");
-    schema_ = std::move(*own);
+    own_schema_ = std::move(*own);
+    schema_ = &own_schema_;
     return ok();
 }
 
@@ -165,30 +149,29 @@ Result<void> StructuredRun::apply_output_option() {
 }
 
 Result<void> StructuredRun::check_gates() const {
-    if (has_option(options_, "output") && !schema_has_property("outputPath") &&
-        !one_of(tool_, {"preview_animation_scene", "preview_graphic", "inspect_frame"}))
+    if (has_option(options_, "output") && !schema_has_property("outputPath") && !cli_use().image_output)
         return Error("--output requires an image preview or export command");
-    if ((has_option(options_, "from") || has_option(options_, "to")) &&
-        !one_of(tool_, {"search_transcript", "get_transcript"}))
+    if ((has_option(options_, "from") || has_option(options_, "to")) && !cli_use().time_filter)
         return Error("--from/--to apply to transcript show/search");
-    const bool own_edit = tool_.empty() && (words_are(positional_, {"clip", "add"}) ||
-                                            words_are(positional_, {"clip", "patch"}) ||
-                                            words_are(positional_, {"clip", "remove"}) ||
-                                            words_are(positional_, {"timeline", "patch"}));
-    if (dry_run_ && !own_edit && !one_of(tool_, {"set_timeline", "check_story_plan", "apply_story_plan"}))
+    const bool own_edit = !tool_ && (words_are(positional_, {"clip", "add"}) ||
+                                     words_are(positional_, {"clip", "patch"}) ||
+                                     words_are(positional_, {"clip", "remove"}) ||
+                                     words_are(positional_, {"timeline", "patch"}));
+    if (dry_run_ && !own_edit && cli_use().dry_run == tools::CliDryRun::refused)
         return Error("--dry-run supports timeline, clip edits and story plans");
     return ok();
 }
 
 Task<Result<Json>> StructuredRun::execute() {
-    if (tool_.empty()) {
+    if (!tool_) {
         OwnCommandRun own{positional_, arguments_, project_, dry_run_, wait_limit_};
         co_return co_await run_own_command(std::move(own));
     }
-    if (dry_run_ && tool_ == "set_timeline") co_return dry_run_set_timeline(arguments_);
+    const tools::CliDryRun dry_run = dry_run_ ? tool_->cli.dry_run : tools::CliDryRun::refused;
+    if (dry_run == tools::CliDryRun::timeline_check) co_return dry_run_set_timeline(arguments_);
     // A dry run of a plan only checks it.
-    std::string tool = dry_run_ && tool_ == "apply_story_plan" ? std::string("check_story_plan") : tool_;
-    co_return co_await tools::dispatch_tool(arguments_, std::move(tool), scope());
+    std::string name = dry_run == tools::CliDryRun::as_check_story_plan ? "check_story_plan" : tool_->name;
+    co_return co_await tools::dispatch_tool(arguments_, std::move(name), scope());
 }
 
 Task<Result<Json>> StructuredRun::finish_result(Json result) {
@@ -199,14 +182,14 @@ Task<Result<Json>> StructuredRun::finish_result(Json result) {
         shown["timeline"] = member_or_null(result, "timeline");
         result = std::move(shown);
     }
-    if (const std::optional<JobWait> wait = job_wait_of(tool_)) {
+    if (const std::optional<tools::CliJobWait> wait = cli_use().job_wait) {
         const bool started_running = wait->always && string_member_equals(result, "status", "running");
         if (started_running || (!wait->always && has_option(options_, "wait"))) {
             Result<Json> waited = co_await wait_for_job(std::move(result), std::string(wait->kind), project_, wait_limit_);
             result = CO_TRY(std::move(waited));
         }
     }
-    if (tool_ == "prepare_media_generation" && result.is_object()) {
+    if (cli_use().generation_draft && result.is_object()) {
         result["instructions"] = kGenerationDraftNote;
         result["uiDisplayed"] = false;
     }
@@ -219,9 +202,9 @@ Task<Result<Json>> StructuredRun::finish_result(Json result) {
         // revision and a timeline) would print a summary of nothing.
         OptionTable shaping = options_;
         shaping.try_emplace("full");
-        co_return shape_result(std::move(result), shaping, tool_);
+        co_return shape_result(std::move(result), shaping, tool_name());
     }
-    co_return shape_result(std::move(result), options_, tool_);
+    co_return shape_result(std::move(result), options_, tool_name());
 }
 
 Task<Result<void>> StructuredRun::run() {
@@ -238,7 +221,7 @@ Task<Result<void>> StructuredRun::run() {
     CO_TRY(store::ensure_data_directory());
     CO_TRY(choose_command());
     CO_TRY(build_arguments());
-    Result<void> valid = tools::validate_tool_arguments(arguments_, schema_, "input");
+    Result<void> valid = tools::validate_tool_arguments(arguments_, *schema_, "input");
     if (!valid.ok()) {
         // Every schema violation is a bad argument, whatever its words.
         error_class_ = "INVALID_ARGUMENT";

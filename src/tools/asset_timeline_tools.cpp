@@ -1,16 +1,21 @@
-// Searching and changing a project's assets and timeline, and undo.
+// Importing, searching and changing a project's assets, editing its timeline,
+// undo, and looking at a frame.
 
 #include <cmath>
+#include <filesystem>
 
 #include "base/json_fields.h"
 #include "base/runtime.h"
 #include "base/unicode.h"
 #include "base/uuid.h"
+#include "media/media_import.h"
 #include "store/asset_edits.h"
 #include "store/project_lookup.h"
 #include "store/timeline_edits.h"
+#include "tools/asset_timeline_tools.h"
+#include "tools/timeline_input_schema.h"
 #include "tools/tool_arguments.h"
-#include "tools/tool_bodies.h"
+#include "tools/tool_groups.h"
 
 namespace vantrel::tools {
 namespace {
@@ -49,7 +54,13 @@ Json copied_member(const Json& arguments, std::string_view key) {
     return member ? *member : Json(nullptr);
 }
 
-}  // namespace
+ToolResult import_assets_tool(ToolCall& call) {
+    const std::uint64_t revision = CO_TRY(get_expected_revision(call.arguments));
+    const Json* listed = CO_TRY(require_array_field(call.arguments, "paths"));
+    const std::vector<std::string> texts = CO_TRY(collect_string_list(*listed, "素材路径无效"));
+    std::vector<std::filesystem::path> paths(texts.begin(), texts.end());
+    co_return co_await media::import_assets_tracked(call.project_id, revision, std::move(paths));
+}
 
 ToolResult search_assets_tool(ToolCall& call) {
     auto read = co_await run_blocking([&] { return store::read_project_document(call.project_id); });
@@ -87,9 +98,8 @@ ToolResult remove_asset_tool(ToolCall& call) {
 ToolResult set_timeline_tool(ToolCall& call) {
     const std::uint64_t revision = CO_TRY(get_expected_revision(call.arguments));
     Json timeline = copied_member(call.arguments, "timeline");
-    co_return co_await run_blocking([&] {
-        return store::set_timeline(call.project_id, revision, call.reason, std::move(timeline));
-    });
+    co_return co_await run_blocking(
+        [&] { return store::set_timeline(call.project_id, revision, call.reason, std::move(timeline)); });
 }
 
 ToolResult split_clip_tool(ToolCall& call) {
@@ -103,22 +113,115 @@ ToolResult split_clip_tool(ToolCall& call) {
     Json second = CO_TRY(split_clip_at((*clips)[*position], t));
     clips->push_back(std::move(second));
     const std::uint64_t revision = CO_TRY(get_expected_revision(call.arguments));
-    co_return co_await run_blocking([&] {
-        return store::set_timeline(call.project_id, revision, "分割片段", std::move(timeline));
-    });
+    co_return co_await run_blocking(
+        [&] { return store::set_timeline(call.project_id, revision, "分割片段", std::move(timeline)); });
 }
 
 ToolResult set_segments_tool(ToolCall& call) {
     const std::uint64_t revision = CO_TRY(get_expected_revision(call.arguments));
     const Json segments = copied_member(call.arguments, "segments");
-    co_return co_await run_blocking([&] {
-        return store::set_segments(call.project_id, revision, segments, call.reason);
-    });
+    co_return co_await run_blocking(
+        [&] { return store::set_segments(call.project_id, revision, segments, call.reason); });
 }
 
 ToolResult undo_tool(ToolCall& call) {
     const std::uint64_t revision = CO_TRY(get_expected_revision(call.arguments));
     co_return co_await run_blocking([&] { return store::undo(call.project_id, revision); });
+}
+
+}  // namespace
+
+std::vector<ToolDefinition> asset_and_timeline_tools(const SharedSchemaNodes& nodes) {
+    std::vector<ToolDefinition> tools;
+    tools.push_back({
+        .name = "import_assets",
+        .description = "Import absolute video/audio/image paths into project; does not add clips.",
+        .input_schema =
+            object_schema(revised_project_properties(nodes, {{"paths", array_schema(nodes.string_schema())}}),
+                          {"projectId", "expectedRevision", "paths"}),
+        .body = import_assets_tool,
+    });
+    tools.push_back({
+        .name = "search_assets",
+        .description = "Search this project's local media by name and optional kind (video/audio/image).",
+        .input_schema = object_schema(schema_node({{"projectId", nodes.uuid_schema()},
+                                                   {"query", nodes.string_schema()},
+                                                   {"kind", nodes.string_schema()}}),
+                                      {"projectId"}),
+        .read_only = true,
+        .body = search_assets_tool,
+    });
+    tools.push_back({
+        .name = "rename_asset",
+        .description = "Rename asset label, leaving original file unchanged.",
+        .input_schema = object_schema(
+            revised_project_properties(nodes, {{"assetId", nodes.string_schema()}, {"name", nodes.string_schema()}}),
+            {"projectId", "expectedRevision", "assetId", "name"}),
+        .body = rename_asset_tool,
+    });
+    tools.push_back({
+        .name = "remove_asset",
+        .description = "Remove asset and referring clips from project with undo. Does not delete source file.",
+        .input_schema = object_schema(revised_project_properties(nodes, {{"assetId", nodes.string_schema()}}),
+                                      {"projectId", "expectedRevision", "assetId"}),
+        .body = remove_asset_tool,
+    });
+    tools.push_back({
+        .name = "set_timeline",
+        .description = "Replace timeline with revision check and undo. Preserve captions unless explicitly changing "
+                       "them. Same-track overlaps forbidden; video tracks overlay bottom to top; audio mixes. gain "
+                       "0..1, x/y -1..1, scale .05..2; optional fadeIn/fadeOut seconds. Images use in=0/out=duration.",
+        .input_schema = object_schema(revised_project_properties(nodes, {{"timeline", timeline_input_schema(nodes)},
+                                                                         {"reason", nodes.string_schema()}}),
+                                      {"projectId", "expectedRevision", "timeline", "reason"}),
+        .body = set_timeline_tool,
+        .cli = {.dry_run = CliDryRun::timeline_check},
+    });
+    tools.push_back({
+        .name = "split_clip",
+        .description = "Split clip at a timeline timestamp; preserves source mapping, other clips and captions.",
+        .input_schema = object_schema(
+            revised_project_properties(nodes, {{"clipId", nodes.string_schema()}, {"at", nodes.number_schema()}}),
+            {"projectId", "expectedRevision", "clipId", "at"}),
+        .body = split_clip_tool,
+    });
+    tools.push_back({
+        .name = "set_segments",
+        .description = "Legacy single-source edit. For multiple assets use set_timeline. Array entries: "
+                       "id,label,start,end,enabled.",
+        .input_schema = object_schema(
+            revised_project_properties(
+                nodes, {{"segments", array_schema(nodes.any_object_schema())}, {"reason", nodes.string_schema()}}),
+            {"projectId", "expectedRevision", "segments", "reason"}),
+        .body = set_segments_tool,
+    });
+    tools.push_back({
+        .name = "undo",
+        .description = "Undo latest project edit.",
+        .input_schema = object_schema(revised_project_properties(nodes, {}), {"projectId", "expectedRevision"}),
+        .body = undo_tool,
+    });
+    Json frame_data = typed_schema("string");
+    frame_data["contentEncoding"] = "base64";
+    tools.push_back({
+        .name = "inspect_frame",
+        .description = "Read JPEG frame from registered asset, source seconds. Frame is shared with the Agent's "
+                       "model provider.",
+        .input_schema = object_schema(schema_node({{"projectId", nodes.uuid_schema()},
+                                                   {"assetId", nodes.string_schema()},
+                                                   {"seconds", nodes.number_schema()}}),
+                                      {"projectId", "seconds"}),
+        .read_only = true,
+        .result_schema = required_first_object_schema(schema_node({{"mimeType", const_schema("image/jpeg")},
+                                                                   {"data", std::move(frame_data)},
+                                                                   {"time", typed_schema("number")},
+                                                                   {"assetId", typed_schema("string")}}),
+                                                      {"mimeType", "data", "time", "assetId"}),
+        .body = inspect_frame_tool,
+        .mcp_content = McpContent::frame_image,
+        .cli = {.image_output = true},
+    });
+    return tools;
 }
 
 }  // namespace vantrel::tools

@@ -10,8 +10,6 @@ Json bounded_number(Json minimum, Json maximum) {
     return bounded_schema("number", std::move(minimum), std::move(maximum));
 }
 
-Json typed(std::string_view type) { return schema_node({{"type", type}}); }
-
 // A nested cover record: "type", "additionalProperties" false, "required", "properties".
 Json closed_object(std::initializer_list<std::string_view> required, Json properties) {
     return schema_node({{"type", "object"},
@@ -20,42 +18,41 @@ Json closed_object(std::initializer_list<std::string_view> required, Json proper
                         {"properties", std::move(properties)}});
 }
 
-Json const_node(std::string_view value) { return schema_node({{"const", value}}); }
-
 Json uuid_node() { return schema_node({{"type", "string"}, {"format", "uuid"}}); }
 
 Json font_family_node() { return enum_schema({"sans", "bobo", "wenkai", "serif"}); }
 
 Json background_node() {
     Json branches = Json::array();
-    branches.push_back(typed("null"));
+    branches.push_back(typed_schema("null"));
     branches.push_back(
-        open_object_schema(schema_node({{"kind", const_node("frame")},
+        open_object_schema(schema_node({{"kind", const_schema("frame")},
                                         {"id", uuid_node()},
-                                        {"seconds", typed("number")},
+                                        {"seconds", typed_schema("number")},
                                         {"revision", schema_node({{"type", "integer"}, {"minimum", 1u}})}}),
                            {"kind", "id", "seconds", "revision"}));
-    branches.push_back(open_object_schema(schema_node({{"kind", const_node("asset")}, {"assetId", typed("string")}}),
-                                          {"kind", "assetId"}));
     branches.push_back(open_object_schema(
-        schema_node({{"kind", const_node("builtin")}, {"id", enum_schema({"lifestyle", "travel"})}}), {"kind", "id"}));
-    branches.push_back(open_object_schema(schema_node({{"kind", const_node("library")}, {"templateId", uuid_node()}}),
+        schema_node({{"kind", const_schema("asset")}, {"assetId", typed_schema("string")}}), {"kind", "assetId"}));
+    branches.push_back(open_object_schema(
+        schema_node({{"kind", const_schema("builtin")}, {"id", enum_schema({"lifestyle", "travel"})}}),
+        {"kind", "id"}));
+    branches.push_back(open_object_schema(schema_node({{"kind", const_schema("library")}, {"templateId", uuid_node()}}),
                                           {"kind", "templateId"}));
     return schema_node({{"anyOf", std::move(branches)}});
 }
 
 Json text_frame_node() {
     return closed_object({"x", "y", "width", "align"},
-                         schema_node({{"x", typed("number")},
-                                      {"y", typed("number")},
+                         schema_node({{"x", typed_schema("number")},
+                                      {"y", typed_schema("number")},
                                       {"width", bounded_number(16u, 5120u)},
                                       {"align", enum_schema({"left", "center", "right"})}}));
 }
 
 Json shadow_node() {
     return closed_object({"enabled", "color", "opacity", "x", "y", "blur"},
-                         schema_node({{"enabled", typed("boolean")},
-                                      {"color", typed("string")},
+                         schema_node({{"enabled", typed_schema("boolean")},
+                                      {"color", typed_schema("string")},
                                       {"opacity", bounded_number(0u, 1u)},
                                       {"x", bounded_number(-256, 256u)},
                                       {"y", bounded_number(-256, 256u)},
@@ -64,13 +61,13 @@ Json shadow_node() {
 
 Json decorations_node() {
     Json decoration = closed_object({"id", "kind", "x", "y", "width", "rotation", "visible"},
-                                    schema_node({{"id", typed("string")},
+                                    schema_node({{"id", typed_schema("string")},
                                                  {"kind", enum_schema({"sun", "underline"})},
                                                  {"x", bounded_number(0u, 1u)},
                                                  {"y", bounded_number(0u, 1u)},
                                                  {"width", bounded_number(0.04, 0.9)},
                                                  {"rotation", bounded_number(-180, 180u)},
-                                                 {"visible", typed("boolean")}}));
+                                                 {"visible", typed_schema("boolean")}}));
     return schema_node({{"type", "array"}, {"maxItems", 8u}, {"items", std::move(decoration)}});
 }
 
@@ -88,15 +85,15 @@ Json cover_input_schema() {
                                         schema_node({
                                             {"fontFamily", font_family_node()},
                                             {"fontSize", bounded_schema("integer", 16u, 360u)},
-                                            {"color", typed("string")},
+                                            {"color", typed_schema("string")},
                                             {"rotation", bounded_number(-180, 180u)},
-                                            {"paper", typed("boolean")},
+                                            {"paper", typed_schema("boolean")},
                                             {"gap", bounded_number(0u, 1.5)},
                                             {"x", bounded_number(-0.4, 0.4)},
                                             {"y", bounded_number(-0.4, 0.4)},
                                             {"frame", text_frame_node()},
                                             {"shadow", shadow_node()},
-                                            {"strokeColor", typed("string")},
+                                            {"strokeColor", typed_schema("string")},
                                             {"letterSpacing", letter_spacing},
                                             {"lineHeight", line_height},
                                             {"strokeWidth", stroke_width},
@@ -106,12 +103,12 @@ Json cover_input_schema() {
     Json properties = schema_node({
         {"width", bounded_schema("integer", 320u, 2560u)},
         {"height", bounded_schema("integer", 320u, 2560u)},
-        {"title", typed("string")},
-        {"subtitle", typed("string")},
+        {"title", typed_schema("string")},
+        {"subtitle", typed_schema("string")},
         {"template", enum_schema({"bold", "minimal", "band", "cream", "handwritten", "neon", "editorial", "retro"})},
         {"position", enum_schema({"top", "center", "bottom"})},
         {"fontSize", bounded_schema("integer", 24u, 360u)},
-        {"color", typed("string")},
+        {"color", typed_schema("string")},
         {"shade", bounded_number(0u, 0.85)},
         {"zoom", bounded_number(1u, 3u)},
         {"offsetX", bounded_number(-1, 1u)},
@@ -128,7 +125,7 @@ Json cover_input_schema() {
         {"shadow", shadow_node()},
         {"fillOpacity", fill_opacity},
         {"decorations", decorations_node()},
-        {"strokeColor", typed("string")},
+        {"strokeColor", typed_schema("string")},
         {"textX", bounded_number(-0.4, 0.4)},
         {"textY", bounded_number(-0.4, 0.4)},
     });

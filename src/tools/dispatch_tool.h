@@ -6,10 +6,9 @@
 #include <optional>
 #include <string>
 
-#include <boost/asio/awaitable.hpp>
-
 #include "base/json.h"
 #include "base/result.h"
+#include "base/runtime.h"
 
 namespace vantrel::tools {
 
@@ -19,6 +18,6 @@ using ToolScope = std::optional<std::string>;
 
 // Runs one tool call. Abandoning the awaited call stops its child processes;
 // background jobs it started keep running.
-boost::asio::awaitable<Result<Json>> dispatch_tool(Json arguments, std::string name, ToolScope scope);
+Task<Result<Json>> dispatch_tool(Json arguments, std::string name, ToolScope scope);
 
 }  // namespace vantrel::tools

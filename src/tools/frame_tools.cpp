@@ -7,7 +7,7 @@
 #include "media/media_tool.h"
 #include "store/asset_record.h"
 #include "store/project_lookup.h"
-#include "tools/tool_bodies.h"
+#include "tools/asset_timeline_tools.h"
 
 namespace vantrel::tools {
 
@@ -26,9 +26,8 @@ ToolResult inspect_frame_tool(ToolCall& call) {
     const std::string path(CO_TRY(require_string_field(asset, "path")));
     // A still has its one picture at 0; seeking past it yields nothing.
     const std::string seek = image ? "0" : f64_to_string(seconds);
-    std::vector<std::string> args{"-v",         "error", "-ss", seek,          "-i",     path,    "-frames:v", "1",
-                                  "-vf",        "scale=960:-2",  "-f",          "image2pipe", "-vcodec", "mjpeg",
-                                  "pipe:1"};
+    std::vector<std::string> args{"-v",  "error",        "-ss", seek,         "-i",      path,    "-frames:v", "1",
+                                  "-vf", "scale=960:-2", "-f",  "image2pipe", "-vcodec", "mjpeg", "pipe:1"};
     auto ran = co_await media::run_media_tool("ffmpeg", std::move(args));
     const std::string jpeg = CO_TRY(std::move(ran));
     // FFmpeg succeeds without a picture at or past the end of a video.

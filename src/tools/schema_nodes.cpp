@@ -28,6 +28,17 @@ Json open_object_schema(Json properties, std::initializer_list<std::string_view>
         {{"type", "object"}, {"properties", std::move(properties)}, {"required", string_array(required)}});
 }
 
+Json required_first_object_schema(Json properties, std::initializer_list<std::string_view> required) {
+    return schema_node(
+        {{"type", "object"}, {"required", string_array(required)}, {"properties", std::move(properties)}});
+}
+
+Json typed_schema(std::string_view type) { return schema_node({{"type", type}}); }
+
+Json nullable_schema(std::string_view type) { return schema_node({{"type", string_array({type, "null"})}}); }
+
+Json const_schema(Json value) { return schema_node({{"const", std::move(value)}}); }
+
 SharedSchemaNodes::SharedSchemaNodes()
     : string_(schema_node({{"type", "string"}})),
       number_(schema_node({{"type", "number"}})),
@@ -63,16 +74,6 @@ Json single_uuid_argument_schema(const SharedSchemaNodes& nodes, std::string_vie
 Json project_and_asset_schema(const SharedSchemaNodes& nodes) {
     return object_schema(schema_node({{"projectId", nodes.uuid_schema()}, {"assetId", nodes.string_schema()}}),
                          {"projectId", "assetId"});
-}
-
-Json tool_descriptor(std::string_view name, std::string_view description, Json input_schema, ReadOnly read_only) {
-    Json descriptor = Json::object();
-    descriptor["name"] = std::string(name);
-    descriptor["description"] = std::string(description);
-    descriptor["inputSchema"] = std::move(input_schema);
-    descriptor["annotations"] = schema_node(
-        {{"readOnlyHint", read_only == ReadOnly::yes}, {"destructiveHint", false}, {"openWorldHint", false}});
-    return descriptor;
 }
 
 }  // namespace vantrel::tools

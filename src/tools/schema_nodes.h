@@ -1,6 +1,6 @@
 #pragma once
-// The building blocks of every input schema: the shared leaf nodes, the
-// object wrapper of a tool's arguments and the descriptor itself.
+// The building blocks of every tool's input and result schemas: the shared
+// leaf nodes and the object wrappers.
 
 #include <initializer_list>
 #include <string>
@@ -25,6 +25,17 @@ Json object_schema(Json properties, std::initializer_list<std::string_view> requ
 // {"type": "object", "properties", "required"} without additionalProperties:
 // an object node that lets members it does not name pass.
 Json open_object_schema(Json properties, std::initializer_list<std::string_view> required);
+
+// {"type": "object", "required", "properties"}: also open, in the key order
+// of result schemas and of the timeline's nodes.
+Json required_first_object_schema(Json properties, std::initializer_list<std::string_view> required);
+
+// {"type": type}
+Json typed_schema(std::string_view type);
+// {"type": [type, "null"]}
+Json nullable_schema(std::string_view type);
+// {"const": value}
+Json const_schema(Json value);
 
 // The nodes shared by many tools, built once per catalogue; each use takes
 // its own copy so no two descriptors share storage.
@@ -66,11 +77,5 @@ Json no_arguments_schema();
 Json single_uuid_argument_schema(const SharedSchemaNodes& nodes, std::string_view name);
 // A required projectId (a UUID) and a required assetId (any text).
 Json project_and_asset_schema(const SharedSchemaNodes& nodes);
-
-enum class ReadOnly { no, yes };
-
-// A descriptor with destructiveHint and openWorldHint false; the catalogue's
-// marking passes set openWorldHint afterwards.
-Json tool_descriptor(std::string_view name, std::string_view description, Json input_schema, ReadOnly read_only);
 
 }  // namespace vantrel::tools

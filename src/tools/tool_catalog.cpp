@@ -1,57 +1,85 @@
 #include "tools/tool_catalog.h"
 
-#include <algorithm>
-#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
-#include "tools/catalog_groups.h"
+#include "tools/tool_groups.h"
 
 namespace vantrel::tools {
 namespace {
 
-// Two passes by name over the finished list, as the stock and the cloud
-// generation tools reach services outside this machine.
-constexpr std::array<std::string_view, 2> kStockOpenWorldTools = {"search_online_assets", "import_online_asset"};
-constexpr std::array<std::string_view, 10> kGenerationOpenWorldTools = {
-    "generate_image",         "generate_video",
-    "generate_music",         "get_generation_job",
-    "list_generation_jobs",   "list_generation_models",
-    "quote_image_generation", "quote_video_generation",
-    "quote_music_generation", "upload_generation_reference"};
+Json descriptor_of(const ToolDefinition& tool) {
+    Json descriptor = Json::object();
+    descriptor["name"] = tool.name;
+    descriptor["description"] = tool.description;
+    descriptor["inputSchema"] = tool.input_schema;
+    descriptor["annotations"] =
+        schema_node({{"readOnlyHint", tool.read_only}, {"destructiveHint", false}, {"openWorldHint", tool.open_world}});
+    return descriptor;
+}
 
-template <std::size_t N>
-void mark_open_world(Json& catalog, const std::array<std::string_view, N>& names) {
-    for (Json& descriptor : catalog) {
-        const std::string* name = json_string_member(descriptor, "name");
-        if (!name || std::find(names.begin(), names.end(), *name) == names.end()) continue;
-        if (Json* annotations = json_member(descriptor, "annotations")) (*annotations)["openWorldHint"] = true;
+// A definition without a body, or a name given twice, is a mistake in the
+// program that no caller could work around.
+[[noreturn]] void refuse_definition(const std::string& name, const char* fault) {
+    std::fprintf(stderr, "tool catalogue: %s: %s\n", name.c_str(), fault);
+    std::abort();
+}
+
+class ToolCatalog {
+public:
+    ToolCatalog() {
+        const SharedSchemaNodes nodes;
+        for (auto group : {skill_and_generation_tools, project_tools, asset_and_timeline_tools, cover_tools,
+                           transcript_and_caption_tools, animation_and_graphic_tools, story_plan_and_export_tools,
+                           stock_media_tools})
+            for (ToolDefinition& tool : group(nodes)) definitions_.push_back(std::move(tool));
+        descriptors_ = Json::array();
+        for (std::size_t i = 0; i < definitions_.size(); ++i) {
+            const ToolDefinition& tool = definitions_[i];
+            if (!tool.body) refuse_definition(tool.name, "no body");
+            if (!index_.emplace(tool.name, i).second) refuse_definition(tool.name, "defined twice");
+            descriptors_.push_back(descriptor_of(tool));
+        }
     }
+
+    std::span<const ToolDefinition> definitions() const { return definitions_; }
+    const Json& descriptors() const { return descriptors_; }
+
+    // The position of the named tool, or npos.
+    std::size_t position(std::string_view name) const {
+        const auto found = index_.find(name);
+        return found == index_.end() ? std::string_view::npos : found->second;
+    }
+
+private:
+    std::vector<ToolDefinition> definitions_;
+    Json descriptors_;
+    // Keys view the names held by definitions_, which never change.
+    std::unordered_map<std::string_view, std::size_t> index_;
+};
+
+const ToolCatalog& catalog() {
+    static const ToolCatalog built;
+    return built;
 }
 
 }  // namespace
 
-Json build_tool_catalog() {
-    const SharedSchemaNodes nodes;
-    Json catalog = Json::array();
-    append_skill_and_generation_tools(catalog, nodes);
-    append_project_tools(catalog, nodes);
-    append_asset_and_timeline_tools(catalog, nodes);
-    append_cover_tools(catalog, nodes);
-    append_transcript_and_caption_tools(catalog, nodes);
-    append_animation_and_graphic_tools(catalog, nodes);
-    append_story_plan_and_export_tools(catalog, nodes);
-    append_stock_media_tools(catalog, nodes);
-    mark_open_world(catalog, kStockOpenWorldTools);
-    mark_open_world(catalog, kGenerationOpenWorldTools);
-    return catalog;
+std::span<const ToolDefinition> tool_definitions() { return catalog().definitions(); }
+
+const ToolDefinition* find_tool(std::string_view name) {
+    const std::size_t at = catalog().position(name);
+    return at == std::string_view::npos ? nullptr : &catalog().definitions()[at];
 }
 
-const Json* find_tool_descriptor(const Json& catalog, std::string_view name) {
-    if (!catalog.is_array()) return nullptr;
-    for (const Json& descriptor : catalog) {
-        const std::string* candidate = json_string_member(descriptor, "name");
-        if (candidate && *candidate == name) return &descriptor;
-    }
-    return nullptr;
+const Json* find_tool_descriptor(std::string_view name) {
+    const std::size_t at = catalog().position(name);
+    return at == std::string_view::npos ? nullptr : &catalog().descriptors()[at];
 }
+
+Json build_tool_catalog() { return catalog().descriptors(); }
 
 }  // namespace vantrel::tools

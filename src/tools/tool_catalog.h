@@ -1,19 +1,28 @@
 #pragma once
-// The catalogue of the 68 tools that every client sees: name, description for
-// an agent, JSON Schema of the arguments and three behaviour hints each.
+// The catalogue of the 68 tools that every client sees, built once per
+// process from the tool groups' definitions: immutable, in catalogue order,
+// with a name index. Lookups build and copy nothing.
 
+#include <span>
 #include <string_view>
 
 #include "base/json.h"
+#include "tools/tool_definition.h"
 
 namespace vantrel::tools {
 
-// A fresh array of the 68 descriptors in catalogue order, each
-// {"name", "description", "inputSchema", "annotations"}. Every call builds a
-// new value: callers may change their copy freely.
-Json build_tool_catalog();
+// Every definition, in catalogue order.
+std::span<const ToolDefinition> tool_definitions();
 
-// The first descriptor whose "name" equals `name` byte for byte, or nullptr.
-const Json* find_tool_descriptor(const Json& catalog, std::string_view name);
+// The definition whose name equals `name` byte for byte, or nullptr.
+const ToolDefinition* find_tool(std::string_view name);
+
+// The stored descriptor {"name", "description", "inputSchema",
+// "annotations"} of the named tool, or nullptr.
+const Json* find_tool_descriptor(std::string_view name);
+
+// A fresh copy of the 68 descriptors in catalogue order, for callers that
+// take the catalogue as a value and may change it.
+Json build_tool_catalog();
 
 }  // namespace vantrel::tools

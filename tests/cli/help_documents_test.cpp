@@ -13,8 +13,7 @@ namespace vantrel::cli {
 namespace {
 
 Json catalog_descriptor(std::string_view name) {
-    const Json catalog = tools::build_tool_catalog();
-    const Json* descriptor = tools::find_tool_descriptor(catalog, name);
+    const Json* descriptor = tools::find_tool_descriptor(name);
     return descriptor ? *descriptor : Json();
 }
 
@@ -119,7 +118,7 @@ TEST(HelpDocuments, ToolCallHelpIsTheDescriptor) {
     EXPECT_EQ(to_compact_json(MUST(build_help_document({"tool", "call", "import_video"}))),
               to_compact_json(catalog_descriptor("import_video")));
     EXPECT_EQ(to_compact_json(MUST(show_tool_schema("doctor"))), to_compact_json(catalog_descriptor("doctor")));
-    EXPECT_EQ(to_compact_json(MUST(find_tool_descriptor("undo"))), to_compact_json(catalog_descriptor("undo")));
+    EXPECT_EQ(to_compact_json(*MUST(require_tool_descriptor("undo"))), to_compact_json(catalog_descriptor("undo")));
 }
 
 TEST(HelpDocuments, FailuresOfHelp) {

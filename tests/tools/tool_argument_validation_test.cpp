@@ -211,9 +211,8 @@ TEST(ToolArgumentValidation, ChecksArgumentsAgainstSchemas) {
         {"", "true", "[1]", ""},
         {"", R"("string")", "1", ""},
     };
-    const Json catalog = build_tool_catalog();
     for (const Case& c : cases) {
-        const Json schema = c.tool.empty() ? parse(c.schema) : (*find_tool_descriptor(catalog, c.tool))["inputSchema"];
+        const Json schema = c.tool.empty() ? parse(c.schema) : (*find_tool_descriptor(c.tool))["inputSchema"];
         const auto result = validate_tool_arguments(parse(c.arguments), schema, "input");
         const std::string actual = result.ok() ? "" : result.error().message();
         EXPECT_EQ(actual, c.expected) << (c.tool.empty() ? c.schema : c.tool) << " with " << c.arguments;
