@@ -12,7 +12,7 @@
 #include "content/transcript_document.h"
 #include "content/transcript_source.h"
 #include "store/asset_record.h"
-#include "store/project_lookup.h"
+#include "store/project_document.h"
 
 namespace vantrel::content {
 namespace {

@@ -15,7 +15,7 @@
 #include "base/unicode.h"
 #include "base/uuid.h"
 #include "store/agent_workspace.h"
-#include "store/project_lookup.h"
+#include "store/project_document.h"
 #include "store/project_storage.h"
 #include "store/project_workspace_dirs.h"
 
