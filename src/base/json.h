@@ -45,6 +45,9 @@ bool json_remove_member(Json& object, std::string_view key);
 // An integer value of the right kind: unsigned when non-negative.
 Json json_integer(std::int64_t value);
 
+// The number, or null when it is not finite: JSON has no NaN or infinity.
+Json finite_or_null(double value);
+
 // Reads a member without throwing: nullptr when `object` is not an object or
 // lacks the member.
 const Json* json_member(const Json& object, std::string_view key);
