@@ -1,7 +1,9 @@
 #include "base/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,12 +13,16 @@
 namespace vantrel {
 
 Result<std::string> read_file_bytes(const std::filesystem::path& path) {
+    return read_file_prefix(path, std::numeric_limits<std::size_t>::max());
+}
+
+Result<std::string> read_file_prefix(const std::filesystem::path& path, std::size_t limit) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Error::from_errno(errno);
     std::string bytes;
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    while (bytes.size() < limit) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - bytes.size()));
         if (n < 0) {
             if (errno == EINTR) continue;
             const int saved = errno;

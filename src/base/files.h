@@ -2,6 +2,7 @@
 // Whole-file reads and atomic replacement: readers in any process see either
 // the complete old file or the complete new one.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 namespace vantrel {
 
 Result<std::string> read_file_bytes(const std::filesystem::path& path);
+// The file's first `limit` bytes (all of a shorter file).
+Result<std::string> read_file_prefix(const std::filesystem::path& path, std::size_t limit);
 Result<Json> read_json_file(const std::filesystem::path& path);
 
 // The target with the extension of its file name replaced by `temp_name`

@@ -1,6 +1,7 @@
 #include "base/json.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -114,6 +115,8 @@ bool json_values_equal(const Json& a, const Json& b) {
     }
 }
 
+bool json_values_differ(const Json& a, const Json& b) { return !json_values_equal(a, b); }
+
 bool json_remove_member(Json& object, std::string_view key) {
     if (!object.is_object()) return false;
     auto& members = object.get_ref<Json::object_t&>();
@@ -144,6 +147,8 @@ Json json_integer(std::int64_t value) {
     if (value >= 0) return Json(static_cast<std::uint64_t>(value));
     return Json(value);
 }
+
+Json finite_or_null(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 
 const Json* json_member(const Json& object, std::string_view key) {
     if (!object.is_object()) return nullptr;

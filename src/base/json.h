@@ -35,6 +35,8 @@ void write_json_compact(const Json& value, std::string& out);
 // Signed and unsigned integers count as one kind: both are integers, and a
 // non-negative integer built in code may be stored signed.
 bool json_values_equal(const Json& a, const Json& b);
+// Not equal as JSON values (kind-sensitive).
+bool json_values_differ(const Json& a, const Json& b);
 
 // Removes `key` from an object by moving the last member into its slot, the
 // order every stored document relies on. Returns whether a member was removed.
@@ -42,6 +44,9 @@ bool json_remove_member(Json& object, std::string_view key);
 
 // An integer value of the right kind: unsigned when non-negative.
 Json json_integer(std::int64_t value);
+
+// The number, or null when it is not finite: JSON has no NaN or infinity.
+Json finite_or_null(double value);
 
 // Reads a member without throwing: nullptr when `object` is not an object or
 // lacks the member.

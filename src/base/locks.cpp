@@ -26,29 +26,31 @@ Result<int> open_lock_file(const std::filesystem::path& path) {
     return fd;
 }
 
+// The locked descriptor; nothing when `operation` holds LOCK_NB and another
+// holder has the lock.
+Result<std::optional<int>> open_locked(const std::filesystem::path& path, int operation) {
+    const int fd = TRY(open_lock_file(path));
+    while (::flock(fd, operation) != 0) {
+        if (errno == EINTR) continue;
+        const int saved = errno;
+        ::close(fd);
+        if (saved == EWOULDBLOCK) return std::optional<int>();
+        return Error::from_errno(saved);
+    }
+    return std::optional<int>(fd);
+}
+
 }  // namespace
 
 Result<FileLock> FileLock::acquire(const std::filesystem::path& path) {
-    const int fd = TRY(open_lock_file(path));
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno == EINTR) continue;
-        const int saved = errno;
-        ::close(fd);
-        return Error::from_errno(saved);
-    }
-    return FileLock(fd);
+    // A waiting flock never reports EWOULDBLOCK: there is always a descriptor.
+    return FileLock(*TRY(open_locked(path, LOCK_EX)));
 }
 
 Result<std::optional<FileLock>> FileLock::try_acquire(const std::filesystem::path& path) {
-    const int fd = TRY(open_lock_file(path));
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        const int saved = errno;
-        ::close(fd);
-        if (saved == EWOULDBLOCK) return std::optional<FileLock>();
-        return Error::from_errno(saved);
-    }
-    return std::optional<FileLock>(FileLock(fd));
+    const std::optional<int> fd = TRY(open_locked(path, LOCK_EX | LOCK_NB));
+    if (!fd) return std::optional<FileLock>();
+    return std::optional<FileLock>(FileLock(*fd));
 }
 
 FileLock::~FileLock() {

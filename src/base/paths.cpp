@@ -2,21 +2,25 @@
 
 #include <algorithm>
 #include <system_error>
-#include <vector>
 
 namespace vantrel {
 
+std::vector<std::string_view> path_components(std::string_view text) {
+    std::vector<std::string_view> components;
+    if (text.starts_with('/')) components.push_back("/");
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t slash = std::min(text.find('/', start), text.size());
+        const std::string_view part = text.substr(start, slash - start);
+        if (!part.empty() && (part != "." || components.empty())) components.push_back(part);
+        start = slash + 1;
+    }
+    return components;
+}
+
 bool path_starts_with(const std::filesystem::path& path, const std::filesystem::path& base) {
-    // Empty components (a trailing separator) carry no name and are skipped,
-    // so "/a/b/" is a prefix of "/a/b/c" just as "/a/b" is.
-    auto components = [](const std::filesystem::path& p) {
-        std::vector<std::filesystem::path> parts;
-        for (const auto& part : p)
-            if (!part.empty()) parts.push_back(part);
-        return parts;
-    };
-    const auto path_parts = components(path);
-    const auto base_parts = components(base);
+    const auto path_parts = path_components(path.native());
+    const auto base_parts = path_components(base.native());
     if (base_parts.size() > path_parts.size()) return false;
     return std::equal(base_parts.begin(), base_parts.end(), path_parts.begin());
 }

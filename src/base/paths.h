@@ -2,12 +2,21 @@
 // Path relations decided on components, never on text.
 
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "base/result.h"
 
 namespace vantrel {
 
-// True when the components of `base` are a prefix of those of `path`:
+// The components of a path's text, with the spellings that name the same
+// place folded: "/" first when absolute, then the names between slashes,
+// without empty ones (repeated or trailing slashes) and without "." except
+// as the first component of a relative path. ".." stays a name: nothing is
+// resolved, so "a//b/./c/" and "a/b/c" agree and "./a" differs from "a".
+std::vector<std::string_view> path_components(std::string_view text);
+
+// True when the path_components of `base` are a prefix of those of `path`:
 // "/a/bc" does not lie under "/a/b".
 bool path_starts_with(const std::filesystem::path& path, const std::filesystem::path& base);
 

@@ -153,19 +153,6 @@ ExitStatus decode_wait_status(int status) {
     return ExitStatus{.code = WEXITSTATUS(status), .signal = 0};
 }
 
-template <typename Buffer>
-Task<Result<void>> drain_into(Pipe& pipe, Buffer& into) {
-    if (!pipe.is_open()) co_return ok();
-    char piece[4096];
-    for (;;) {
-        auto [error, n] = co_await pipe.async_read_some(asio::buffer(piece), asio::as_tuple(asio::use_awaitable));
-        into.append(std::string_view(piece, n));
-        if (error == asio::error::eof) co_return ok();
-        rethrow_cancellation(error);
-        if (error) co_return Error(error.message());
-    }
-}
-
 }  // namespace
 
 Result<ChildProcess> ChildProcess::spawn(const asio::any_io_executor& executor, const ProcessSpec& spec) {
@@ -278,23 +265,39 @@ Result<std::optional<ExitStatus>> ChildProcess::try_wait() {
     return status_;
 }
 
-void HeadBuffer::append(std::string_view bytes) {
+template <Keep keep>
+void CappedBuffer<keep>::append(std::string_view bytes) {
     total_ += bytes.size();
-    if (bytes_.size() < limit_) bytes_.append(bytes.substr(0, limit_ - bytes_.size()));
-}
-
-void TailBuffer::append(std::string_view bytes) {
-    total_ += bytes.size();
-    if (bytes.size() >= limit_) {
-        bytes_.assign(bytes.substr(bytes.size() - limit_));
-        return;
+    if constexpr (keep == Keep::first) {
+        if (bytes_.size() < limit_) bytes_.append(bytes.substr(0, limit_ - bytes_.size()));
+    } else {
+        if (bytes.size() >= limit_) {
+            bytes_.assign(bytes.substr(bytes.size() - limit_));
+            return;
+        }
+        bytes_.append(bytes);
+        if (bytes_.size() > limit_) bytes_.erase(0, bytes_.size() - limit_);
     }
-    bytes_.append(bytes);
-    if (bytes_.size() > limit_) bytes_.erase(0, bytes_.size() - limit_);
 }
 
-Task<Result<void>> drain_pipe(Pipe& pipe, HeadBuffer& into) { return drain_into(pipe, into); }
-Task<Result<void>> drain_pipe(Pipe& pipe, TailBuffer& into) { return drain_into(pipe, into); }
+template class CappedBuffer<Keep::first>;
+template class CappedBuffer<Keep::last>;
+
+template <Keep keep>
+Task<Result<void>> drain_pipe(Pipe& pipe, CappedBuffer<keep>& into) {
+    if (!pipe.is_open()) co_return ok();
+    char piece[4096];
+    for (;;) {
+        auto [error, n] = co_await pipe.async_read_some(asio::buffer(piece), asio::as_tuple(asio::use_awaitable));
+        into.append(std::string_view(piece, n));
+        if (error == asio::error::eof) co_return ok();
+        rethrow_cancellation(error);
+        if (error) co_return Error(error.message());
+    }
+}
+
+template Task<Result<void>> drain_pipe(Pipe& pipe, HeadBuffer& into);
+template Task<Result<void>> drain_pipe(Pipe& pipe, TailBuffer& into);
 
 Task<Result<CapturedOutput>> run_process(ProcessSpec spec, CaptureLimits limits) {
     using namespace asio::experimental::awaitable_operators;

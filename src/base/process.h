@@ -95,10 +95,15 @@ private:
     Pipe stderr_;
 };
 
-// Keeps the first `limit` bytes of what is appended and counts the rest.
-class HeadBuffer {
+// Which bytes a CappedBuffer holds once more than its limit arrived.
+enum class Keep { first, last };
+
+// Keeps the first or the last `limit` bytes of what is appended, and counts
+// every byte appended.
+template <Keep keep>
+class CappedBuffer {
 public:
-    explicit HeadBuffer(std::size_t limit) : limit_(limit) {}
+    explicit CappedBuffer(std::size_t limit) : limit_(limit) {}
     void append(std::string_view bytes);
     const std::string& bytes() const& noexcept { return bytes_; }
     std::string take() && { return std::move(bytes_); }
@@ -110,27 +115,17 @@ private:
     std::uint64_t total_ = 0;
 };
 
-// Keeps the last `limit` bytes of what is appended.
-class TailBuffer {
-public:
-    explicit TailBuffer(std::size_t limit) : limit_(limit) {}
-    void append(std::string_view bytes);
-    const std::string& bytes() const& noexcept { return bytes_; }
-    std::string take() && { return std::move(bytes_); }
-    std::uint64_t total() const noexcept { return total_; }
-
-private:
-    std::size_t limit_;
-    std::string bytes_;
-    std::uint64_t total_ = 0;
-};
+using HeadBuffer = CappedBuffer<Keep::first>;
+using TailBuffer = CappedBuffer<Keep::last>;
+extern template class CappedBuffer<Keep::first>;
+extern template class CappedBuffer<Keep::last>;
 
 inline constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 
 // Reads `pipe` to its end in pieces of up to 4096 bytes. Fails with the
 // system's error text of a failed read.
-Task<Result<void>> drain_pipe(Pipe& pipe, HeadBuffer& into);
-Task<Result<void>> drain_pipe(Pipe& pipe, TailBuffer& into);
+template <Keep keep>
+Task<Result<void>> drain_pipe(Pipe& pipe, CappedBuffer<keep>& into);
 
 struct CaptureLimits {
     // Standard output keeps its first `stdout_keep` bytes, standard error its

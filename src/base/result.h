@@ -115,21 +115,17 @@ inline void take_value(Result<void>&&) {}
 #define VANTREL_CONCAT_INNER(a, b) a##b
 #define VANTREL_CONCAT(a, b) VANTREL_CONCAT_INNER(a, b)
 
-#define TRY(...)                                                              \
+// Shared by TRY and CO_TRY: `leave` is the statement's return keyword.
+#define VANTREL_TRY_WITH(leave, ...)                                          \
     ({                                                                        \
         auto VANTREL_CONCAT(try_result_, __LINE__) = (__VA_ARGS__);           \
         if (!VANTREL_CONCAT(try_result_, __LINE__).ok())                      \
-            return std::move(VANTREL_CONCAT(try_result_, __LINE__)).error();  \
+            leave std::move(VANTREL_CONCAT(try_result_, __LINE__)).error();   \
         ::vantrel::detail::take_value(std::move(VANTREL_CONCAT(try_result_, __LINE__))); \
     })
 
-#define CO_TRY(...)                                                           \
-    ({                                                                        \
-        auto VANTREL_CONCAT(try_result_, __LINE__) = (__VA_ARGS__);           \
-        if (!VANTREL_CONCAT(try_result_, __LINE__).ok())                      \
-            co_return std::move(VANTREL_CONCAT(try_result_, __LINE__)).error(); \
-        ::vantrel::detail::take_value(std::move(VANTREL_CONCAT(try_result_, __LINE__))); \
-    })
+#define TRY(...) VANTREL_TRY_WITH(return, __VA_ARGS__)
+#define CO_TRY(...) VANTREL_TRY_WITH(co_return, __VA_ARGS__)
 
 // MUST(expr): for what cannot fail unless the program is wrong.
 #define MUST(...)                                                             \

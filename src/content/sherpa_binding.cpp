@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -46,6 +47,10 @@ struct SherpaLibrary {
     void* handle = nullptr;
     SherpaFunctions functions;
 };
+
+// A handle of the library, destroyed with the library's own call.
+template <typename Handle>
+using LibraryHandle = std::unique_ptr<const Handle, void (*)(const Handle*)>;
 
 template <typename Function>
 Result<void> bind(void* handle, const char* name, Function& into) {
@@ -103,41 +108,39 @@ Result<const SherpaLibrary*> open_library() {
 class SherpaDetector final : public VoiceDetector {
 public:
     SherpaDetector(const SherpaFunctions& f, const sherpa::VoiceActivityDetector* detector)
-        : f_(f), detector_(detector) {}
-    ~SherpaDetector() override { f_.destroy_detector(detector_); }
+        : f_(f), detector_(detector, f.destroy_detector) {}
 
     void accept_waveform(std::span<const float> samples) override {
-        f_.detector_accept(detector_, samples.data(), static_cast<std::int32_t>(samples.size()));
+        f_.detector_accept(detector_.get(), samples.data(), static_cast<std::int32_t>(samples.size()));
     }
-    void flush() override { f_.detector_flush(detector_); }
-    bool empty() override { return f_.detector_empty(detector_) != 0; }
+    void flush() override { f_.detector_flush(detector_.get()); }
+    bool empty() override { return f_.detector_empty(detector_.get()) != 0; }
     std::optional<SpeechStretch> pop_front() override {
-        const sherpa::SpeechSegment* segment = f_.detector_front(detector_);
+        const sherpa::SpeechSegment* segment = f_.detector_front(detector_.get());
         if (!segment) return std::nullopt;
         SpeechStretch stretch;
         stretch.start = segment->start;
         if (segment->samples && segment->n > 0) stretch.samples.assign(segment->samples, segment->samples + segment->n);
         f_.destroy_segment(segment);
-        f_.detector_pop(detector_);
+        f_.detector_pop(detector_.get());
         return stretch;
     }
 
 private:
     const SherpaFunctions& f_;
-    const sherpa::VoiceActivityDetector* detector_;
+    LibraryHandle<sherpa::VoiceActivityDetector> detector_;
 };
 
 class SherpaRecognizer final : public SpeechRecognizer {
 public:
     SherpaRecognizer(const SherpaFunctions& f, const sherpa::OfflineRecognizer* recognizer)
-        : f_(f), recognizer_(recognizer) {}
-    ~SherpaRecognizer() override { f_.destroy_recognizer(recognizer_); }
+        : f_(f), recognizer_(recognizer, f.destroy_recognizer) {}
 
     std::optional<std::string> recognize(std::span<const float> samples) override {
-        const sherpa::OfflineStream* stream = f_.create_stream(recognizer_);
+        const sherpa::OfflineStream* stream = f_.create_stream(recognizer_.get());
         if (!stream) return std::nullopt;
         f_.stream_accept(stream, kRecognitionSampleRate, samples.data(), static_cast<std::int32_t>(samples.size()));
-        f_.decode_stream(recognizer_, stream);
+        f_.decode_stream(recognizer_.get(), stream);
         const char* json = f_.result_json(stream);
         std::optional<std::string> result;
         if (json) {
@@ -150,7 +153,7 @@ public:
 
 private:
     const SherpaFunctions& f_;
-    const sherpa::OfflineRecognizer* recognizer_;
+    LibraryHandle<sherpa::OfflineRecognizer> recognizer_;
 };
 
 class SherpaEngine final : public SpeechEngine {

@@ -7,6 +7,7 @@
 #include "base/json_fields.h"
 #include "base/uuid.h"
 #include "content/transcript_document.h"
+#include "store/project_document.h"
 #include "store/project_lookup.h"
 #include "store/single_source.h"
 #include "store/timeline_edits.h"

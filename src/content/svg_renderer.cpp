@@ -46,9 +46,9 @@ std::string escape_xml(std::string_view text) {
     return escaped;
 }
 
-void SvgTree::Release::operator()(RsvgHandle* handle) const noexcept { g_object_unref(handle); }
+void release_library_object(RsvgHandle* handle) noexcept { g_object_unref(handle); }
 
-void Canvas::Release::operator()(cairo_surface_t* surface) const noexcept { cairo_surface_destroy(surface); }
+void release_library_object(cairo_surface_t* surface) noexcept { cairo_surface_destroy(surface); }
 
 Result<SvgTree> parse_svg(std::string_view svg) {
     GError* error = nullptr;
@@ -75,13 +75,13 @@ Result<Canvas> create_canvas(std::uint32_t width, std::uint32_t height, std::str
 }
 
 Result<void> draw_svg(const SvgTree& tree, Canvas& canvas) {
-    double width = cairo_image_surface_get_width(canvas.surface());
-    double height = cairo_image_surface_get_height(canvas.surface());
-    rsvg_handle_get_intrinsic_size_in_pixels(tree.handle(), &width, &height);
-    cairo_t* context = cairo_create(canvas.surface());
+    double width = cairo_image_surface_get_width(canvas.get());
+    double height = cairo_image_surface_get_height(canvas.get());
+    rsvg_handle_get_intrinsic_size_in_pixels(tree.get(), &width, &height);
+    cairo_t* context = cairo_create(canvas.get());
     const RsvgRectangle viewport{0, 0, width, height};
     GError* error = nullptr;
-    const gboolean drawn = rsvg_handle_render_document(tree.handle(), context, &viewport, &error);
+    const gboolean drawn = rsvg_handle_render_document(tree.get(), context, &viewport, &error);
     const cairo_status_t status = cairo_status(context);
     cairo_destroy(context);
     if (!drawn) return take_glib_error(error, "SVG 绘制失败");
@@ -90,9 +90,9 @@ Result<void> draw_svg(const SvgTree& tree, Canvas& canvas) {
 }
 
 Result<std::string> encode_png(const Canvas& canvas) {
-    cairo_surface_flush(canvas.surface());
+    cairo_surface_flush(canvas.get());
     std::string bytes;
-    const cairo_status_t status = cairo_surface_write_to_png_stream(canvas.surface(), append_png_bytes, &bytes);
+    const cairo_status_t status = cairo_surface_write_to_png_stream(canvas.get(), append_png_bytes, &bytes);
     if (status != CAIRO_STATUS_SUCCESS) return Error(cairo_status_to_string(status));
     return bytes;
 }

@@ -19,34 +19,32 @@ namespace vantrel::content {
 // "&", "<", ">" and the double quote as entities; the apostrophe stays.
 std::string escape_xml(std::string_view text);
 
-// A parsed SVG document, ready to draw.
-class SvgTree {
+// Releases the drawing libraries' objects, each with its library's call.
+void release_library_object(RsvgHandle* handle) noexcept;
+void release_library_object(cairo_surface_t* surface) noexcept;
+
+// Owns one object of the drawing libraries.
+template <typename Object>
+class LibraryObject {
 public:
-    explicit SvgTree(RsvgHandle* handle) noexcept : handle_(handle) {}
-    RsvgHandle* handle() const noexcept { return handle_.get(); }
+    explicit LibraryObject(Object* object) noexcept : object_(object) {}
+    Object* get() const noexcept { return object_.get(); }
 
 private:
     struct Release {
-        void operator()(RsvgHandle* handle) const noexcept;
+        void operator()(Object* object) const noexcept { release_library_object(object); }
     };
-    std::unique_ptr<RsvgHandle, Release> handle_;
+    std::unique_ptr<Object, Release> object_;
 };
+
+// A parsed SVG document, ready to draw.
+using SvgTree = LibraryObject<RsvgHandle>;
 
 // Fails with the parser's message.
 Result<SvgTree> parse_svg(std::string_view svg);
 
 // A picture of whole pixels, fully transparent when made.
-class Canvas {
-public:
-    explicit Canvas(cairo_surface_t* surface) noexcept : surface_(surface) {}
-    cairo_surface_t* surface() const noexcept { return surface_.get(); }
-
-private:
-    struct Release {
-        void operator()(cairo_surface_t* surface) const noexcept;
-    };
-    std::unique_ptr<cairo_surface_t, Release> surface_;
-};
+using Canvas = LibraryObject<cairo_surface_t>;
 
 // A canvas side read as a number: fractions dropped, negative values 0,
 // values beyond the 32-bit range capped.

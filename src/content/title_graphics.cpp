@@ -11,7 +11,7 @@
 #include "content/caption_title_look.h"
 #include "content/svg_renderer.h"
 #include "store/generated_assets.h"
-#include "store/project_lookup.h"
+#include "store/project_document.h"
 #include "store/project_workspace_dirs.h"
 
 namespace vantrel::content {

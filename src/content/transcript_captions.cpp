@@ -1,12 +1,11 @@
 #include "content/transcript_captions.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "base/json_fields.h"
 #include "base/uuid.h"
 #include "content/transcript_document.h"
-#include "store/project_lookup.h"
+#include "store/project_document.h"
 #include "store/timeline_edits.h"
 
 namespace vantrel::content {
@@ -36,8 +35,6 @@ bool clip_takes_part(const Json& clip, std::string_view asset_id, const TrackIds
     const std::string* track = json_string_member(clip, "trackId");
     return track && listed(*track_ids, *track);
 }
-
-Json finite_or_null(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 
 // The captions of the utterances that `clip` shows, at timeline time.
 Result<void> append_clip_captions(const Json& clip, const Json& transcript, std::string_view asset_id,

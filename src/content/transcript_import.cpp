@@ -12,7 +12,7 @@
 #include "content/transcript_document.h"
 #include "content/transcript_source.h"
 #include "store/asset_record.h"
-#include "store/project_lookup.h"
+#include "store/project_document.h"
 
 namespace vantrel::content {
 namespace {
@@ -113,7 +113,7 @@ Result<Json> ingest_transcript(std::string_view project_id, std::string_view ass
     Json source = Json::object();
     source["path"] = std::string(path);
     source["size"] = stamp.size;
-    source["mtimeMs"] = mtime_ms_json(stamp.mtime_ms);
+    source["mtimeMs"] = finite_or_null(stamp.mtime_ms);
     source["duration"] = copy_or_null(asset, "duration");
 
     Json transcript = Json::object();

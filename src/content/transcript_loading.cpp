@@ -9,6 +9,7 @@
 #include "content/transcript_document.h"
 #include "content/transcript_source.h"
 #include "store/asset_record.h"
+#include "store/project_document.h"
 #include "store/project_lookup.h"
 
 namespace vantrel::content {

@@ -1,7 +1,6 @@
 #include "content/transcript_source.h"
 
 #include <cerrno>
-#include <cmath>
 
 #include <sys/stat.h>
 
@@ -14,7 +13,5 @@ Result<SourceFileStamp> read_source_file_stamp(const std::filesystem::path& path
     const double seconds = static_cast<double>(status.st_mtim.tv_sec) + static_cast<double>(status.st_mtim.tv_nsec) / 1e9;
     return SourceFileStamp{static_cast<std::uint64_t>(status.st_size), seconds * 1000.0};
 }
-
-Json mtime_ms_json(double mtime_ms) { return std::isfinite(mtime_ms) ? Json(mtime_ms) : Json(nullptr); }
 
 }  // namespace vantrel::content

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "base/json.h"
 #include "base/result.h"
 
 namespace vantrel::content {
@@ -19,8 +18,5 @@ struct SourceFileStamp {
 // Length and modification time of the file at `path`; the system's error
 // when it cannot be read, and an error for a time before 1970.
 Result<SourceFileStamp> read_source_file_stamp(const std::filesystem::path& path);
-
-// The stamp as stored: a non-finite time is written as null.
-Json mtime_ms_json(double mtime_ms);
 
 }  // namespace vantrel::content

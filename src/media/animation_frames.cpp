@@ -16,7 +16,7 @@
 #include "media/media_process_job.h"
 #include "media/motion_renderer.h"
 #include "store/asset_record.h"
-#include "store/project_lookup.h"
+#include "store/project_document.h"
 
 namespace vantrel::media {
 

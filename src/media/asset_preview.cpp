@@ -14,7 +14,7 @@
 #include "media/media_file_resolution.h"
 #include "media/media_tool.h"
 #include "store/asset_record.h"
-#include "store/project_lookup.h"
+#include "store/project_document.h"
 
 namespace vantrel::media {
 

@@ -21,6 +21,7 @@
 #include "media/media_process_job.h"
 #include "media/media_tool.h"
 #include "store/asset_record.h"
+#include "store/project_document.h"
 #include "store/project_lookup.h"
 #include "store/timeline_validation.h"
 

@@ -1,7 +1,6 @@
 #include "media/export_range.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "base/json_fields.h"
 
@@ -11,8 +10,6 @@ namespace {
 
 // The shortest piece of a clip worth exporting, with room for rounding.
 constexpr double kMinimumClipPiece = 0.03999999;
-
-Json seconds_value(double seconds) { return std::isfinite(seconds) ? Json(seconds) : Json(); }
 
 }  // namespace
 
@@ -25,8 +22,8 @@ std::optional<Json> rebase_caption_to_range(const Json& caption, double start, d
     const double new_end = std::min(caption_end->get<double>(), end) - start;
     if (!(new_end > new_start)) return std::nullopt;
     Json copy = caption;
-    copy["start"] = seconds_value(new_start);
-    copy["end"] = seconds_value(new_end);
+    copy["start"] = finite_or_null(new_start);
+    copy["end"] = finite_or_null(new_end);
     return copy;
 }
 
@@ -42,9 +39,9 @@ Result<Json> trim_timeline_to_range(const Json& timeline, double start, double e
         const double to = std::min(clip_end, end);
         if (to - from < kMinimumClipPiece) continue;
         Json copy = clip;
-        copy["at"] = seconds_value(from - start);
-        copy["in"] = seconds_value(in + (from - at));
-        copy["out"] = seconds_value(in + (to - at));
+        copy["at"] = finite_or_null(from - start);
+        copy["in"] = finite_or_null(in + (from - at));
+        copy["out"] = finite_or_null(in + (to - at));
         kept.push_back(std::move(copy));
     }
 

@@ -19,6 +19,7 @@
 #include "base/uuid.h"
 #include "store/agent_workspace.h"
 #include "store/data_directory.h"
+#include "store/project_document.h"
 #include "store/project_lookup.h"
 
 namespace vantrel::media {

@@ -8,6 +8,7 @@
 
 #include "base/json_fields.h"
 #include "store/asset_record.h"
+#include "store/project_document.h"
 #include "store/project_lookup.h"
 
 namespace vantrel::media {

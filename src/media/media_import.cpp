@@ -3,6 +3,7 @@
 #include "base/analytics.h"
 #include "base/frontend_events.h"
 #include "base/json_fields.h"
+#include "base/paths.h"
 #include "media/media_pictures.h"
 #include "media/media_probe.h"
 #include "store/asset_edits.h"
@@ -13,21 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kMaxImportedFiles = 100;
-
-// Path components with the spellings that name the same place folded:
-// "a//b/./c/" and "a/b/c" give the same list; a leading "." stays.
-std::vector<std::string_view> path_components(std::string_view text) {
-    std::vector<std::string_view> components;
-    if (text.starts_with('/')) components.push_back("/");
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t slash = std::min(text.find('/', start), text.size());
-        const std::string_view part = text.substr(start, slash - start);
-        if (!part.empty() && (part != "." || components.empty())) components.push_back(part);
-        start = slash + 1;
-    }
-    return components;
-}
 
 // Thumbnails and waveforms are a convenience: the front end asks again when
 // one is missing, so their errors are dropped.

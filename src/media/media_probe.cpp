@@ -104,7 +104,7 @@ Result<Json> asset_from_probe(const Json& probe, const fs::path& canonical, std:
     asset["kind"] = kind;
     asset["path"] = path_display(canonical);
     asset["name"] = path_display(canonical.filename());
-    asset["duration"] = std::isfinite(duration) ? Json(duration) : Json(nullptr);
+    asset["duration"] = finite_or_null(duration);
     asset["width"] = width;
     asset["height"] = height;
     asset["fps"] = frame_rate(video);

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <chrono>
-#include <cmath>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -129,8 +128,7 @@ std::optional<Json> progress_of_line(std::string_view line, double duration) {
     // NaN stays NaN and is stored as null.
     if (progress < 0.0) progress = 0.0;
     else if (progress > 0.99) progress = 0.99;
-    if (!std::isfinite(progress)) return Json(nullptr);
-    return Json(progress);
+    return finite_or_null(progress);
 }
 
 Task<Result<void>> run_media_process_job(std::vector<std::string> args, std::string program, Json& job,

@@ -15,6 +15,7 @@
 #include "media/caption_frames_hook.h"
 #include "media/export_command.h"
 #include "media/media_tool.h"
+#include "store/project_document.h"
 #include "store/project_lookup.h"
 
 namespace vantrel::media {

@@ -1,7 +1,6 @@
 #include "store/generated_assets.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "base/json_fields.h"
 #include "base/uuid.h"
@@ -18,8 +17,6 @@ constexpr double kOverlapTolerance = 0.001;
 bool is_graphics_track(const Json& track) { return string_member_equals(track, "role", "graphics"); }
 
 Json label_of(const Json& record) { return member_or_null(record, "name"); }
-
-Json finite_or_null(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 
 Result<bool> track_is_busy(const Json& track, const Json& clips, double start, double duration) {
     const Json& track_id = member_or_null(track, "id");

@@ -1,5 +1,7 @@
 #include "store/project_document.h"
 
+#include "base/files.h"
+#include "store/project_lookup.h"
 #include "store/single_source.h"
 
 namespace vantrel::store {
@@ -80,6 +82,17 @@ Result<Json> normalize_project_document(Json document) {
         const Json* revision = json_member(document, "revision");
         document["renderRevision"] = revision ? *revision : Json();
     }
+    return document;
+}
+
+Result<Json> read_project_document(std::string_view project_id) {
+    return read_project_document_in(TRY(find_project_directory(project_id)), project_id);
+}
+
+Result<Json> read_project_document_in(const std::filesystem::path& project_directory, std::string_view project_id) {
+    Json document = TRY(normalize_project_document(TRY(read_json_file(project_document_path(project_directory)))));
+    const std::string* id = json_string_member(document, "id");
+    if (!id || *id != project_id) return Error("项目 ID 与目录内容不匹配");
     return document;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
-// The project document's default parts and its normalisation on read, which
-// brings first-schema (single-source) documents into the current shape.
+// The project document: its default parts, and reading it, normalised so
+// that first-schema (single-source) documents come in the current shape.
+
+#include <filesystem>
+#include <string_view>
 
 #include "base/json.h"
 #include "base/result.h"
@@ -20,5 +23,13 @@ Json default_legacy_media();
 // `revision`. Refuses documents that are not objects or whose `media` is
 // neither an object nor null.
 Result<Json> normalize_project_document(Json document);
+
+// The normalised document; fails with "项目已删除", "项目 ID 与目录内容不匹配",
+// or the error of finding, reading or parsing the file. Never writes.
+Result<Json> read_project_document(std::string_view project_id);
+
+// As read_project_document, from the folder the caller has already found:
+// a caller that also writes there must read the same file.
+Result<Json> read_project_document_in(const std::filesystem::path& project_directory, std::string_view project_id);
 
 }  // namespace vantrel::store

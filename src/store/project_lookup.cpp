@@ -7,7 +7,6 @@
 #include "base/files.h"
 #include "base/unicode.h"
 #include "base/uuid.h"
-#include "store/project_document.h"
 #include "store/project_storage.h"
 
 namespace vantrel::store {
@@ -65,13 +64,5 @@ Result<fs::path> find_project_directory(std::string_view project_id) {
 }
 
 fs::path project_document_path(const fs::path& project_directory) { return project_directory / "project.json"; }
-
-Result<Json> read_project_document(std::string_view project_id) {
-    const fs::path folder = TRY(find_project_directory(project_id));
-    Json document = TRY(normalize_project_document(TRY(read_json_file(project_document_path(folder)))));
-    const std::string* id = json_string_member(document, "id");
-    if (!id || *id != project_id) return Error("项目 ID 与目录内容不匹配");
-    return document;
-}
 
 }  // namespace vantrel::store

@@ -1,13 +1,15 @@
 #pragma once
-// Finding a project's folder by id across the project roots, and reading its
-// document. Nothing is cached: every call looks at the disk again.
+// Finding a project's folder by id across the project roots. Nothing is
+// cached: every call looks at the disk again.
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "base/json.h"
 #include "base/result.h"
+// read_project_document moved beside the document; tools and the command
+// line still reach it through this header until they include that one.
+#include "store/project_document.h"
 
 namespace vantrel::store {
 
@@ -23,9 +25,5 @@ Result<std::filesystem::path> find_project_directory(std::string_view project_id
 
 // folder/project.json
 std::filesystem::path project_document_path(const std::filesystem::path& project_directory);
-
-// The normalised document; fails with "项目已删除", "项目 ID 与目录内容不匹配",
-// or the error of finding, reading or parsing the file. Never writes.
-Result<Json> read_project_document(std::string_view project_id);
 
 }  // namespace vantrel::store

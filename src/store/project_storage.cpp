@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "base/frontend_events.h"
 #include "base/locks.h"
+#include "base/paths.h"
 #include "base/unicode.h"
 #include "base/uuid.h"
 #include "store/data_directory.h"
@@ -52,21 +53,6 @@ Result<Preference> parse_preference(std::string_view text) {
     if (const Json* directory = json_member(value, "directory")) preference.directory = TRY(read_directory_value(*directory));
     if (const Json* roots = json_member(value, "roots")) preference.roots = TRY(read_roots_value(*roots));
     return preference;
-}
-
-std::vector<std::string_view> path_components(std::string_view text) {
-    std::vector<std::string_view> components;
-    const bool absolute = !text.empty() && text.front() == '/';
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('/', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view part = text.substr(start, end - start);
-        const bool leading_dot = components.empty() && !absolute && part == "." && start == 0;
-        if (!part.empty() && (part != "." || leading_dot)) components.push_back(part);
-        start = end + 1;
-    }
-    return components;
 }
 
 Result<void> write_preference(const Preference& preference) {
@@ -143,9 +129,7 @@ bool directory_matches_project(std::string_view name, std::string_view id) {
 }
 
 bool same_path(const fs::path& a, const fs::path& b) {
-    if (a.native() == b.native()) return true;
-    const bool a_absolute = is_absolute_text(a), b_absolute = is_absolute_text(b);
-    return a_absolute == b_absolute && path_components(a.native()) == path_components(b.native());
+    return a.native() == b.native() || path_components(a.native()) == path_components(b.native());
 }
 
 void push_unique_path(std::vector<fs::path>& paths, const fs::path& path) {

@@ -1,7 +1,6 @@
 #include "store/project_transaction.h"
 
 #include <chrono>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -10,11 +9,10 @@
 #include "base/locks.h"
 #include "base/time.h"
 #include "base/unicode.h"
-#include "store/asset_record.h"
+#include "store/document_refresh.h"
 #include "store/first_schema_backup.h"
 #include "store/project_document.h"
 #include "store/project_lookup.h"
-#include "store/single_source.h"
 
 namespace vantrel::store {
 
@@ -51,15 +49,6 @@ Result<void> push_history_entry(Json& document) {
     return {};
 }
 
-std::set<std::string> track_ids_of_clips(const Json& timeline) {
-    std::set<std::string> ids;
-    const Json& clips = member_or_null(timeline, "clips");
-    if (clips.is_array())
-        for (const Json& clip : clips)
-            if (const std::string* id = json_string_member(clip, "trackId")) ids.insert(*id);
-    return ids;
-}
-
 void refresh_mirrors(Json& document, const Json& previous_timeline, MirrorRefresh refresh) {
     if (refresh == MirrorRefresh::none) return;
     if (refresh == MirrorRefresh::tracks_and_legacy_fields)
@@ -68,16 +57,18 @@ void refresh_mirrors(Json& document, const Json& previous_timeline, MirrorRefres
     sync_legacy_fields(document);
 }
 
+// Reads, backs up and writes through `folder`, the one whose lock is held: a
+// second lookup by id could land elsewhere if the folders changed meanwhile.
 Result<Json> change_locked_project(const fs::path& folder, std::string_view project_id, std::uint64_t expected_revision,
                                    std::string_view reason, const TransactionOptions& options,
                                    const TransactionStep& step) {
-    Json document = TRY(read_project_document(project_id));
+    Json document = TRY(read_project_document_in(folder, project_id));
     const Json& revision = member_or_null(document, "revision");
     if (!revision.is_number_unsigned() || revision.get<std::uint64_t>() != expected_revision)
         return Error("项目已被其他操作更新，请刷新后重试");
 
     if (!is_integer_two(member_or_null(document, "schemaVersion")))
-        TRY(back_up_first_schema_document(TRY(find_project_directory(project_id))));
+        TRY(back_up_first_schema_document(folder));
     if (options.record_history) TRY(push_history_entry(document));
 
     const Json projection_before = render_projection(document);
@@ -105,53 +96,6 @@ Result<Json> project_transaction(std::string_view project_id, std::uint64_t expe
     // Held until this function returns, whichever way it leaves.
     const DirectoryLock lock = TRY(acquire_project_lock(sibling_temp_path(project_document_path(folder), "json.lock")));
     return change_locked_project(folder, project_id, expected_revision, reason, options, step);
-}
-
-Json render_projection(const Json& document) {
-    Json used = Json::array();
-    const Json& assets = member_or_null(document, "assets");
-    if (assets.is_array())
-        for (const Json& asset : assets)
-            if (asset_used_in_timeline(document, asset)) used.push_back(asset);
-    Json projection = Json::object();
-    projection["assets"] = std::move(used);
-    projection["timeline"] = member_or_null(document, "timeline");
-    return projection;
-}
-
-bool json_values_differ(const Json& a, const Json& b) { return !json_values_equal(a, b); }
-
-void prune_tracks(Json& timeline, const Json& previous_timeline) {
-    const std::set<std::string> used_now = track_ids_of_clips(timeline);
-    const std::set<std::string> used_before = track_ids_of_clips(previous_timeline);
-    Json& tracks = timeline["tracks"];
-    if (!tracks.is_array()) return;
-
-    std::optional<Json> fallback;
-    for (const Json& track : tracks) {
-        if (string_member_equals(track, "kind", "video") && member_or_null(track, "role").is_null()) {
-            fallback = track;
-            break;
-        }
-    }
-    if (!fallback && !tracks.empty()) fallback = tracks.front();
-
-    Json kept = Json::array();
-    for (const Json& track : tracks) {
-        const std::string* id = json_string_member(track, "id");
-        if (id && (used_now.count(*id) || !used_before.count(*id))) kept.push_back(track);
-    }
-    if (kept.empty() && fallback) kept.push_back(std::move(*fallback));
-    tracks = std::move(kept);
-}
-
-void sync_legacy_fields(Json& document) {
-    document["segments"] = is_simple_timeline(document)
-                               ? segments_of_timeline(member_or_null(member_or_null(document, "timeline"), "clips"))
-                               : Json::array();
-    const Json& assets = member_or_null(document, "assets");
-    document["media"] = assets.is_array() && !assets.empty() && assets.front().is_object() ? assets.front()
-                                                                                          : default_legacy_media();
 }
 
 }  // namespace vantrel::store

@@ -40,19 +40,4 @@ Result<Json> project_transaction(std::string_view project_id, std::uint64_t expe
                                  std::string_view reason, const TransactionOptions& options,
                                  const TransactionStep& step);
 
-
-// {assets used by the timeline, timeline}: what an export would render.
-Json render_projection(const Json& document);
-
-// Not equal as JSON values (kind-sensitive).
-bool json_values_differ(const Json& a, const Json& b);
-
-// Removes tracks that lost all their clips in this change and tracks without
-// a text id; keeps one fallback track when none would be left.
-void prune_tracks(Json& timeline, const Json& previous_timeline);
-
-// `segments` from the timeline when single-source, else []; `media` as a copy
-// of the first asset, else the default record.
-void sync_legacy_fields(Json& document);
-
 }  // namespace vantrel::store

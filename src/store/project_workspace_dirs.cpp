@@ -4,6 +4,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "store/project_document.h"
 #include "store/project_lookup.h"
 #include "store/project_storage.h"
 

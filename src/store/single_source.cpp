@@ -104,7 +104,7 @@ Json clips_from_segments(const Json& segments, std::string_view asset_id) {
         clip["label"] = member_or_null(segment, "label");
         clip["assetId"] = std::string(asset_id);
         clip["trackId"] = "v1";
-        clip["at"] = std::isfinite(position) ? Json(position) : Json();
+        clip["at"] = finite_or_null(position);
         clip["in"] = member_or_null(segment, "start");
         clip["out"] = member_or_null(segment, "end");
         clip["enabled"] = true;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/json_fields.h"
-#include "store/project_lookup.h"
+#include "store/project_document.h"
 #include "store/project_transaction.h"
 #include "store/single_source.h"
 #include "store/timeline_validation.h"

@@ -4,9 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/files.h"
 #include "base/hash.h"
@@ -15,7 +13,7 @@
 #include "base/unicode.h"
 #include "base/uuid.h"
 #include "store/agent_workspace.h"
-#include "store/project_lookup.h"
+#include "store/project_document.h"
 #include "store/project_storage.h"
 #include "store/project_workspace_dirs.h"
 
@@ -109,24 +107,8 @@ Result<fs::path> resolve_workspace_path(const fs::path& project_directory, std::
 Result<std::string> read_text_file(const fs::path& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Error("文件不存在");
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Error::from_errno(errno);
     // One byte beyond the limit is enough to know the file is too large.
-    std::string bytes(max_workspace_text_bytes + 1, '\0');
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int saved = errno;
-            ::close(fd);
-            return Error::from_errno(saved);
-        }
-        if (n == 0) break;
-        filled += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(filled);
+    const std::string bytes = TRY(read_file_prefix(path, max_workspace_text_bytes + 1));
     if (bytes.size() > max_workspace_text_bytes) return Error("文本文件最大为 128 KiB");
     if (bytes.find('\0') != std::string::npos) return Error("只支持 UTF-8 文本文件");
     if (!is_valid_utf8(bytes)) return Error("invalid UTF-8 sequence").wrap("只支持 UTF-8 文本文件");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 #include "base/files.h"
@@ -73,6 +74,18 @@ TEST(ReadJsonFile, PassesErrorsOn) {
     EXPECT_FALSE(read_json_file(dir.path()).ok());
     testing::write_text(dir.path() / "bom.json", "\xEF\xBB\xBF{}");
     EXPECT_FALSE(read_json_file(dir.path() / "bom.json").ok());
+}
+
+TEST(ReadFilePrefix, StopsAtTheLimitAcrossReads) {
+    TempDir dir;
+    // Longer than one read of the loop, so the limit falls inside a later read.
+    std::string bytes(70000, 'a');
+    bytes += "tail";
+    testing::write_text(dir.path() / "f", bytes);
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{3}, std::size_t{65537}, bytes.size(), bytes.size() + 1})
+        EXPECT_EQ(MUST(read_file_prefix(dir.path() / "f", limit)), bytes.substr(0, limit)) << limit;
+    EXPECT_EQ(MUST(read_file_bytes(dir.path() / "f")), bytes);
+    EXPECT_EQ(read_file_prefix(dir.path() / "none", 1).error().message(), Error::from_errno(ENOENT).message());
 }
 
 }  // namespace

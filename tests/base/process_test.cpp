@@ -69,6 +69,26 @@ TEST(RunProcess, KeepsTheHeadOfStdoutAndTheTailOfStderrButReadsAll) {
     EXPECT_EQ(output.stderr_total, 10u);
 }
 
+TEST(CappedBuffer, KeepsItsEndAcrossAppendsAndCountsAll) {
+    const struct {
+        std::size_t limit;
+        const char* head;
+        const char* tail;
+    } cases[] = {{0, "", ""}, {1, "a", "f"}, {4, "abcd", "cdef"}, {6, "abcdef", "abcdef"}, {kUnlimited, "abcdef", "abcdef"}};
+    for (const auto& c : cases) {
+        HeadBuffer head(c.limit);
+        TailBuffer tail(c.limit);
+        for (std::string_view piece : {"ab", "", "cde", "f"}) {
+            head.append(piece);
+            tail.append(piece);
+        }
+        EXPECT_EQ(head.bytes(), c.head) << c.limit;
+        EXPECT_EQ(tail.bytes(), c.tail) << c.limit;
+        EXPECT_EQ(head.total(), 6u);
+        EXPECT_EQ(tail.total(), 6u);
+    }
+}
+
 TEST(RunProcess, StartFailuresCarryTheSystemText) {
     testing::TempDir dir;
     const fs::path not_executable = dir.path() / "script";

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string_view>
+#include <vector>
 
 #include "base/json_fields.h"
 #include "base/paths.h"
@@ -55,6 +57,29 @@ TEST(JsonFields, FixedMessages) {
     EXPECT_EQ(require_present(nullptr, "素材不存在").error().message(), "素材不存在");
 }
 
+TEST(Paths, ComponentsFoldSpellingsOfTheSamePlace) {
+    using Parts = std::vector<std::string_view>;
+    const struct {
+        const char* text;
+        Parts parts;
+    } cases[] = {
+        {"", {}},
+        {"/", {"/"}},
+        {"//", {"/"}},
+        {"/a//b/./c/", {"/", "a", "b", "c"}},
+        {"a/b/c", {"a", "b", "c"}},
+        {"a/b/", {"a", "b"}},
+        {"a/./b/.", {"a", "b"}},
+        {".", {"."}},
+        {"./a", {".", "a"}},  // a leading "." of a relative path stays
+        {"././a/", {".", "a"}},
+        {"/./a", {"/", "a"}},
+        {"../a/..", {"..", "a", ".."}},  // nothing is resolved
+        {".hidden/x", {".hidden", "x"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(path_components(c.text), c.parts) << '"' << c.text << '"';
+}
+
 TEST(Paths, PrefixIsDecidedOnComponents) {
     EXPECT_TRUE(path_starts_with("/a/b/c", "/a/b"));
     EXPECT_TRUE(path_starts_with("/a/b", "/a/b/"));
@@ -62,6 +87,7 @@ TEST(Paths, PrefixIsDecidedOnComponents) {
     EXPECT_FALSE(path_starts_with("/a/bc", "/a/b"));
     EXPECT_FALSE(path_starts_with("/a", "/a/b"));
     EXPECT_FALSE(path_starts_with("a/b", "/a"));
+    EXPECT_TRUE(path_starts_with("/a/./b//c", "/a/b"));
 }
 
 }  // namespace

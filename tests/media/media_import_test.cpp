@@ -11,6 +11,7 @@
 #include "media/media_probe.h"
 #include "media_test_support.h"
 #include "store/project_creation.h"
+#include "store/project_document.h"
 #include "store/project_lookup.h"
 
 namespace vantrel::media {

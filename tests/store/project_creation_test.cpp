@@ -5,6 +5,7 @@
 
 #include "base/analytics.h"
 #include "store/project_creation.h"
+#include "store/project_document.h"
 #include "store/project_listing.h"
 #include "store/project_lookup.h"
 #include "store/project_renaming_deletion.h"

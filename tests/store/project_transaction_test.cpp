@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <optional>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include "base/files.h"
 #include "base/unicode.h"
 #include "project_fixture.h"
+#include "store/document_refresh.h"
 #include "store/first_schema_backup.h"
 #include "store/project_transaction.h"
 #include "support/temp_home.h"
@@ -312,6 +316,41 @@ TEST(ProjectTransaction, CurrentSchemaIsNotBackedUp) {
     const fs::path folder = write_project(home, current_project_document());
     MUST(project_transaction(kProjectId, 1, "重命名项目", kRenameLike, change_nothing));
     EXPECT_FALSE(fs::exists(folder / "project.v1.backup.json"));
+}
+
+TEST(ProjectTransaction, ReadsBacksUpAndWritesTheFolderWhoseLockItHolds) {
+    TempHome home;
+    // Found by its name, so the lookup reads its project.json: the moment to
+    // know that the transaction has chosen this folder.
+    const fs::path locked = write_project(home, first_schema_document(), "旧项目-" + std::string(kProjectId).substr(0, 8));
+    const std::string original = vantrel::testing::read_text(locked / "project.json");
+    fs::create_directory(lock_path(locked));
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (locked / "project.json").c_str(), IN_CLOSE_NOWRITE), 0);
+
+    std::optional<Result<Json>> outcome;
+    std::thread change([&] { outcome = project_transaction(kProjectId, 2, "重命名项目", kRenameLike, change_nothing); });
+    pollfd looked_up{watch, POLLIN, 0};
+    const bool chosen = ::poll(&looked_up, 1, 10'000) == 1;
+    // While it waits for the lock, a folder named by the id appears: from now
+    // on every lookup by id finds that one first.
+    Json other = first_schema_document();
+    other["name"] = "另一个";
+    const fs::path elsewhere = write_project(home, other);
+    const std::string elsewhere_before = vantrel::testing::read_text(elsewhere / "project.json");
+    fs::remove(lock_path(locked));
+    change.join();
+    ::close(watch);
+
+    ASSERT_TRUE(chosen);
+    ASSERT_TRUE(outcome->ok()) << outcome->error().message();
+    const Json stored = read_stored_document(locked);
+    EXPECT_EQ(stored["name"], "旧项目");
+    EXPECT_EQ(stored["revision"], 3u);
+    EXPECT_EQ(vantrel::testing::read_text(locked / "project.v1.backup.json"), original);
+    EXPECT_EQ(vantrel::testing::read_text(elsewhere / "project.json"), elsewhere_before);
+    EXPECT_FALSE(fs::exists(elsewhere / "project.v1.backup.json"));
 }
 
 TEST(ProjectTransaction, UnwritableFolderFailsWithTheSystemError) {

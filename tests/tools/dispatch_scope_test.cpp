@@ -9,7 +9,7 @@
 #include "base/uuid.h"
 #include "store/data_directory.h"
 #include "store/project_creation.h"
-#include "store/project_lookup.h"
+#include "store/project_document.h"
 #include "support/temp_home.h"
 #include "tools/dispatch_tool.h"
 
