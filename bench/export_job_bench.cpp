@@ -13,6 +13,7 @@
 #include "base/files.h"
 #include "base/process.h"
 #include "base/runtime.h"
+#include "cli/register_services.h"
 #include "media/export_command.h"
 #include "media/export_job.h"
 #include "media/local_jobs.h"
@@ -103,6 +104,7 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main() {
+    cli::register_services();
     const testing::TempHome home;
     MUST(store::ensure_data_directory());
     const Json document = write_project(home);

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
-#include <mutex>
 
+#include "base/process_hook.h"
 #include "base/time.h"
 #include "base/uuid.h"
 
@@ -12,28 +11,19 @@ namespace vantrel {
 namespace {
 
 std::atomic<std::uint64_t> epoch_counter{0};
-std::mutex worker_mutex;
-std::shared_ptr<const AnalyticsWorker> current_worker;
-
-std::shared_ptr<const AnalyticsWorker> worker() {
-    std::lock_guard guard(worker_mutex);
-    return current_worker;
-}
+constinit ProcessHook<AnalyticsWorker> analytics_worker;
 
 bool statistics_on(const AnalyticsWorker* w) { return w && w->enabled && w->queue && w->enabled(); }
 
 }  // namespace
 
-void set_analytics_worker(AnalyticsWorker w) {
-    std::lock_guard guard(worker_mutex);
-    current_worker = std::make_shared<const AnalyticsWorker>(std::move(w));
-}
+void set_analytics_worker(AnalyticsWorker w) { analytics_worker.set(std::move(w)); }
 
 std::uint64_t analytics_epoch() { return epoch_counter.load(std::memory_order_relaxed); }
 void raise_analytics_epoch() { epoch_counter.fetch_add(1, std::memory_order_relaxed); }
 
 void record_analytics_event(std::uint64_t epoch, std::string_view name, Json params) {
-    const auto w = worker();
+    const auto w = analytics_worker.get();
     if (!statistics_on(w.get()) || epoch != analytics_epoch()) return;
     Json event = Json::object();
     event["epoch"] = epoch;

@@ -1,13 +1,13 @@
 #include "base/executable_path.h"
 
-#include <mutex>
 #include <system_error>
+
+#include "base/process_hook.h"
 
 namespace vantrel {
 namespace {
 
-std::mutex override_mutex;
-std::optional<std::filesystem::path> directory_override;
+constinit ProcessHook<std::filesystem::path> directory_override;
 
 }  // namespace
 
@@ -19,18 +19,15 @@ std::optional<std::filesystem::path> current_executable_path() {
 }
 
 std::optional<std::filesystem::path> executable_directory() {
-    {
-        std::lock_guard lock(override_mutex);
-        if (directory_override) return directory_override;
-    }
+    if (const auto overridden = directory_override.get()) return *overridden;
     auto executable = current_executable_path();
     if (!executable || !executable->has_parent_path()) return std::nullopt;
     return executable->parent_path();
 }
 
 void set_executable_directory_for_testing(std::optional<std::filesystem::path> directory) {
-    std::lock_guard lock(override_mutex);
-    directory_override = std::move(directory);
+    if (directory) directory_override.set(std::move(*directory));
+    else directory_override.reset();
 }
 
 }  // namespace vantrel

@@ -1,17 +1,14 @@
 #include "base/frontend_events.h"
 
-#include <memory>
-#include <mutex>
-
 #include <unicode/uchar.h>
 
+#include "base/process_hook.h"
 #include "base/unicode.h"
 
 namespace vantrel {
 namespace {
 
-std::mutex sink_mutex;
-std::shared_ptr<const FrontendEventSink> current_sink;
+constinit ProcessHook<FrontendEventSink> event_sink;
 
 bool is_letter_or_digit(char32_t c) {
     const auto code = static_cast<UChar32>(c);
@@ -22,10 +19,7 @@ bool is_letter_or_digit(char32_t c) {
 
 }  // namespace
 
-void set_frontend_event_sink(FrontendEventSink sink) {
-    std::lock_guard guard(sink_mutex);
-    current_sink = sink ? std::make_shared<const FrontendEventSink>(std::move(sink)) : nullptr;
-}
+void set_frontend_event_sink(FrontendEventSink sink) { event_sink.set(std::move(sink)); }
 
 bool check_event_name(std::string_view name) {
     if (name.empty() || !is_valid_utf8(name)) return false;
@@ -38,11 +32,7 @@ bool check_event_name(std::string_view name) {
 }
 
 void emit_frontend_event(std::string_view name, const Json& payload) {
-    std::shared_ptr<const FrontendEventSink> sink;
-    {
-        std::lock_guard guard(sink_mutex);
-        sink = current_sink;
-    }
+    const auto sink = event_sink.get();
     if (!sink || !check_event_name(name)) return;
     std::string text;
     write_json_compact(payload, text);

@@ -22,6 +22,8 @@
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/deferred.hpp>
+#include <boost/asio/experimental/parallel_group.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -89,6 +91,40 @@ inline void rethrow_cancellation(const boost::system::error_code& error) {
 
 // Waits on the caller's executor.
 Task<void> sleep_for(std::chrono::steady_clock::duration duration);
+
+// Runs `work` and `stop` together on the caller's executor until one ends;
+// the other is dropped (cancelled, and its frames unwound) before this
+// returns. The value when `work` won, nothing when `stop` did; the winner's
+// exception is rethrown, the loser's ignored.
+template <typename T>
+Task<std::optional<T>> race_cancellable(Task<T> work, Task<void> stop) {
+    auto executor = co_await asio::this_coro::executor;
+    // Each branch suspends once before its work: Asio 1.81 lets a branch that
+    // finished without suspending throw out of its thread when it is
+    // cancelled at that moment. co_spawn also needs a default-constructible
+    // result, which Result<T> is not.
+    auto work_branch = [](Task<T> inner) -> Task<std::optional<T>> {
+        co_await asio::post(asio::use_awaitable);
+        co_return std::optional<T>(co_await std::move(inner));
+    };
+    auto stop_branch = [](Task<void> inner) -> Task<void> {
+        co_await asio::post(asio::use_awaitable);
+        co_await std::move(inner);
+    };
+    // The stop branch starts first: a stop that is already due ends first,
+    // also against work that would end at once.
+    auto [order, stop_failure, work_failure, value] =
+        co_await asio::experimental::make_parallel_group(
+            asio::co_spawn(executor, stop_branch(std::move(stop)), asio::deferred),
+            asio::co_spawn(executor, work_branch(std::move(work)), asio::deferred))
+            .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+    if (order[0] == 0) {
+        if (stop_failure) std::rethrow_exception(stop_failure);
+        co_return std::nullopt;
+    }
+    if (work_failure) std::rethrow_exception(work_failure);
+    co_return std::move(value);
+}
 
 namespace detail {
 template <typename T>

@@ -3,16 +3,10 @@
 #include "base/env.h"
 #include "base/number_parse.h"
 #include "base/unicode.h"
+#include "cli/cli_values.h"
 #include "store/project_lookup.h"
 
 namespace vantrel::cli {
-namespace {
-
-const std::string* word_at(const std::vector<std::string>& words, std::size_t index) {
-    return index < words.size() ? &words[index] : nullptr;
-}
-
-}  // namespace
 
 void cancel_all_agent_turns() {}
 
@@ -33,7 +27,8 @@ Task<Result<void>> run_agent_command(const std::vector<std::string>& words) {
 Task<Result<void>> run_acp_command() {
     std::optional<std::string> project = env_var("VANTREL_PROJECT");
     if (!project || !is_valid_utf8(*project)) co_return Error("ACP requires VANTREL_PROJECT");
-    CO_TRY(store::read_project_document(*project));
+    auto read = co_await run_blocking([&project] { return store::read_project_document(*project); });
+    CO_TRY(std::move(read));
     co_return Error("The built-in agent is not built yet");
 }
 

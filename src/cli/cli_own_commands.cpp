@@ -135,9 +135,11 @@ Task<Result<Json>> wait_for_named_job(const OwnCommandRun& run) {
 
 Task<Result<Json>> run_own_command(OwnCommandRun run) {
     if (is_command(run, "job", "wait")) co_return co_await wait_for_named_job(run);
-    if (is_command(run, "job", "list")) co_return list_job_records(run.project);
+    if (is_command(run, "job", "list"))
+        co_return co_await run_blocking([&run] { return list_job_records(run.project); });
     if (!run.project) co_return Error("Select --project UUID or run inside a project directory");
-    const Json document = CO_TRY(store::read_project_document(*run.project));
+    auto read = co_await run_blocking([&run] { return store::read_project_document(*run.project); });
+    const Json document = CO_TRY(std::move(read));
     if (is_command(run, "clip", "show")) co_return show_clip(document, run.arguments);
     if (is_command(run, "asset", "show")) co_return show_asset(document, run.arguments);
     co_return co_await edit_timeline(run, document);

@@ -28,4 +28,8 @@ Result<std::filesystem::path> make_absolute_path(std::string_view text) {
     return std::filesystem::path(joined);
 }
 
+const std::string* word_at(const std::vector<std::string>& words, std::size_t index) {
+    return index < words.size() ? &words[index] : nullptr;
+}
+
 }  // namespace vantrel::cli

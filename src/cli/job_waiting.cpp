@@ -96,7 +96,8 @@ Task<Result<Json>> wait_for_job(Json response, std::string kind, std::optional<s
                 break;
         }
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        if (limit_seconds && elapsed.count() >= *limit_seconds) co_return timed_out(id, generation);
+        if (limit_seconds && elapsed.count() >= *limit_seconds)
+            co_return co_await run_blocking([&] { return timed_out(id, generation); });
         // Checked before the sleep: a generation poll without a project can
         // only fail, so there is nothing to wait for.
         StatusQuery query = CO_TRY(status_query(kind, id, project));

@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "base/json_fields.h"
 #include "cli/agent_services.h"
+#include "cli/cli_values.h"
 #include "cli/command_table.h"
 #include "cli/error_classes.h"
 #include "cli/mcp_server.h"
@@ -65,10 +66,6 @@ std::optional<std::string> bound_project_of(const std::vector<std::string>& word
     auto flag = std::find(words.begin(), words.end(), "--project");
     if (flag == words.end() || std::next(flag) == words.end()) return std::nullopt;
     return *std::next(flag);
-}
-
-const std::string* word_at(const std::vector<std::string>& words, std::size_t index) {
-    return index < words.size() ? &words[index] : nullptr;
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ void McpCancelSender::close() {
     state_.reset();
 }
 
-boost::asio::awaitable<void> McpCancelReceiver::wait() const {
+Task<void> McpCancelReceiver::wait() const {
     if (woken()) co_return;
     // Either a value or the closed channel ends the wait; both mean "stop".
     co_await state_->channel.async_receive(boost::asio::as_tuple(boost::asio::use_awaitable));

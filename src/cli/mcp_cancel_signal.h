@@ -7,9 +7,10 @@
 #include <memory>
 
 #include <boost/asio/any_io_executor.hpp>
-#include <boost/asio/awaitable.hpp>
 #include <boost/asio/experimental/concurrent_channel.hpp>
 #include <boost/system/error_code.hpp>
+
+#include "base/runtime.h"
 
 namespace vantrel::cli {
 
@@ -44,7 +45,7 @@ public:
     // True once a value was sent or the sender is gone.
     bool woken() const noexcept { return state_->woken.load(); }
     // Completes when woken; cancellable.
-    boost::asio::awaitable<void> wait() const;
+    Task<void> wait() const;
 
 private:
     std::shared_ptr<detail::McpCancelState> state_;

@@ -5,9 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include <boost/asio/awaitable.hpp>
-
 #include "base/json.h"
+#include "base/runtime.h"
 #include "cli/mcp_cancel_signal.h"
 #include "tools/dispatch_tool.h"
 
@@ -30,6 +29,6 @@ struct McpCallOutcome {
 // dispatcher call and answers with the cancellation text. An exception other
 // than one raised by the cancellation itself propagates: the call failed
 // abnormally.
-boost::asio::awaitable<McpCallOutcome> run_mcp_tool_call(McpToolCall call, McpCancelReceiver cancel);
+Task<McpCallOutcome> run_mcp_tool_call(McpToolCall call, McpCancelReceiver cancel);
 
 }  // namespace vantrel::cli

@@ -7,8 +7,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include <boost/asio/deferred.hpp>
-#include <boost/asio/experimental/parallel_group.hpp>
 #include <boost/asio/signal_set.hpp>
 
 #include "base/files.h"
@@ -75,27 +73,10 @@ Task<void> wait_for_shutdown_signal() {
 }
 
 Task<Result<void>> run_cli_with_interrupt(std::vector<std::string> words, bool structured) {
-    auto executor = co_await asio::this_coro::executor;
-    // Both branches suspend once first (see run_mcp_tool_call); co_spawn
-    // needs a default-constructible result, which Result<void> is not.
-    auto command = [](std::vector<std::string> words) -> Task<std::optional<Result<void>>> {
-        co_await asio::post(asio::use_awaitable);
-        co_return co_await run_command(std::move(words));
-    };
-    auto signal = []() -> Task<void> {
-        co_await asio::post(asio::use_awaitable);
-        co_await wait_for_shutdown_signal();
-    };
-    auto [order, command_failure, outcome, signal_failure] =
-        co_await asio::experimental::make_parallel_group(
-            asio::co_spawn(executor, command(std::move(words)), asio::deferred),
-            asio::co_spawn(executor, signal(), asio::deferred))
-            .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
-    (void)signal_failure;
-    if (order[0] == 0) {
-        if (command_failure) std::rethrow_exception(command_failure);
-        co_return std::move(*outcome);
-    }
+    Task<Result<void>> command = run_command(std::move(words));
+    Task<void> signal = wait_for_shutdown_signal();
+    std::optional<Result<void>> outcome = co_await race_cancellable(std::move(command), std::move(signal));
+    if (outcome) co_return std::move(*outcome);
     // Interrupted: the command has been dropped; agents first, then jobs.
     cancel_all_agent_turns();
     media::stop_local_jobs();

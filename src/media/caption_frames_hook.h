@@ -17,9 +17,12 @@ using CaptionFrameRenderer =
     std::function<Result<std::optional<std::filesystem::path>>(const Json& timeline, const std::filesystem::path& folder)>;
 
 // Replaces the renderer for the rest of the process; an empty function
-// restores the default, which draws no captions.
+// removes it.
 void set_caption_frame_renderer(CaptionFrameRenderer renderer);
 
+// The registered renderer's answer. Without one, a timeline whose captions
+// array holds any caption fails rather than losing its captions; others
+// have none to draw.
 Result<std::optional<std::filesystem::path>> render_caption_frames(const Json& timeline,
                                                                    const std::filesystem::path& folder);
 

@@ -15,12 +15,12 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
-#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/process_hook.h"
 #include "base/runtime.h"
 #include "base/uuid.h"
 #include "media/http_range.h"
@@ -108,7 +108,7 @@ ssize_t read_chunks(int fd, char* data, std::size_t size) {
 // False when the file ends early or fails, or the client goes away: the
 // response cannot be completed and the connection must close. The next
 // chunks are read while the current ones are being sent.
-asio::awaitable<bool> stream_file_body(tcp::socket& socket, const MediaFile& file, std::uint64_t length) {
+Task<bool> stream_file_body(tcp::socket& socket, const MediaFile& file, std::uint64_t length) {
     using Chunks = std::array<char, body_chunk_bytes * chunks_per_trip>;
     std::array<Chunks, 2> chunks;
     auto read_next = [&file](Chunks& into, std::uint64_t remaining) {
@@ -135,7 +135,7 @@ asio::awaitable<bool> stream_file_body(tcp::socket& socket, const MediaFile& fil
 
 // Requests of one connection are answered one after another; no timer, so an
 // idle connection stays open until the client closes it.
-asio::awaitable<void> serve_media_connection(tcp::socket socket, Token token) {
+Task<void> serve_media_connection(tcp::socket socket, Token token) {
     boost::beast::flat_buffer buffer;
     for (;;) {
         error_code ec;
@@ -168,7 +168,7 @@ bool is_transient_accept_error(int error) {
     }
 }
 
-asio::awaitable<void> run_media_accept_loop(int listener_fd, Token token) {
+Task<void> run_media_accept_loop(int listener_fd, Token token) {
     tcp::acceptor acceptor(co_await asio::this_coro::executor);
     error_code ec;
     acceptor.assign(tcp::v4(), listener_fd, ec);
@@ -200,8 +200,8 @@ asio::awaitable<void> run_media_accept_loop(int listener_fd, Token token) {
     }
 }
 
-std::mutex base_url_mutex;
-std::optional<std::string> base_url;
+// Published once by the first start; every later start is refused.
+constinit ProcessHook<std::string> base_url;
 
 Result<int> open_loopback_listener() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -238,7 +238,7 @@ MediaResponse empty_media_response(http::status status) {
     return response;
 }
 
-asio::awaitable<MediaResponse> handle_media_request(const http::request<http::string_body>& request,
+Task<MediaResponse> handle_media_request(const http::request<http::string_body>& request,
                                                     const std::string& token) {
     const auto segments = media_path_segments(std::string_view(request.target()));
     if (segments.size() != 4 || segments[0] != token) co_return empty_media_response(http::status::not_found);
@@ -259,8 +259,8 @@ asio::awaitable<MediaResponse> handle_media_request(const http::request<http::st
 }
 
 std::optional<std::string> media_base_url() {
-    std::lock_guard lock(base_url_mutex);
-    return base_url;
+    if (const auto url = base_url.get()) return *url;
+    return std::nullopt;
 }
 
 Result<void> start_media_server() {
@@ -272,13 +272,9 @@ Result<void> start_media_server() {
         return port.error();
     }
     auto token = std::make_shared<const std::string>(new_uuid_v4());
-    {
-        std::lock_guard lock(base_url_mutex);
-        if (base_url) {
-            ::close(fd);
-            return Error("媒体服务已启动");
-        }
-        base_url = "http://127.0.0.1:" + std::to_string(*port) + "/" + *token;
+    if (!base_url.set_if_unset("http://127.0.0.1:" + std::to_string(*port) + "/" + *token)) {
+        ::close(fd);
+        return Error("媒体服务已启动");
     }
     asio::co_spawn(new_runtime_strand(), run_media_accept_loop(fd, std::move(token)), asio::detached);
     return ok();

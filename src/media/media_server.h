@@ -3,7 +3,6 @@
 // files the front end names by (project id, kind, asset id), GET and HEAD
 // only, single byte ranges, no caching. Every URL carries a random token.
 
-#include <boost/asio/awaitable.hpp>
 #include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "base/runtime.h"
 #include "media/media_file_resolution.h"
 
 namespace vantrel::media {
@@ -40,7 +40,7 @@ MediaResponse empty_media_response(http::status status);
 
 // Never fails: every failure is a response. Resolution and file work run on
 // the blocking pool, so that slow disks never stall other connections.
-asio::awaitable<MediaResponse> handle_media_request(const http::request<http::string_body>& request,
-                                                    const std::string& token);
+Task<MediaResponse> handle_media_request(const http::request<http::string_body>& request,
+                                        const std::string& token);
 
 }  // namespace vantrel::media

@@ -1,25 +1,14 @@
 #include "tools/agent_hooks.h"
 
-#include <mutex>
+#include "base/process_hook.h"
 
 namespace vantrel::tools {
 namespace {
-std::mutex hook_mutex;
-StopProjectAgents stop_hook;
+constinit ProcessHook<StopProjectAgents> stop_hook;
 }  // namespace
 
-void set_stop_project_agents(StopProjectAgents stop) {
-    std::lock_guard guard(hook_mutex);
-    stop_hook = std::move(stop);
-}
+void set_stop_project_agents(StopProjectAgents stop) { stop_hook.set(std::move(stop)); }
 
-void stop_project_agents(std::string_view project_id) {
-    StopProjectAgents stop;
-    {
-        std::lock_guard guard(hook_mutex);
-        stop = stop_hook;
-    }
-    if (stop) stop(project_id);
-}
+void stop_project_agents(std::string_view project_id) { stop_hook.call(project_id); }
 
 }  // namespace vantrel::tools
