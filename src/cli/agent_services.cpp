@@ -4,7 +4,7 @@
 #include "base/number_parse.h"
 #include "base/unicode.h"
 #include "cli/cli_values.h"
-#include "store/project_lookup.h"
+#include "store/project_document.h"
 
 namespace vantrel::cli {
 

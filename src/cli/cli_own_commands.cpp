@@ -6,7 +6,7 @@
 #include "cli/timeline_operations.h"
 #include "media/local_jobs.h"
 #include "store/asset_record.h"
-#include "store/project_lookup.h"
+#include "store/project_document.h"
 #include "store/timeline_validation.h"
 #include "tools/dispatch_tool.h"
 

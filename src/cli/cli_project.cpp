@@ -9,6 +9,7 @@
 #include "base/json_fields.h"
 #include "base/paths.h"
 #include "base/unicode.h"
+#include "store/project_document.h"
 #include "store/project_lookup.h"
 
 namespace vantrel::cli {

@@ -37,7 +37,8 @@ Task<Result<Json>> wait_for_started_job(const Json& started) {
     for (;;) {
         co_await sleep_for(kJobPollInterval);
         const auto path = CO_TRY(media::job_file_path(job_id));
-        Json record = CO_TRY(read_json_file(path));
+        Result<Json> read = co_await run_blocking([&] { return read_json_file(path); });
+        Json record = CO_TRY(std::move(read));
         if (string_member_equals(record, "status", "running")) continue;
         if (string_member_equals(record, "status", "done")) co_return record;
         co_return Error(to_compact_json(member_or_null(record, "error")));
@@ -77,9 +78,10 @@ Task<Result<void>> dispatch_cli_command(std::vector<std::string> words) {
     }
     if (is_structured_cli(words)) co_return co_await classify_cli_error(std::move(words));
 
-    CO_TRY(store::ensure_data_directory());
+    Result<void> data_directory = co_await run_blocking([] { return store::ensure_data_directory(); });
+    CO_TRY(std::move(data_directory));
     const std::string& first = words.front();
-    if (first == "projects-directory") co_return run_projects_directory(words);
+    if (first == "projects-directory") co_return co_await run_blocking([&] { return run_projects_directory(words); });
     if (first == "acp") co_return co_await run_acp_command();
     if (first == "mcp") co_return co_await run_mcp_server(bound_project_of(words));
     if (first == "list") co_return co_await run_tool_and_wait("list_projects", nullptr);

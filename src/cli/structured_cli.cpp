@@ -168,7 +168,8 @@ Task<Result<Json>> StructuredRun::execute() {
         co_return co_await run_own_command(std::move(own));
     }
     const tools::CliDryRun dry_run = dry_run_ ? tool_->cli.dry_run : tools::CliDryRun::refused;
-    if (dry_run == tools::CliDryRun::timeline_check) co_return dry_run_set_timeline(arguments_);
+    if (dry_run == tools::CliDryRun::timeline_check)
+        co_return co_await run_blocking([&] { return dry_run_set_timeline(arguments_); });
     // A dry run of a plan only checks it.
     std::string name = dry_run == tools::CliDryRun::as_check_story_plan ? "check_story_plan" : tool_->name;
     co_return co_await tools::dispatch_tool(arguments_, std::move(name), scope());
@@ -195,7 +196,9 @@ Task<Result<Json>> StructuredRun::finish_result(Json result) {
     }
     if (carries_preview_image(result)) {
         const std::optional<std::string> output = CO_TRY(get_option_value(options_, "output"));
-        result = CO_TRY(save_preview_image(std::move(result), output, project_));
+        Result<Json> saved =
+            co_await run_blocking([&] { return save_preview_image(std::move(result), output, project_); });
+        result = CO_TRY(std::move(saved));
     }
     if (shows_timeline()) {
         // The projection is already the small form; summarising it (it has a
@@ -218,9 +221,12 @@ Task<Result<void>> StructuredRun::run() {
     std::optional<Result<void>> answered = CO_TRY(run_without_data_directory());
     if (answered) co_return std::move(*answered);
 
-    CO_TRY(store::ensure_data_directory());
+    Result<void> data_directory = co_await run_blocking([] { return store::ensure_data_directory(); });
+    CO_TRY(std::move(data_directory));
     CO_TRY(choose_command());
-    CO_TRY(build_arguments());
+    // Finding the project reads the data directory.
+    Result<void> built = co_await run_blocking([&] { return build_arguments(); });
+    CO_TRY(std::move(built));
     Result<void> valid = tools::validate_tool_arguments(arguments_, *schema_, "input");
     if (!valid.ok()) {
         // Every schema violation is a bad argument, whatever its words.

@@ -7,9 +7,6 @@
 #include <string_view>
 
 #include "base/result.h"
-// read_project_document moved beside the document; tools and the command
-// line still reach it through this header until they include that one.
-#include "store/project_document.h"
 
 namespace vantrel::store {
 

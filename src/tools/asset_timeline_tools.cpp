@@ -1,7 +1,7 @@
 // Importing, searching and changing a project's assets, editing its timeline,
 // undo, and looking at a frame.
 
-#include <cmath>
+#include <algorithm>
 #include <filesystem>
 
 #include "base/json_fields.h"
@@ -10,7 +10,7 @@
 #include "base/uuid.h"
 #include "media/media_import.h"
 #include "store/asset_edits.h"
-#include "store/project_lookup.h"
+#include "store/project_document.h"
 #include "store/timeline_edits.h"
 #include "tools/asset_timeline_tools.h"
 #include "tools/timeline_input_schema.h"
@@ -21,8 +21,6 @@ namespace vantrel::tools {
 namespace {
 
 constexpr double kMinimumClipLength = 0.04;
-
-Json finite_or_null(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 
 // Splits `clips[position]` at `t` in place and returns the new second part.
 Result<Json> split_clip_at(Json& clip, double t) {

@@ -6,7 +6,7 @@
 #include "base/runtime.h"
 #include "media/media_tool.h"
 #include "store/asset_record.h"
-#include "store/project_lookup.h"
+#include "store/project_document.h"
 #include "tools/asset_timeline_tools.h"
 
 namespace vantrel::tools {

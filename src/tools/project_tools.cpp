@@ -11,7 +11,7 @@
 #include "media/runtime_tools.h"
 #include "store/project_creation.h"
 #include "store/project_listing.h"
-#include "store/project_lookup.h"
+#include "store/project_document.h"
 #include "store/project_renaming_deletion.h"
 #include "store/settings.h"
 #include "store/single_source.h"

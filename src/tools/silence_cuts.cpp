@@ -11,7 +11,7 @@
 #include "base/uuid.h"
 #include "media/helper_programs.h"
 #include "store/asset_record.h"
-#include "store/project_lookup.h"
+#include "store/project_document.h"
 #include "store/single_source.h"
 
 namespace vantrel::tools {

@@ -9,7 +9,7 @@
 #include "media/asset_preview.h"
 #include "media/local_jobs.h"
 #include "store/asset_record.h"
-#include "store/project_lookup.h"
+#include "store/project_document.h"
 #include "tools/tool_arguments.h"
 #include "tools/tool_groups.h"
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "store/project_document.h"
 #include "tools/media_project_fixture.h"
 
 namespace vantrel::tools {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json_fields.h"
+#include "store/project_document.h"
 #include "tools/media_project_fixture.h"
 #include "tools/silence_cuts.h"
 
