@@ -4,7 +4,8 @@
 #include <sys/stat.h>
 
 #include "base/files.h"
-#include "support/temp_home.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel {
 namespace {

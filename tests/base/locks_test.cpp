@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "base/locks.h"
-#include "support/child_lock.h"
-#include "support/temp_home.h"
+#include "tests/support/child_lock.h"
+#include "tests/support/temp_home.h"
 
 namespace vantrel {
 namespace {

@@ -14,7 +14,10 @@
 
 #include "base/process.h"
 #include "base/runtime.h"
-#include "support/temp_home.h"
+#include "tests/support/child_processes.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel {
 namespace {
@@ -24,22 +27,6 @@ ProcessSpec shell(std::string script) { return ProcessSpec{.program = "/bin/sh",
 
 CapturedOutput run(ProcessSpec spec, CaptureLimits limits = {}) {
     return MUST(block_on(run_process(std::move(spec), limits)));
-}
-
-bool reaped_and_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
-
-// Waits until the child wrote its pid into `file`.
-pid_t wait_for_pid_file(const fs::path& file) {
-    for (int i = 0; i < 500; ++i) {
-        std::error_code error;
-        if (fs::file_size(file, error) > 0 && !error) {
-            const std::string text = testing::read_text(file);
-            if (text.find('\n') != std::string::npos) return static_cast<pid_t>(std::stol(text));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ADD_FAILURE() << "child never wrote " << file;
-    return -1;
 }
 
 TEST(RunProcess, ReadsBothStreamsAtOnceAndReportsTheExitCode) {
@@ -144,7 +131,7 @@ TEST(ChildProcess, DroppingTheHandleKillsAndReapsTheChild) {
         pid = *child.pid();
         EXPECT_TRUE(process_exists(pid));
     }
-    EXPECT_TRUE(reaped_and_gone(pid));
+    EXPECT_TRUE(testing::reaped_and_gone(pid));
 }
 
 TEST(ChildProcess, StreamsStdinToStdoutAndWaitsAsynchronously) {
@@ -181,12 +168,12 @@ TEST(Runtime, CancellingATaskKillsItsChild) {
     testing::TempDir dir;
     const fs::path pid_file = dir.path() / "pid";
     auto handle = spawn_task(run_process(shell("echo $$ > '" + pid_file.string() + "'; exec sleep 30")));
-    const pid_t pid = wait_for_pid_file(pid_file);
+    const pid_t pid = testing::wait_for_pid_file(pid_file);
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(process_exists(pid));
     handle.cancel();
     EXPECT_ANY_THROW(handle.wait());
-    EXPECT_TRUE(reaped_and_gone(pid));
+    EXPECT_TRUE(testing::reaped_and_gone(pid));
 }
 
 TEST(Runtime, BlockingWorkRunsOnThePoolAndHandsBackItsValue) {

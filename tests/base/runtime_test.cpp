@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "base/runtime.h"
+#include "tests/support/poll_until.h"
 
 namespace vantrel {
 namespace {
@@ -23,7 +24,7 @@ TEST(RunBlocking, CancelledCallerLetsTheFunctionFinish) {
         });
     };
     auto handle = spawn_task(caller());
-    while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(testing::poll_until([&] { return started.load(); }));
     handle.cancel();
     try {
         EXPECT_EQ(handle.wait(), 7);  // nothing awaited after the function

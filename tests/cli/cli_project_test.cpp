@@ -5,14 +5,18 @@
 #include "base/files.h"
 #include "base/uuid.h"
 #include "cli/cli_project.h"
-#include "support/temp_home.h"
-#include "support/test_project.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
+#include "tests/support/working_directory.h"
 
 namespace vantrel::cli {
 namespace {
 
 namespace fs = std::filesystem;
 using vantrel::testing::ScopedEnv;
+using vantrel::testing::ScopedWorkingDirectory;
 using vantrel::testing::TempDir;
 using vantrel::testing::TempHome;
 using vantrel::testing::TestProject;
@@ -25,9 +29,6 @@ Json parse(std::string_view text) { return MUST(parse_json(text)); }
 // working directory (restored afterwards) outside every project folder.
 class CliProject : public ::testing::Test {
 protected:
-    CliProject() : previous_directory_(fs::current_path()) { change_directory(outside_.path()); }
-    ~CliProject() override { fs::current_path(previous_directory_); }
-
     static void change_directory(const fs::path& directory) { fs::current_path(directory); }
 
     // A copy of the first project's document in a folder the store does not
@@ -44,7 +45,7 @@ protected:
     TestProject first_ = write_test_project(Json::array());
     TestProject second_ = write_test_project(Json::array());
     TempDir outside_;
-    fs::path previous_directory_;
+    ScopedWorkingDirectory working_directory_{outside_.path()};
 };
 
 TEST_F(CliProject, FolderOptionBecomesTheRegisteredId) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
@@ -12,53 +11,20 @@
 #include "cli/job_waiting.h"
 #include "media/local_jobs.h"
 #include "store/data_directory.h"
-#include "support/temp_home.h"
+#include "tests/support/store/job_records.h"
+#include "tests/support/stream_capture.h"
+#include "tests/support/temp_home.h"
 
 namespace vantrel::cli {
 namespace {
 namespace fs = std::filesystem;
-
-// Standard error redirected into a pipe for the test's duration; take()
-// restores it and returns what was written.
-class StderrCapture {
-public:
-    StderrCapture() {
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0) std::abort();
-        read_end_ = ends[0];
-        saved_ = ::dup(STDERR_FILENO);
-        ::dup2(ends[1], STDERR_FILENO);
-        ::close(ends[1]);
-    }
-    ~StderrCapture() { (void)take(); }
-
-    std::string take() {
-        if (saved_ >= 0) {
-            ::dup2(saved_, STDERR_FILENO);
-            ::close(saved_);
-            saved_ = -1;
-        }
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(read_end_, buffer, sizeof buffer)) > 0;) text_.append(buffer, n);
-        return text_;
-    }
-
-private:
-    int read_end_ = -1;
-    int saved_ = -1;
-    std::string text_;
-};
 
 class JobWaiting : public ::testing::Test {
 protected:
     void SetUp() override { MUST(store::ensure_data_directory()); }
 
     // A job record as the process running the job writes it.
-    Json write_record(Json record) {
-        if (!record.contains("id")) record["id"] = new_uuid_v4();
-        MUST(write_json_atomically(MUST(media::job_file_path(record["id"].get<std::string>())), record));
-        return record;
-    }
+    static Json write_record(Json record) { return testing::write_job_record(std::move(record)); }
 
     static Result<Json> wait(Json response, std::string kind, std::optional<std::string> project = std::nullopt,
                              std::optional<double> limit = std::nullopt) {
@@ -70,7 +36,7 @@ protected:
     }
 
     testing::TempHome home_;
-    StderrCapture stderr_;
+    testing::StreamCapture stderr_{STDERR_FILENO};
 };
 
 TEST_F(JobWaiting, FirstResponsesThatEndTheWaitWithoutAQuery) {
@@ -105,7 +71,7 @@ TEST_F(JobWaiting, FirstResponsesThatEndTheWaitWithoutAQuery) {
         {"j12", "local", "Job response has no id", ""},
     };
     for (const Case& c : cases) {
-        StderrCapture capture;
+        testing::StreamCapture capture(STDERR_FILENO);
         const Result<Json> outcome = wait(c.response, c.kind);
         EXPECT_EQ(capture.take(), c.printed) << c.response.dump();
         if (!c.message) {

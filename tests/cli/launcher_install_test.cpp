@@ -8,8 +8,10 @@
 #include "base/process.h"
 #include "base/runtime.h"
 #include "cli/launcher_install.h"
-#include "spawned_program.h"
-#include "support/temp_home.h"
+#include "tests/support/built_programs.h"
+#include "tests/support/spawned_program.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::cli {
 namespace {

@@ -4,9 +4,13 @@
 #include <filesystem>
 
 #include "base/json.h"
-#include "cli_media_fixtures.h"
-#include "spawned_program.h"
-#include "support/temp_home.h"
+#include "tests/support/imported_clip.h"
+#include "tests/support/media_files.h"
+#include "tests/support/poll_until.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/scripted_ffmpeg.h"
+#include "tests/support/spawned_program.h"
+#include "tests/support/temp_home.h"
 
 namespace vantrel::testing {
 namespace {
@@ -134,7 +138,7 @@ std::string export_arguments(const std::string& project_id, const std::filesyste
 
 TEST_F(LegacyCli, ImportAndExportWaitForTheJobAndPrintItsRecord) {
     TempDir media;
-    const std::string project_id = import_clip(make_clip(media.path()));
+    const std::string project_id = import_clip(make_video_clip(media.path() / "clip.mp4"));
     ASSERT_FALSE(project_id.empty());
     const auto output = media.path() / "out.mp4";
     const Finished exported = run_program({"tool", "start_export", export_arguments(project_id, output)});
@@ -148,7 +152,7 @@ TEST_F(LegacyCli, ImportAndExportWaitForTheJobAndPrintItsRecord) {
 
 TEST_F(LegacyCli, JobThatFailsEndsTheRunWithItsErrorAsJson) {
     TempDir media;
-    const std::string project_id = import_clip(make_clip(media.path()));
+    const std::string project_id = import_clip(make_video_clip(media.path() / "clip.mp4"));
     ScriptedFfmpeg ffmpeg(media.path(), "echo boom >&2; exit 1");
     const Finished exported = run_program({"tool", "start_export", export_arguments(project_id, media.path() / "o.mp4")});
     EXPECT_EQ(exported.status, 1);
@@ -163,16 +167,16 @@ TEST_F(LegacyCli, JobThatFailsEndsTheRunWithItsErrorAsJson) {
 
 TEST_F(LegacyCli, InterruptedJobWaitStopsTheJobAndEndsQuietly) {
     TempDir media;
-    const std::string project_id = import_clip(make_clip(media.path()));
+    const std::string project_id = import_clip(make_video_clip(media.path() / "clip.mp4"));
     ScriptedFfmpeg ffmpeg(media.path(), "exec sleep 120");
     SpawnedProgram run({"tool", "start_export", export_arguments(project_id, media.path() / "o.mp4")});
-    ASSERT_TRUE(eventually([&] { return !ffmpeg.pids().empty(); }));
+    ASSERT_TRUE(poll_until([&] { return !ffmpeg.pids().empty(); }));
     run.signal(SIGINT);
     const Finished finished = run.finish(false);
     EXPECT_EQ(finished.status, 0);
     EXPECT_EQ(finished.out, "");
     EXPECT_EQ(finished.err, "");
-    EXPECT_TRUE(eventually([&] { return ::kill(ffmpeg.pids().front(), 0) != 0; })) << "the job's FFmpeg got SIGTERM";
+    EXPECT_TRUE(poll_until([&] { return ::kill(ffmpeg.pids().front(), 0) != 0; })) << "the job's FFmpeg got SIGTERM";
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <filesystem>
 
 #include "base/json.h"
-#include "cli_media_fixtures.h"
-#include "spawned_program.h"
-#include "store/project_fixture.h"
-#include "support/temp_home.h"
+#include "tests/support/poll_until.h"
+#include "tests/support/scripted_ffmpeg.h"
+#include "tests/support/spawned_program.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
 
 namespace vantrel::testing {
 namespace {
@@ -171,7 +173,6 @@ TEST_F(McpServer, ProgressTokensOpenAndCloseACall) {
 }
 
 TEST_F(McpServer, BoundServerSeesOnlyItsProject) {
-    using namespace store::testing_fixture;
     write_project(home_, current_project_document());
     const std::string other = "11111111-2222-4333-8444-555555555555";
     write_project(home_, current_project_document(other));
@@ -228,7 +229,7 @@ TEST_F(McpServer, CancellationStopsTheCallAndItsChildWithoutClosingProgress) {
     initialize();
     server_->send(call_line("7", "doctor", "{}", R"({"progressToken":7})"));
     EXPECT_EQ(parsed(server_->read_line())["params"]["progress"], 0u);
-    ASSERT_TRUE(eventually([&] { return !ffmpeg.pids().empty(); }));
+    ASSERT_TRUE(poll_until([&] { return !ffmpeg.pids().empty(); }));
 
     // The id is taken while the call runs, for every method; "7" is another id.
     EXPECT_EQ(ask(R"({"jsonrpc":"2.0","id":7,"method":"ping"})")["error"]["message"], "Duplicate active request id");
@@ -240,7 +241,7 @@ TEST_F(McpServer, CancellationStopsTheCallAndItsChildWithoutClosingProgress) {
     EXPECT_EQ(to_compact_json(answer["result"]),
               std::string(R"({"isError":true,"content":[{"type":"text","text":")") + kCancelledText + "\"}]}");
     expect_nothing_pending();
-    EXPECT_TRUE(eventually([&] { return ffmpeg.all_gone(); }));
+    EXPECT_TRUE(poll_until([&] { return ffmpeg.all_gone(); }));
     // The id is free again once its response was written.
     EXPECT_EQ(ask(R"({"jsonrpc":"2.0","id":7,"method":"ping"})")["result"], Json::object());
 }
@@ -252,7 +253,7 @@ TEST_F(McpServer, EightCallsRunAtOnceAndEndOfInputAbortsThem) {
     start();
     initialize();
     for (int id = 1; id <= 8; ++id) server_->send(call_line(std::to_string(id), "doctor"));
-    ASSERT_TRUE(eventually([&] { return ffmpeg.pids().size() >= 8; }));
+    ASSERT_TRUE(poll_until([&] { return ffmpeg.pids().size() >= 8; }));
     EXPECT_EQ(ask(call_line("9", "doctor")),
               parse_json(R"({"jsonrpc":"2.0","id":9,"error":{"code":-32000,"message":"Too many active requests"}})").value());
     // Requests other than calls are answered while the calls run.
@@ -267,7 +268,7 @@ TEST_F(McpServer, EightCallsRunAtOnceAndEndOfInputAbortsThem) {
     EXPECT_EQ(finished.status, 0);
     EXPECT_EQ(finished.out, "") << "aborted calls get no response";
     EXPECT_EQ(finished.err, "");
-    EXPECT_TRUE(eventually([&] { return ffmpeg.all_gone(); }));
+    EXPECT_TRUE(poll_until([&] { return ffmpeg.all_gone(); }));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/result_output.h"
+#include "tests/support/stream_capture.h"
 
 namespace vantrel::cli {
 namespace {
@@ -218,37 +219,6 @@ TEST(ResultOutput, SelectFields) {
     }
 }
 
-// Standard output redirected into a pipe while the fixture lives.
-class CapturedStdout {
-public:
-    CapturedStdout() {
-        EXPECT_EQ(pipe(fds_), 0);
-        saved_ = dup(STDOUT_FILENO);
-        dup2(fds_[1], STDOUT_FILENO);
-        close(fds_[1]);
-    }
-    ~CapturedStdout() { restore(); }
-
-    std::string take() {
-        restore();
-        std::string text;
-        char buffer[4096];
-        ssize_t count;
-        while ((count = read(fds_[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(count));
-        return text;
-    }
-
-private:
-    void restore() {
-        if (saved_ < 0) return;
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-        saved_ = -1;
-    }
-    int fds_[2] = {-1, -1};
-    int saved_ = -1;
-};
-
 TEST(ResultOutput, PrintsCompactOrPrettyJsonAndALineFeed) {
     const Json value = parse(R"({"a":[1,2.5,1.0,-3,1e100,1e-7,0.1],"e":[],"o":{},"s":"é \" \n /","n":null})");
     struct Case {
@@ -262,7 +232,7 @@ TEST(ResultOutput, PrintsCompactOrPrettyJsonAndALineFeed) {
          "  \"e\": [],\n  \"o\": {},\n  \"s\": \"é \\\" \\n /\",\n  \"n\": null\n}\n"},
     };
     for (const auto& c : cases) {
-        CapturedStdout captured;
+        testing::StreamCapture captured(STDOUT_FILENO);
         ASSERT_TRUE(print_result(value, c.options).ok());
         EXPECT_EQ(captured.take(), c.text);
     }

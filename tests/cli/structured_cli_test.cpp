@@ -6,9 +6,16 @@
 #include <unistd.h>
 
 #include "base/json.h"
-#include "cli_media_fixtures.h"
-#include "spawned_program.h"
-#include "support/temp_home.h"
+#include "tests/support/built_programs.h"
+#include "tests/support/imported_clip.h"
+#include "tests/support/media_files.h"
+#include "tests/support/poll_until.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/scripted_ffmpeg.h"
+#include "tests/support/spawned_program.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
+#include "tests/support/working_directory.h"
 
 namespace vantrel::testing {
 namespace {
@@ -34,18 +41,6 @@ Json succeeded(const Finished& finished) {
     EXPECT_EQ(finished.out.find('\n'), finished.out.size() - 1) << "one JSON text and a line feed";
     return parsed(finished.out);
 }
-
-// The working directory for the runs a test spawns, restored afterwards.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const std::filesystem::path& path) : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(path);
-    }
-    ~WorkingDirectory() { std::filesystem::current_path(previous_); }
-
-private:
-    std::filesystem::path previous_;
-};
 
 class StructuredCli : public ::testing::Test {
 protected:
@@ -137,7 +132,7 @@ TEST_F(StructuredCli, InstalledLauncherRunsThisProgram) {
 class StructuredCliProject : public StructuredCli {
 protected:
     void SetUp() override {
-        clip_ = make_clip(media_.path());
+        clip_ = make_video_clip(media_.path() / "clip.mp4");
         project_ = import_clip(clip_);
         ASSERT_FALSE(project_.empty());
     }
@@ -288,7 +283,7 @@ TEST_F(StructuredCliProject, ProjectFolderStandsForItsRegisteredProject) {
     expect_failure(run_program({"project", "show", "--project", copy.path().string()}), 1, "OPERATION_FAILED",
                    "Project directory does not match the registered project");
     {
-        WorkingDirectory inside(copy.path());
+        ScopedWorkingDirectory inside(copy.path());
         expect_failure(run_program({"project", "show"}), 1, "OPERATION_FAILED",
                        "Project directory does not match the registered project; select --project UUID explicitly");
     }
@@ -297,7 +292,7 @@ TEST_F(StructuredCliProject, ProjectFolderStandsForItsRegisteredProject) {
     EXPECT_TRUE(parsed(empty.err)["message"].get<std::string>().starts_with(
         "--project must be a UUID or project directory: "));
 
-    WorkingDirectory inside(project_folder() / "media");
+    ScopedWorkingDirectory inside(project_folder() / "media");
     EXPECT_EQ(succeeded(run_program({"project", "show"}))["id"], project_) << "found from the working directory";
 }
 
@@ -337,13 +332,13 @@ TEST_F(StructuredCliProject, TimedOutWaitCancelsTheLocalJob) {
     // The run has ended, so every FFmpeg it started exists by now; a moment
     // lets a just-spawned one record its id.
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_TRUE(eventually([&] { return ffmpeg.all_gone(); })) << "no FFmpeg left behind";
+    EXPECT_TRUE(poll_until([&] { return ffmpeg.all_gone(); })) << "no FFmpeg left behind";
 }
 
 TEST_F(StructuredCliProject, InterruptedRunReportsCancelledAndKeepsEdits) {
     ScriptedFfmpeg ffmpeg(media_.path(), "exec sleep 120");
     SpawnedProgram run({"export", "start", "--project", project_, "--output", (media_.path() / "o.mp4").string()});
-    ASSERT_TRUE(eventually([&] { return !ffmpeg.pids().empty(); }));
+    ASSERT_TRUE(poll_until([&] { return !ffmpeg.pids().empty(); }));
     run.signal(SIGINT);
     const Finished finished = run.finish(false);
     EXPECT_EQ(finished.status, 130);
@@ -352,7 +347,7 @@ TEST_F(StructuredCliProject, InterruptedRunReportsCancelledAndKeepsEdits) {
         "{\"code\":\"CANCELLED\",\"message\":\"CLI interrupted; cancellation requested for local jobs. Completed "
         "edits remain.\"}\n"))
         << finished.err;
-    EXPECT_TRUE(eventually([&] { return ::kill(ffmpeg.pids().front(), 0) != 0; }));
+    EXPECT_TRUE(poll_until([&] { return ::kill(ffmpeg.pids().front(), 0) != 0; }));
 }
 
 TEST_F(StructuredCliProject, FramePreviewsBecomeNewFiles) {

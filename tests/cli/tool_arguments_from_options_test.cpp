@@ -5,7 +5,8 @@
 
 #include "cli/cli_command_schemas.h"
 #include "cli/tool_arguments_from_options.h"
-#include "support/temp_home.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::cli {
 namespace {

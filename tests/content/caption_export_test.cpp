@@ -1,19 +1,21 @@
 #include <gtest/gtest.h>
 
+#include "base/runtime.h"
 #include "content/caption_frames.h"
-#include "content/picture_pixels.h"
 #include "media/caption_frames_hook.h"
 #include "media/export_job.h"
-#include "media/export_job_support.h"
 #include "store/data_directory.h"
+#include "tests/support/media_files.h"
+#include "tests/support/picture_pixels.h"
+#include "tests/support/store/job_records.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
 
 namespace vantrel::content {
 namespace {
 
 namespace fs = std::filesystem;
-using media::testing::make_media;
-using media::testing::wait_for_job_end;
-using store::testing_fixture::kProjectId;
 using namespace testing;
 
 // An exported film burns its captions in: white text in the bottom band
@@ -22,13 +24,13 @@ TEST(CaptionExport, ExportedFilmShowsCaptionsOnlyInTheirTime) {
     vantrel::testing::TempHome home;
     MUST(store::ensure_data_directory());
     register_caption_renderer();
-    Json document = media::export_fixture::empty_document();
-    const fs::path folder = store::testing_fixture::write_project(home, document);
-    const fs::path video = folder / "blue.mp4";
-    make_media({"-f", "lavfi", "-i", "color=c=0x2050a0:s=640x360:r=25:d=3", "-f", "lavfi", "-i",
-                "sine=frequency=440:d=3", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest",
-                video.string()});
-    Json asset = media::export_fixture::video_asset("video", 3.0);
+    Json document = testing::empty_document();
+    const fs::path folder = testing::write_project(home, document);
+    const fs::path video = make_video_clip(folder / "blue.mp4", {.size = "640x360",
+                                                                 .seconds = 3.0,
+                                                                 .picture = "color=c=0x2050a0",
+                                                                 .output_options = {"-pix_fmt", "yuv420p", "-shortest"}});
+    Json asset = testing::video_asset("video", 3.0);
     asset["path"] = video.string();
     asset["width"] = 640u;
     asset["height"] = 360u;
@@ -37,9 +39,9 @@ TEST(CaptionExport, ExportedFilmShowsCaptionsOnlyInTheirTime) {
     timeline["width"] = 640u;
     timeline["height"] = 360u;
     timeline["fps"] = 25u;
-    timeline["clips"] = Json::array({media::export_fixture::clip("c1", "video", "v1", 0.0, 0.0, 3.0)});
+    timeline["clips"] = Json::array({testing::clip("c1", "video", "v1", 0.0, 0.0, 3.0)});
     timeline["captions"] = Json::array({Json{{"id", "t1"}, {"start", 1.0}, {"end", 2.0}, {"text", "HELLO 字幕"}}});
-    store::testing_fixture::write_project(home, document);
+    testing::write_project(home, document);
 
     const fs::path output = home.root() / "film.mp4";
     const Json job = MUST(block_on(media::start_export(kProjectId, output.string(), std::nullopt, false)));

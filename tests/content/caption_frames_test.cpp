@@ -2,16 +2,21 @@
 
 #include <vector>
 
+#include "base/number_text.h"
+#include "base/process.h"
+#include "base/runtime.h"
 #include "content/caption_frames.h"
 #include "content/caption_frames_svg.h"
-#include "content/picture_pixels.h"
-#include "media/export_job_support.h"
+#include "tests/support/media_probe.h"
+#include "tests/support/picture_pixels.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::content {
 namespace {
 
 namespace fs = std::filesystem;
-using media::testing::ffprobe_json;
+using testing::ffprobe_json;
 using vantrel::testing::read_text;
 using vantrel::testing::TempDir;
 using namespace testing;

@@ -11,10 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
-#include "content/model_server.h"
-#include "content/speech_test_support.h"
+#include "base/runtime.h"
 #include "media/local_jobs.h"
-#include "support/temp_home.h"
+#include "tests/support/frontend_event_log.h"
+#include "tests/support/model_server.h"
+#include "tests/support/poll_until.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/store/job_records.h"
+#include "tests/support/temp_home.h"
 
 namespace vantrel::content {
 namespace {
@@ -67,7 +71,7 @@ protected:
     testing::TempDir scratch;
     fs::path models = home.data_dir() / "models";
     Json job = testing::new_test_job();
-    testing::JobProgressLog log;
+    testing::FrontendEventLog log;
     std::optional<testing::ModelServer> server;
     std::optional<testing::ScopedEnv> package_url;
     std::optional<testing::ScopedEnv> vad_url;
@@ -85,13 +89,13 @@ TEST_F(ModelDownload, FetchesBothWithProgressUpToTheDetectorShare) {
     EXPECT_EQ(read_text(models / "silero_vad.onnx"), "vad bytes");
     EXPECT_EQ(models_folder_entries(models), (std::set<std::string>{"models.lock", "sensevoice", "silero_vad.onnx"}));
 
-    const std::vector<double> progress = log.progress();
+    const std::vector<double> progress = log.job_progress();
     ASSERT_GE(progress.size(), 3u);
     EXPECT_EQ(progress.front(), 0.0);
     EXPECT_NE(std::find(progress.begin(), progress.end(), 0.9), progress.end());
     EXPECT_DOUBLE_EQ(progress.back(), 0.98);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-    EXPECT_EQ(log.jobs().front()["message"], "下载识别模型");
+    EXPECT_EQ(log.payloads("job-progress").front()["message"], "下载识别模型");
 }
 
 TEST_F(ModelDownload, OnlyAMissingDetectorIsFetched) {
@@ -99,7 +103,7 @@ TEST_F(ModelDownload, OnlyAMissingDetectorIsFetched) {
     serve({{"/silero_vad.onnx", {200, "vad bytes"}}});
     ASSERT_TRUE(prepare().ok());
     EXPECT_EQ(server->requested(), std::vector<std::string>{"/silero_vad.onnx"});
-    const std::vector<double> progress = log.progress();
+    const std::vector<double> progress = log.job_progress();
     ASSERT_GE(progress.size(), 2u);
     EXPECT_EQ(progress.front(), 0.0);
     for (std::size_t i = 1; i < progress.size(); ++i) {
@@ -115,7 +119,7 @@ TEST_F(ModelDownload, RedirectsAreFollowedAndUnstatedLengthsKeepProgress) {
            {"/silero_vad.onnx", {200, "vad", false}}});
     ASSERT_TRUE(prepare().ok());
     EXPECT_TRUE(fs::is_regular_file(models / "sensevoice" / "tokens.txt"));
-    for (const double value : log.progress()) EXPECT_EQ(value, 0.0);
+    for (const double value : log.job_progress()) EXPECT_EQ(value, 0.0);
 }
 
 TEST_F(ModelDownload, FailuresLeaveNothingOfTheirOwn) {
@@ -165,7 +169,7 @@ TEST_F(ModelDownload, CancelMarkerStopsAStalledTransfer) {
     serve({{"/package.tar.bz2", stalled}});
     const fs::path marker = media::job_cancel_marker_path(job["id"].get<std::string>());
     std::thread canceller([&] {
-        testing::eventually_progress(log, 2);  // the phase start and the first piece
+        testing::poll_until([&] { return log.job_progress().size() >= 2; });  // the phase start and the first piece
         std::ofstream(marker).put('\n');
     });
     const Result<void> prepared = prepare();

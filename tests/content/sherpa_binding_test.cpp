@@ -3,7 +3,6 @@
 
 #include "content/sherpa_binding.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -12,8 +11,10 @@
 
 #include "base/files.h"
 #include "content/speech_recognition.h"
-#include "content/speech_test_support.h"
-#include "support/temp_home.h"
+#include "tests/support/media_files.h"
+#include "tests/support/speech_models.h"
+#include "tests/support/stream_capture.h"
+#include "tests/support/temp_home.h"
 
 namespace vantrel::content {
 namespace {
@@ -33,17 +34,10 @@ protected:
 
 // What the library writes on standard error while `action` runs.
 template <typename Action>
-std::string standard_error_of(Action action, const fs::path& capture) {
-    std::fflush(stderr);
-    const int saved = ::dup(2);
-    const int file = ::open(capture.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ::dup2(file, 2);
+std::string standard_error_of(Action action) {
+    testing::StreamCapture captured(STDERR_FILENO);
     action();
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    ::close(file);
-    return read_file_bytes(capture).value_or(std::string());
+    return captured.take();
 }
 
 TEST_F(SherpaBinding, MissingModelIsRefusedByNameSoTheSettingsLandWhereTheLibraryLooks) {
@@ -52,14 +46,14 @@ TEST_F(SherpaBinding, MissingModelIsRefusedByNameSoTheSettingsLandWhereTheLibrar
     const fs::path model = dir.path() / "no-such-model.onnx";
     std::unique_ptr<SpeechRecognizer> recognizer;
     const std::string log =
-        standard_error_of([&] { recognizer = engine->create_recognizer(model, tokens); }, dir.path() / "err.txt");
+        standard_error_of([&] { recognizer = engine->create_recognizer(model, tokens); });
     EXPECT_EQ(recognizer, nullptr);
     EXPECT_NE(log.find(model.string()), std::string::npos) << log;
 
     std::unique_ptr<VoiceDetector> detector;
     const fs::path vad = dir.path() / "no-such-vad.onnx";
     const std::string vad_log =
-        standard_error_of([&] { detector = engine->create_detector(vad); }, dir.path() / "err2.txt");
+        standard_error_of([&] { detector = engine->create_detector(vad); });
     EXPECT_EQ(detector, nullptr);
     EXPECT_NE(vad_log.find(vad.string()), std::string::npos) << vad_log;
 }
@@ -70,7 +64,7 @@ TEST_F(SherpaBinding, UnreadableWaveIsRefused) {
 }
 
 TEST_F(SherpaBinding, SileroFindsSpeechWhereItIs) {
-    if (!fs::exists(testing::kSileroModel)) GTEST_SKIP() << "detector model not installed";
+    if (!fs::exists(testing::silero_model_file())) GTEST_SKIP() << "detector model not installed";
     const fs::path wav = dir.path() / "speech.wav";
     testing::make_speech_wav(wav, 3.0, "Good morning. The quick brown fox jumps over the lazy dog.", 3.0);
     const std::optional<WaveAudio> wave = engine->read_wave(wav);
@@ -78,7 +72,7 @@ TEST_F(SherpaBinding, SileroFindsSpeechWhereItIs) {
     ASSERT_EQ(wave->sample_rate, 16000);
     const double total = static_cast<double>(wave->samples.size()) / 16000.0;
 
-    std::unique_ptr<VoiceDetector> detector = engine->create_detector(testing::kSileroModel);
+    std::unique_ptr<VoiceDetector> detector = engine->create_detector(testing::silero_model_file());
     ASSERT_NE(detector, nullptr);
     const auto stretches = detect_speech_stretches(*detector, wave->samples);
     ASSERT_TRUE(stretches.ok());

@@ -8,12 +8,18 @@
 
 #include <gtest/gtest.h>
 
-#include "base/executable_path.h"
 #include "base/files.h"
-#include "content/fake_recognizer.h"
+#include "base/runtime.h"
 #include "content/sensevoice_models.h"
-#include "content/speech_test_support.h"
-#include "support/temp_home.h"
+#include "tests/support/built_programs.h"
+#include "tests/support/content/fake_recognizer.h"
+#include "tests/support/executable_directory.h"
+#include "tests/support/frontend_event_log.h"
+#include "tests/support/media_files.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/speech_models.h"
+#include "tests/support/store/job_records.h"
+#include "tests/support/temp_home.h"
 
 namespace vantrel::content {
 namespace {
@@ -34,20 +40,19 @@ void install_models(std::string_view model, std::optional<std::string_view> vad 
     if (vad) write_text(paths.vad, *vad);
     else {
         fs::create_directories(paths.vad.parent_path());
-        fs::copy_file(testing::kSileroModel, paths.vad);
+        fs::copy_file(testing::silero_model_file(), paths.vad);
     }
 }
 
 class RecognizerProcess : public ::testing::Test {
 protected:
-    ~RecognizerProcess() override { set_executable_directory_for_testing(std::nullopt); }
     testing::TempHome home;
     testing::TempDir work;
 };
 
 TEST_F(RecognizerProcess, FakeHelperResultAndProgressPerStretch) {
     testing::link_fake_recognizer(work.path() / "bin");
-    set_executable_directory_for_testing(work.path() / "bin");
+    const testing::ScopedExecutableDirectory helpers(work.path() / "bin");
     const Json text = Json{{"text", "hi"}};
     const Json script{{"stretches",
                        {{{"start", 0u}, {"count", 16000u}, {"result", text}},
@@ -57,14 +62,14 @@ TEST_F(RecognizerProcess, FakeHelperResultAndProgressPerStretch) {
     ASSERT_TRUE(write_json_atomically(work.path() / "script.json", script).ok());
     testing::ScopedEnv fake("VANTREL_FAKE_SPEECH", (work.path() / "script.json").string());
     install_models("model");
-    const testing::JobProgressLog log;
+    const testing::FrontendEventLog log;
 
     const Result<Json> result = block_on(recognize_speech(work.path() / "audio.wav", testing::new_test_job()));
     ASSERT_TRUE(result.ok()) << result.error().message();
     ASSERT_EQ((*result)["segments"].size(), 3u);
     EXPECT_EQ((*result)["segments"][2]["start"].get<double>(), 6.0);
     EXPECT_EQ((*result)["segments"][2]["end"].get<double>(), 6.5);
-    const std::vector<double> progress = log.progress();
+    const std::vector<double> progress = log.job_progress();
     ASSERT_EQ(progress.size(), 4u);
     const std::vector<double> expected{0.2475, 0.495, 0.7425, 0.99};
     for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(progress[i], expected[i], 1e-12);
@@ -72,7 +77,7 @@ TEST_F(RecognizerProcess, FakeHelperResultAndProgressPerStretch) {
 
 TEST_F(RecognizerProcess, HelperAbortingInAStageGivesThatStagesMessage) {
     testing::link_fake_recognizer(work.path() / "bin");
-    set_executable_directory_for_testing(work.path() / "bin");
+    const testing::ScopedExecutableDirectory helpers(work.path() / "bin");
     install_models("model");
     for (const auto& [stage, message] : std::vector<std::pair<std::string, std::string>>{
              {"audio", "无法读取音频"}, {"detector", "无法加载语音检测模型"}, {"recognizer", "无法加载 SenseVoice 识别模型"}}) {
@@ -93,9 +98,9 @@ TEST_F(RecognizerProcess, MissingModelsFailBeforeAnyHelperRuns) {
 
 // The real helper and library: a corrupt model aborts the helper, not us.
 TEST_F(RecognizerProcess, RealHelperWithCorruptModels) {
-    if (!fs::exists(testing::kRealRecognizer) || !fs::exists(testing::kSileroModel))
+    if (!fs::exists(testing::kRecognizerProgram) || !fs::exists(testing::silero_model_file()))
         GTEST_SKIP() << "speech helper or detector model not installed";
-    set_executable_directory_for_testing(testing::kRealRecognizer.parent_path());
+    const testing::ScopedExecutableDirectory helpers(fs::path(testing::kRecognizerProgram).parent_path());
     const fs::path wav = work.path() / "speech.wav";
     testing::make_speech_wav(wav, 1.0, "Hello there, this is a test.", 1.0);
 

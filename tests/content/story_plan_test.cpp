@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "content/spoken_project.h"
 #include "content/story_plan.h"
 #include "content/transcript_document.h"
+#include "store/timeline_edits.h"
+#include "tests/support/store/spoken_project.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::content {
 namespace {

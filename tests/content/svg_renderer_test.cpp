@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "content/picture_pixels.h"
 #include "content/svg_renderer.h"
-#include "support/temp_home.h"
+#include "tests/support/picture_pixels.h"
+#include "tests/support/temp_home.h"
 
 namespace vantrel::content {
 namespace {

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "content/picture_pixels.h"
 #include "content/title_graphics.h"
-#include "media/export_job_support.h"
 #include "store/data_directory.h"
-#include "store/project_fixture.h"
+#include "tests/support/picture_pixels.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
 
 namespace vantrel::content {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace store::testing_fixture;
 using namespace testing;
 
 std::string repeated(const std::string& piece, int count) {

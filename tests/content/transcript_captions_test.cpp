@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "content/spoken_project.h"
 #include "content/transcript_captions.h"
 #include "content/transcript_document.h"
+#include "store/timeline_edits.h"
+#include "tests/support/store/spoken_project.h"
 
 namespace vantrel::content {
 namespace {

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "content/spoken_project.h"
+#include "base/files.h"
 #include "content/transcript_document.h"
 #include "store/asset_edits.h"
+#include "tests/support/store/spoken_project.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::content {
 namespace {
@@ -135,7 +137,7 @@ TEST_F(TranscriptDocuments, AcceptedTimesAndWordFields) {
 TEST_F(TranscriptDocuments, AssetIdThatCannotNameAFileIsRefused) {
     const fs::path copy = home.root() / "media" / "copy.mp4";
     fs::copy_file(clip, copy);
-    MUST(store::add_imported_assets(project_id, revision(), {testing::clip_asset_record("../x", copy)}, false));
+    MUST(store::add_imported_assets(project_id, revision(), {testing::spoken_clip_asset("../x", copy)}, false));
     auto outcome = ingest_transcript(project_id, "../x", whisper_fixture());
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error().message(), "素材 ID 无效");
@@ -177,7 +179,7 @@ TEST_F(TranscriptDocuments, OlderProjectTranscriptServesTheFirstAssetOnly) {
 
     const fs::path copy = home.root() / "media" / "second.mp4";
     fs::copy_file(clip, copy);
-    MUST(store::add_imported_assets(project_id, revision(), {testing::clip_asset_record("second", copy)}, false));
+    MUST(store::add_imported_assets(project_id, revision(), {testing::spoken_clip_asset("second", copy)}, false));
     auto second = load_asset_transcript(project_id, "second");
     ASSERT_FALSE(second.ok());
     EXPECT_EQ(second.error().message(), "尚无文稿，请先转录或导入 Whisper JSON");

@@ -5,33 +5,37 @@
 #include <thread>
 
 #include "base/files.h"
+#include "base/runtime.h"
 #include "media/animation_frames.h"
-#include "media/export_fixture.h"
-#include "media/export_job_support.h"
 #include "media/local_jobs.h"
 #include "store/data_directory.h"
-#include "support/child_lock.h"
+#include "tests/support/child_lock.h"
+#include "tests/support/fake_motion_renderer.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::media {
 namespace {
+namespace fs = std::filesystem;
 
 using namespace testing;
-using store::testing_fixture::kProjectId;
 
 class AnimationFrames : public ::testing::Test {
 public:
     TempHome home;
     FakeMotionRenderer renderer;
     fs::path folder = home.root() / "mg";
-    Json asset = export_fixture::animation_asset("mg", folder, 30u, 0.2, 6u);
+    Json asset = testing::animation_asset("mg", folder, 30u, 0.2, 6u);
     Json manifest = {{"params", asset["graphic"]["params"]}, {"frameCount", 6u}, {"renderVersion", 1u}};
     Json job;
 
     void SetUp() override {
         MUST(store::ensure_data_directory());
-        Json document = store::testing_fixture::current_project_document();
+        Json document = testing::current_project_document();
         document["assets"].push_back(asset);
-        store::testing_fixture::write_project(home, document);
+        testing::write_project(home, document);
         job = MUST(start_local_job(kProjectId, "graphics", ""));
     }
 

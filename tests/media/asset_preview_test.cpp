@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include "base/runtime.h"
 #include "media/asset_preview.h"
-#include "media/export_fixture.h"
-#include "media/export_job_support.h"
 #include "store/data_directory.h"
+#include "tests/support/media_files.h"
+#include "tests/support/media_probe.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/shell_script.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
 
 namespace vantrel::media {
 namespace {
+namespace fs = std::filesystem;
 
 using namespace testing;
-using store::testing_fixture::kProjectId;
 
 class AssetPreview : public ::testing::Test {
 public:
@@ -20,15 +26,15 @@ public:
 
     void SetUp() override {
         MUST(store::ensure_data_directory());
-        Json document = export_fixture::empty_document();
-        project_folder = store::testing_fixture::write_project(home, document);
-        const fs::path video = project_folder / "wide.mp4";
-        make_media({"-f", "lavfi", "-i", "testsrc=s=2000x1500:r=10:d=1", "-f", "lavfi", "-i", "sine=d=1", "-c:v",
-                    "libx264", "-preset", "ultrafast", "-c:a", "aac", "-shortest", video.string()});
-        Json video_asset = export_fixture::video_asset("wide", 1.0);
+        Json document = testing::empty_document();
+        project_folder = testing::write_project(home, document);
+        const fs::path video = make_video_clip(project_folder / "wide.mp4",
+                                               {.size = "2000x1500", .rate = 10, .seconds = 1.0,
+                                                .output_options = {"-preset", "ultrafast", "-shortest"}});
+        Json video_asset = testing::video_asset("wide", 1.0);
         video_asset["path"] = video.string();
-        document["assets"] = Json::array({video_asset, export_fixture::audio_asset("voice", video.string())});
-        store::testing_fixture::write_project(home, document);
+        document["assets"] = Json::array({video_asset, testing::audio_asset("voice", video.string())});
+        testing::write_project(home, document);
         preview = project_folder / "preview-wide.mp4";
     }
 

@@ -7,12 +7,12 @@
 
 #include "base/json.h"
 #include "media/export_command.h"
-#include "media/export_fixture.h"
+#include "tests/support/store/project_documents.h"
 
 namespace vantrel::media {
 namespace {
 
-using namespace export_fixture;
+using namespace testing;
 using Args = std::vector<std::string>;
 
 std::string join(const std::vector<std::string>& parts, const char* separator) {
@@ -24,7 +24,7 @@ std::string join(const std::vector<std::string>& parts, const char* separator) {
 std::string graph_of(const Args& args) { return args.at(*find_filter_complex_arg(args) + 1); }
 
 TEST(ExportCommand, OneVideoClipGivesTheDocumentedList) {
-    const Json document = store::testing_fixture::current_project_document();
+    const Json document = testing::current_project_document();
     const std::string graph = join(
         {"color=c=black:s=1920x1080:r=30:d=5,format=rgba[base]",
          "anullsrc=r=48000:cl=stereo,atrim=duration=5[silent]",
@@ -147,7 +147,7 @@ TEST(ExportCommand, GraphDetails) {
     };
     for (const GraphCase& test_case : cases) {
         SCOPED_TRACE(test_case.name);
-        Json document = store::testing_fixture::current_project_document();
+        Json document = testing::current_project_document();
         test_case.change(document);
         const Args args = MUST(build_export_command(document, "libx264", "/out/a.mp4", std::nullopt));
         const std::string graph = graph_of(args);
@@ -200,7 +200,7 @@ TEST(ExportCommand, RefusalsInReadingOrder) {
     };
     for (const Case& test_case : cases) {
         SCOPED_TRACE(test_case.name);
-        Json document = store::testing_fixture::current_project_document();
+        Json document = testing::current_project_document();
         test_case.change(document);
         const auto result = build_export_command(document, "libx264", "/out/a.mp4", std::nullopt);
         ASSERT_FALSE(result.ok());

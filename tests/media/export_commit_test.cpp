@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include "media/export_commit.h"
-#include "support/temp_home.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::media {
 namespace {

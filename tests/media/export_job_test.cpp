@@ -3,17 +3,25 @@
 #include <functional>
 
 #include "base/files.h"
+#include "base/runtime.h"
 #include "media/caption_frames_hook.h"
 #include "media/export_job.h"
-#include "media/export_job_support.h"
 #include "media/local_jobs.h"
 #include "store/data_directory.h"
+#include "tests/support/caption_pictures.h"
+#include "tests/support/fake_motion_renderer.h"
+#include "tests/support/media_probe.h"
+#include "tests/support/store/job_records.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::media {
 namespace {
+namespace fs = std::filesystem;
 
 using namespace testing;
-using store::testing_fixture::kProjectId;
 
 std::size_t count_entries(const fs::path& folder, const std::string& prefix, const std::string& suffix = "") {
     std::size_t count = 0;
@@ -29,19 +37,19 @@ public:
     TempHome home;
     fs::path project_folder;
     fs::path out_dir = home.root() / "out";
-    Json document = export_fixture::empty_document();
+    Json document = testing::empty_document();
 
     void SetUp() override {
         MUST(store::ensure_data_directory());
         fs::create_directories(out_dir);
-        project_folder = store::testing_fixture::write_project(home, document);
+        project_folder = testing::write_project(home, document);
         set_caption_frame_renderer(draw_test_captions);
     }
     void TearDown() override { set_caption_frame_renderer(nullptr); }
 
     void write_two_clip_project(double video_seconds = 3.0) {
         document = with_two_clips(document, project_folder, video_seconds);
-        store::testing_fixture::write_project(home, document);
+        testing::write_project(home, document);
     }
 
     std::size_t job_records() { return count_entries(home.data_dir() / "jobs", "", ".json"); }
@@ -76,7 +84,7 @@ TEST_F(ExportJob, ConfirmedTargetIsReplaced) {
 TEST_F(ExportJob, CancelledExportLeavesNoTarget) {
     write_two_clip_project();
     document["timeline"]["clips"][1]["out"] = 600u;  // ten minutes of still picture
-    store::testing_fixture::write_project(home, document);
+    testing::write_project(home, document);
     const fs::path output = out_dir / "film.mp4";
     const Json job = MUST(block_on(start_export(kProjectId, output.string(), std::nullopt, false)));
     MUST(request_job_cancel(job["id"].get<std::string>()));
@@ -92,14 +100,14 @@ TEST_F(ExportJob, CancelledExportLeavesNoTarget) {
 TEST_F(ExportJob, AnimationUsedThreeTimesIsRenderedOnce) {
     const FakeMotionRenderer renderer;
     const fs::path frames = project_folder / "mg";
-    Json asset = export_fixture::animation_asset("mg", frames, 30u, 1.0, 30u);
+    Json asset = testing::animation_asset("mg", frames, 30u, 1.0, 30u);
     write_render_request(frames, 30, {{"params", asset["graphic"]["params"]}, {"frameCount", 30u},
                                       {"renderVersion", 1u}});
     document["assets"] = Json::array({asset});
-    document["timeline"]["clips"] = Json::array({export_fixture::clip("c1", "mg", "v1", 0.0, 0.0, 1.0),
-                                                 export_fixture::clip("c2", "mg", "v1", 1.0, 0.0, 1.0),
-                                                 export_fixture::clip("c3", "mg", "v1", 2.0, 0.5, 1.0)});
-    store::testing_fixture::write_project(home, document);
+    document["timeline"]["clips"] = Json::array({testing::clip("c1", "mg", "v1", 0.0, 0.0, 1.0),
+                                                 testing::clip("c2", "mg", "v1", 1.0, 0.0, 1.0),
+                                                 testing::clip("c3", "mg", "v1", 2.0, 0.5, 1.0)});
+    testing::write_project(home, document);
     const fs::path output = out_dir / "mg.mp4";
     const Json job = MUST(block_on(start_export(kProjectId, output.string(), std::nullopt, false)));
     const Json finished = wait_for_job_end(job["id"].get<std::string>());

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "base/process.h"
+#include "base/runtime.h"
 #include "media/export_command.h"
-#include "media/export_job_support.h"
+#include "tests/support/caption_pictures.h"
+#include "tests/support/media_files.h"
+#include "tests/support/media_probe.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/temp_home.h"
 
 namespace vantrel::media {
 namespace {
+namespace fs = std::filesystem;
 
 using namespace testing;
 
@@ -13,15 +20,15 @@ using namespace testing;
 // picture, rendered on a small canvas to the timeline's length.
 TEST(ExportRender, BuiltListRendersTheTimelineWithFFmpeg) {
     TempDir dir;
-    Json document = with_two_clips(export_fixture::empty_document(), dir.path(), 2.0);
+    Json document = with_two_clips(testing::empty_document(), dir.path(), 2.0);
     const fs::path frames = dir.path() / "mg";
     fs::create_directories(frames);
     make_media({"-f", "lavfi", "-i", "testsrc2=s=64x48:r=30", "-frames:v", "15", "-start_number", "0",
                 (frames / "frame-%06d.png").string()});
-    document["assets"].push_back(export_fixture::animation_asset("mg", frames, 30u, 0.5, 15u));
+    document["assets"].push_back(testing::animation_asset("mg", frames, 30u, 0.5, 15u));
     Json& timeline = document["timeline"];
-    timeline["tracks"].push_back(export_fixture::track("v2", "video"));
-    Json animation = export_fixture::clip("c3", "mg", "v2", 0.5, 0.0, 0.5);
+    timeline["tracks"].push_back(testing::track("v2", "video"));
+    Json animation = testing::clip("c3", "mg", "v2", 0.5, 0.0, 0.5);
     animation["scale"] = 0.5;
     animation["x"] = 0.25;
     timeline["clips"].push_back(animation);

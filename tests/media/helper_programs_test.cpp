@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "base/executable_path.h"
+#include "base/json.h"
 #include "media/helper_programs.h"
-#include "media_test_support.h"
+#include "tests/support/executable_directory.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/shell_script.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::media {
 namespace {
+namespace fs = std::filesystem;
 using namespace testing;
 
 // A bundle-like layout: <root>/MacOS/vantrel with Resources/bin beside it,
@@ -16,9 +21,7 @@ protected:
         fs::create_directories(home_.data_dir());
         for (const char* folder : {"app/MacOS", "app/Resources/bin", "on-path", "configured", "a folder"})
             fs::create_directories(home_.root() / folder);
-        set_executable_directory_for_testing(home_.root() / "app" / "MacOS");
     }
-    void TearDown() override { set_executable_directory_for_testing(std::nullopt); }
 
     fs::path place(const std::string& folder) { return write_script(home_.root() / folder / "fakeff", "exit 0"); }
     void configure(const Json& value) {
@@ -26,6 +29,7 @@ protected:
     }
 
     TempHome home_;
+    ScopedExecutableDirectory program_directory_{home_.root() / "app" / "MacOS"};
     ScopedEnv path_{"PATH", (home_.root() / "on-path").string()};
     ScopedEnv variable_{"VANTREL_FAKEFF", std::nullopt};
 };

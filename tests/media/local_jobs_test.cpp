@@ -5,16 +5,23 @@
 #include "base/analytics.h"
 #include "base/files.h"
 #include "base/frontend_events.h"
+#include "base/process.h"
+#include "base/runtime.h"
 #include "media/local_jobs.h"
 #include "media/running_jobs.h"
-#include "media_test_support.h"
 #include "store/data_directory.h"
-#include "store/project_fixture.h"
+#include "tests/support/frontend_event_log.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/store/job_records.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::media {
 namespace {
+namespace fs = std::filesystem;
 using namespace testing;
-namespace fixture = store::testing_fixture;
 
 std::vector<std::string> keys_of(const Json& object) {
     std::vector<std::string> keys;
@@ -32,34 +39,26 @@ class LocalJobs : public ::testing::Test {
 protected:
     void SetUp() override {
         MUST(store::ensure_data_directory());
-        fixture::write_project(home_, fixture::current_project_document());
-        set_frontend_event_sink([this](std::string_view name, std::string_view payload) {
-            events_.emplace_back(std::string(name), MUST(parse_json(payload)));
-        });
+        write_project(home_, current_project_document());
     }
-    void TearDown() override {
-        set_frontend_event_sink({});
-        set_analytics_worker({});
-    }
+    void TearDown() override { set_analytics_worker({}); }
 
     Json stored(const Json& job) { return MUST(read_json_file(MUST(job_file_path(job["id"].get<std::string>())))); }
 
     // A record as another process would have left it.
-    Json write_record(const std::string& id, Json members) {
+    static Json write_record(const std::string& id, Json members) {
         Json job = {{"id", id}, {"kind", "export"}, {"status", "running"}};
         for (auto& [key, value] : members.items()) job[key] = value;
-        fs::create_directories(home_.data_dir() / "jobs");
-        MUST(write_json_atomically(home_.data_dir() / "jobs" / (id + ".json"), job));
-        return job;
+        return write_job_record(std::move(job));
     }
 
     TempHome home_;
     ScopedEnv request_id_{"VANTREL_AGENT_REQUEST_ID", std::nullopt};
-    std::vector<std::pair<std::string, Json>> events_;
+    FrontendEventLog events_;
 };
 
 TEST_F(LocalJobs, StartWritesTheRecordInItsKeyOrderAndAnnouncesIt) {
-    const Json job = MUST(start_local_job(fixture::kProjectId, "export", "/out/x.mp4"));
+    const Json job = MUST(start_local_job(kProjectId, "export", "/out/x.mp4"));
     EXPECT_EQ(keys_of(job), (std::vector<std::string>{"analyticsEpoch", "id", "projectId", "projectRevision",
                                                      "renderRevision", "kind", "output", "status", "progress", "pid",
                                                      "createdAt"}));
@@ -68,9 +67,10 @@ TEST_F(LocalJobs, StartWritesTheRecordInItsKeyOrderAndAnnouncesIt) {
     EXPECT_TRUE(job["progress"].is_number_unsigned());
     EXPECT_EQ(job["pid"].get<std::uint64_t>(), static_cast<std::uint64_t>(::getpid()));
     EXPECT_EQ(job["projectRevision"], 1u);
-    ASSERT_EQ(events_.size(), 1u);
-    EXPECT_EQ(events_[0].first, "job-progress");
-    EXPECT_TRUE(json_values_equal(events_[0].second, job));
+    const std::vector<FrontendEvent> events = events_.events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name, "job-progress");
+    EXPECT_TRUE(json_values_equal(events[0].value(), job));
 }
 
 TEST_F(LocalJobs, StartFailsForAMissingProjectAndWritesNothing) {
@@ -79,7 +79,7 @@ TEST_F(LocalJobs, StartFailsForAMissingProjectAndWritesNothing) {
 }
 
 TEST_F(LocalJobs, RequestIdComesFromTheActiveRequestFileOrTheVariable) {
-    const fs::path workspace = home_.data_dir() / "agent-workspaces" / fixture::kProjectId;
+    const fs::path workspace = home_.data_dir() / "agent-workspaces" / kProjectId;
     fs::create_directories(workspace);
     struct Case {
         std::optional<std::string> variable;
@@ -97,7 +97,7 @@ TEST_F(LocalJobs, RequestIdComesFromTheActiveRequestFileOrTheVariable) {
         ScopedEnv variable("VANTREL_AGENT_REQUEST_ID", c.variable);
         fs::remove(workspace / "active-request-id");
         if (c.file) write_text(workspace / "active-request-id", *c.file);
-        const Json job = MUST(start_local_job(fixture::kProjectId, "transcribe", "x"));
+        const Json job = MUST(start_local_job(kProjectId, "transcribe", "x"));
         const std::string* request_id = json_string_member(job, "requestId");
         EXPECT_EQ(request_id ? std::optional(*request_id) : std::nullopt, c.expected)
             << c.variable.value_or("<unset>") << " / " << c.file.value_or("<none>");
@@ -118,7 +118,7 @@ TEST_F(LocalJobs, FinishDecidesTheStatusFromTheMessage) {
         {"ffmpeg: broken", "error"},
     };
     for (const auto& c : cases) {
-        Json job = MUST(start_local_job(fixture::kProjectId, "export", "x"));
+        Json job = MUST(start_local_job(kProjectId, "export", "x"));
         job["message"] = "kept";
         if (c.error) {
             const Error error = Error("inner").wrap(*c.error);
@@ -146,7 +146,7 @@ TEST_F(LocalJobs, FinishReportsTheDurationCappedAndNeverNegative) {
         std::uint64_t duration;
     } cases[] = {{"2999-01-01T00:00:00.000Z", 0u}, {"2001-01-01T00:00:00.000Z", 259200000u}, {"not a time", 0u}};
     for (const auto& c : cases) {
-        Json job = MUST(start_local_job(fixture::kProjectId, "export", "x"));
+        Json job = MUST(start_local_job(kProjectId, "export", "x"));
         job["createdAt"] = c.created_at;
         queued.clear();
         finish_local_job(job, nullptr);
@@ -156,7 +156,7 @@ TEST_F(LocalJobs, FinishReportsTheDurationCappedAndNeverNegative) {
                   to_compact_json(Json{{"feature", "export"}, {"status", "success"}, {"duration_ms", c.duration}}));
     }
     // A job begun under an earlier statistics preference reports nothing.
-    Json job = MUST(start_local_job(fixture::kProjectId, "export", "x"));
+    Json job = MUST(start_local_job(kProjectId, "export", "x"));
     raise_analytics_epoch();
     queued.clear();
     finish_local_job(job, nullptr);
@@ -190,7 +190,7 @@ TEST_F(LocalJobs, ListingMarksRunningJobsWhoseCreatorIsGone) {
             EXPECT_EQ(written["error"], "上次任务被中断，请重试") << c.id;
         }
     }
-    EXPECT_TRUE(events_.empty());
+    EXPECT_TRUE(events_.events().empty());
 }
 
 TEST_F(LocalJobs, ListingIsNewestFirstAndSkipsMarkersAndBrokenFiles) {
@@ -210,12 +210,12 @@ TEST_F(LocalJobs, ListingIsNewestFirstAndSkipsMarkersAndBrokenFiles) {
 }
 
 TEST_F(LocalJobs, CancelLeavesAMarkerOnlyForARunningJob) {
-    const Json running = MUST(start_local_job(fixture::kProjectId, "export", "x"));
+    const Json running = MUST(start_local_job(kProjectId, "export", "x"));
     const std::string id = running["id"];
     MUST(request_job_cancel(id));
     EXPECT_EQ(read_text(home_.data_dir() / "jobs" / (id + ".cancel")), "");
 
-    Json finished = MUST(start_local_job(fixture::kProjectId, "export", "x"));
+    Json finished = MUST(start_local_job(kProjectId, "export", "x"));
     finish_local_job(finished, nullptr);
     auto refused = request_job_cancel(finished["id"].get<std::string>());
     ASSERT_FALSE(refused.ok());
@@ -230,11 +230,11 @@ TEST_F(LocalJobs, SavingNeedsATextId) {
     auto refused = save_job_and_notify(Json{{"id", 3u}});
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().message(), "缺少字段 id");
-    EXPECT_TRUE(events_.empty());
+    EXPECT_TRUE(events_.events().empty());
 }
 
 TEST_F(LocalJobs, StopCancelsEveryRegisteredJobAndSignalsItsChild) {
-    const Json job = MUST(start_local_job(fixture::kProjectId, "export", "x"));
+    const Json job = MUST(start_local_job(kProjectId, "export", "x"));
     const std::string id = job["id"];
     auto child = MUST(ChildProcess::spawn(new_runtime_strand(), ProcessSpec{.program = "/bin/sleep", .args = {"30"}}));
     {

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "media/media_file_resolution.h"
-#include "support/temp_home.h"
-#include "support/test_project.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::media {
 namespace {

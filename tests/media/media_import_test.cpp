@@ -6,16 +6,24 @@
 #include "base/files.h"
 #include "base/frontend_events.h"
 #include "base/number_text.h"
+#include "base/process.h"
+#include "base/runtime.h"
 #include "media/media_import.h"
 #include "media/media_pictures.h"
 #include "media/media_probe.h"
-#include "media_test_support.h"
 #include "store/project_creation.h"
 #include "store/project_document.h"
 #include "store/project_lookup.h"
+#include "tests/support/frontend_event_log.h"
+#include "tests/support/media_files.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/shell_script.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::media {
 namespace {
+namespace fs = std::filesystem;
 using namespace testing;
 
 // "width,height" of the first video stream of a picture or video.
@@ -44,11 +52,8 @@ protected:
 
     void SetUp() override {
         project_ = MUST(store::create_project("导入测试"));
-        set_frontend_event_sink([this](std::string_view name, std::string_view payload) {
-            events_.emplace_back(std::string(name), MUST(parse_json(payload)));
-        });
+        events_.clear();
     }
-    void TearDown() override { set_frontend_event_sink({}); }
 
     std::string project_id() const { return project_["id"]; }
     std::uint64_t revision() const { return project_["revision"]; }
@@ -65,18 +70,16 @@ protected:
         if (!media_) media_ = std::make_unique<TempDir>();
         const fs::path file = media_->path() / name;
         if (fs::exists(file)) return file;
-        const std::string picture = "testsrc=duration=1:size=320x240:rate=25";
         if (name == "video.mp4") {
-            make_media({"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", "sine=duration=1", "-c:v", "libx264",
-                        "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", file.string()});
+            make_video_clip(file, {.size = "320x240", .seconds = 1.0, .output_options = {"-pix_fmt", "yuv420p", "-shortest"}});
         } else if (name == "rotated.mp4") {
             make_media({"-i", media("video.mp4").string(), "-c", "copy", "-metadata:s:v:0", "rotate=90", file.string()});
         } else if (name == "tone.wav" || name == "plain.mp3") {
-            make_media({"-f", "lavfi", "-i", "sine=duration=1", file.string()});
+            make_audio(file, 1.0);
         } else if (name == "photo.jpg") {
-            make_media({"-f", "lavfi", "-i", picture, "-frames:v", "1", file.string()});
+            make_image(file, "testsrc=duration=1:size=320x240:rate=25");
         } else if (name == "cover.png") {
-            make_media({"-f", "lavfi", "-i", "testsrc=size=64x64", "-frames:v", "1", file.string()});
+            make_image(file, "testsrc=size=64x64");
         } else if (name == "song.mp3") {
             make_media({"-i", media("plain.mp3").string(), "-i", media("cover.png").string(), "-map", "0", "-map",
                         "1", "-c", "copy", "-id3v2_version", "3", "-disposition:v:0", "attached_pic", file.string()});
@@ -87,7 +90,7 @@ protected:
     static inline std::unique_ptr<TempDir> media_;
     TempHome home_;
     Json project_;
-    std::vector<std::pair<std::string, Json>> events_;
+    FrontendEventLog events_;
 };
 
 TEST_F(MediaImport, EachKindIsDescribedAndGetsItsPicture) {
@@ -135,9 +138,10 @@ TEST_F(MediaImport, EachKindIsDescribedAndGetsItsPicture) {
             EXPECT_EQ(picture_size(std::string(e.picture) == "thumb" ? thumb : wave), e.picture_size);
         }
     }
-    ASSERT_EQ(events_.size(), 1u);
-    EXPECT_EQ(events_[0].first, "project-changed");
-    EXPECT_EQ(to_compact_json(events_[0].second), to_compact_json(Json{{"projectId", project_id()}}));
+    const std::vector<FrontendEvent> events = events_.events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name, "project-changed");
+    EXPECT_EQ(to_compact_json(events[0].value()), to_compact_json(Json{{"projectId", project_id()}}));
     // The first visual asset sized the empty project's canvas.
     EXPECT_EQ(document["timeline"]["width"], 320u);
     EXPECT_EQ(document["timeline"]["fps"], 25u);
@@ -151,7 +155,7 @@ TEST_F(MediaImport, MoreThanAHundredPathsAreRefusedBeforeProbing) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().message(), "一次最多导入 100 个素材");
     EXPECT_FALSE(fs::exists(probed));
-    EXPECT_TRUE(events_.empty());
+    EXPECT_TRUE(events_.events().empty());
 }
 
 TEST_F(MediaImport, AHundredPathsAreImported) {
@@ -180,7 +184,7 @@ TEST_F(MediaImport, AFolderAmongThePathsChangesNothing) {
     EXPECT_EQ(refused.error().message(), "请选择文件");
     EXPECT_EQ(stored_revision(), revision());
     EXPECT_EQ(read_text(project_folder() / "project.json"), before);
-    EXPECT_TRUE(events_.empty());
+    EXPECT_TRUE(events_.events().empty());
 }
 
 TEST_F(MediaImport, ProbeFollowsLinksAndReportsMissingFiles) {

@@ -8,17 +8,26 @@
 #include "base/executable_path.h"
 #include "base/files.h"
 #include "base/frontend_events.h"
+#include "base/process.h"
+#include "base/runtime.h"
 #include "media/local_jobs.h"
 #include "media/media_process_job.h"
 #include "media/running_jobs.h"
-#include "media_test_support.h"
 #include "store/data_directory.h"
-#include "store/project_fixture.h"
+#include "tests/support/child_processes.h"
+#include "tests/support/frontend_event_log.h"
+#include "tests/support/poll_until.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/shell_script.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::media {
 namespace {
+namespace fs = std::filesystem;
 using namespace testing;
-namespace fixture = store::testing_fixture;
 
 TEST(ProgressLine, OutTimeAgainstTheDuration) {
     const struct {
@@ -46,29 +55,25 @@ class MediaProcessJob : public ::testing::Test {
 protected:
     void SetUp() override {
         MUST(store::ensure_data_directory());
-        fixture::write_project(home_, fixture::current_project_document());
-        set_frontend_event_sink([this](std::string_view name, std::string_view payload) {
-            std::lock_guard lock(events_mutex_);
-            if (name == "job-progress") progress_events_.push_back(MUST(parse_json(payload)));
-        });
+        write_project(home_, current_project_document());
     }
-    void TearDown() override { set_frontend_event_sink({}); }
 
     fs::path marker(const Json& job) { return home_.data_dir() / "jobs" / (job["id"].get<std::string>() + ".cancel"); }
     Json stored(const Json& job) { return MUST(read_json_file(MUST(job_file_path(job["id"].get<std::string>())))); }
 
     // The child the job registered, once it has.
     pid_t registered_pid(const Json& job) {
-        for (int i = 0; i < 500; ++i) {
-            {
+        pid_t pid = -1;
+        const bool seen = poll_until(
+            [&] {
                 auto guard = lock_local_jobs();
                 auto found = guard.entries().find(job["id"].get<std::string>());
-                if (found != guard.entries().end()) return found->second;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ADD_FAILURE() << "the job never registered its child";
-        return -1;
+                if (found != guard.entries().end()) pid = found->second;
+                return found != guard.entries().end();
+            },
+            std::chrono::seconds(5));
+        if (!seen) ADD_FAILURE() << "the job never registered its child";
+        return pid;
     }
 
     static bool registered(const Json& job) {
@@ -88,21 +93,20 @@ protected:
     }
 
     TempHome home_;
-    std::mutex events_mutex_;
-    std::vector<Json> progress_events_;
+    FrontendEventLog events_;
 };
 
 TEST_F(MediaProcessJob, RealFfmpegReportsProgressIntoTheRecord) {
-    Json job = MUST(start_local_job(fixture::kProjectId, "export", "out.mp4"));
+    Json job = MUST(start_local_job(kProjectId, "export", "out.mp4"));
     const std::string output = (home_.root() / "out.mp4").string();
     auto handle = spawn_job({"-v", "error", "-f", "lavfi", "-i", "testsrc=duration=2:size=160x120:rate=25",
                              "-progress", "pipe:1", "-y", output},
                             "ffmpeg", job, 2.0);
     MUST(handle.wait());
-    std::lock_guard lock(events_mutex_);
+    const std::vector<Json> progress_events = events_.payloads("job-progress");
     // Start, at least one progress line, finish.
-    ASSERT_GE(progress_events_.size(), 3u);
-    const Json& last_progress = progress_events_[progress_events_.size() - 2]["progress"];
+    ASSERT_GE(progress_events.size(), 3u);
+    const Json& last_progress = progress_events[progress_events.size() - 2]["progress"];
     EXPECT_TRUE(last_progress.is_number_float());
     EXPECT_GT(last_progress.get<double>(), 0.5);
     EXPECT_LE(last_progress.get<double>(), 0.99);
@@ -119,7 +123,7 @@ TEST(JobCancelHelper, CancelFromThisProcess) {
 }
 
 TEST_F(MediaProcessJob, CancelMarkerFromAnotherProcessStopsFfmpeg) {
-    Json job = MUST(start_local_job(fixture::kProjectId, "export", "out.mp4"));
+    Json job = MUST(start_local_job(kProjectId, "export", "out.mp4"));
     const std::string output = (home_.root() / "out.mp4").string();
     // Real time, so that it runs far longer than the test.
     auto handle = spawn_job({"-v", "error", "-re", "-f", "lavfi", "-i", "testsrc=duration=60:size=160x120:rate=25",
@@ -144,15 +148,14 @@ TEST_F(MediaProcessJob, CancelMarkerFromAnotherProcessStopsFfmpeg) {
 }
 
 TEST_F(MediaProcessJob, NodeThatIgnoresSigtermIsKilledAfterFourSeconds) {
-    Json job = MUST(start_local_job(fixture::kProjectId, "graphics", "frames"));
+    Json job = MUST(start_local_job(kProjectId, "graphics", "frames"));
     const fs::path ready = home_.root() / "ready";
     const std::string script = "process.on('SIGTERM', () => {});"
                                "require('fs').writeFileSync(process.argv[1], 'x');"
                                "setInterval(() => {}, 1000);";
     auto handle = spawn_job({"-e", script, ready.string()}, "node", job, 1.0);
     const pid_t child = registered_pid(job);
-    for (int i = 0; i < 1000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(fs::exists(ready));
+    ASSERT_TRUE(poll_until([&] { return fs::exists(ready); }, std::chrono::seconds(10)));
     const auto cancelled_at = std::chrono::steady_clock::now();
     MUST(request_job_cancel(job["id"].get<std::string>()));
     auto outcome = handle.wait();
@@ -164,7 +167,7 @@ TEST_F(MediaProcessJob, NodeThatIgnoresSigtermIsKilledAfterFourSeconds) {
 }
 
 TEST_F(MediaProcessJob, MarkerPresentBeforeTheStartStopsTheChildAtOnce) {
-    Json job = MUST(start_local_job(fixture::kProjectId, "export", "out.mp4"));
+    Json job = MUST(start_local_job(kProjectId, "export", "out.mp4"));
     write_text(marker(job), "");
     auto handle = spawn_job({"-v", "error", "-re", "-f", "lavfi", "-i", "testsrc=duration=60", "-f", "null", "-"},
                             "ffmpeg", job, 60.0);
@@ -175,7 +178,7 @@ TEST_F(MediaProcessJob, MarkerPresentBeforeTheStartStopsTheChildAtOnce) {
 }
 
 TEST_F(MediaProcessJob, FailingRunQuotesTheLastCharactersOfStandardError) {
-    Json job = MUST(start_local_job(fixture::kProjectId, "export", "out.mp4"));
+    Json job = MUST(start_local_job(kProjectId, "export", "out.mp4"));
     // 1000 "a" then 3000 "é": only the accented letters remain.
     const fs::path program = write_script(
         home_.root() / "fakejob",
@@ -190,7 +193,7 @@ TEST_F(MediaProcessJob, FailingRunQuotesTheLastCharactersOfStandardError) {
 }
 
 TEST_F(MediaProcessJob, ChildSearchPathLeadsWithFfmpegsFolder) {
-    Json job = MUST(start_local_job(fixture::kProjectId, "export", "out.mp4"));
+    Json job = MUST(start_local_job(kProjectId, "export", "out.mp4"));
     const fs::path tools = home_.root() / "tools";
     fs::create_directories(tools);
     const fs::path ffmpeg = write_script(tools / "ffmpeg", "exit 0");
@@ -204,7 +207,7 @@ TEST_F(MediaProcessJob, ChildSearchPathLeadsWithFfmpegsFolder) {
 }
 
 TEST_F(MediaProcessJob, MissingProgramIsReportedBeforeAnythingStarts) {
-    Json job = MUST(start_local_job(fixture::kProjectId, "export", "out.mp4"));
+    Json job = MUST(start_local_job(kProjectId, "export", "out.mp4"));
     ScopedEnv path("PATH", std::nullopt);
     auto outcome = spawn_job({}, "vantrel-missing", job, 1.0).wait();
     ASSERT_FALSE(outcome.ok());

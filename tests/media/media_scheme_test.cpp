@@ -4,8 +4,9 @@
 #include <thread>
 
 #include "media/media_scheme.h"
-#include "support/temp_home.h"
-#include "support/test_project.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::media {
 namespace {

@@ -7,9 +7,11 @@
 #include <boost/beast/http.hpp>
 
 #include "base/process.h"
+#include "base/runtime.h"
 #include "media/media_server.h"
-#include "support/temp_home.h"
-#include "support/test_project.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::media {
 namespace {

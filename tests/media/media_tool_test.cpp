@@ -3,13 +3,18 @@
 #include <chrono>
 #include <thread>
 
+#include "base/runtime.h"
 #include "base/unicode.h"
 #include "media/media_tool.h"
 #include "media/runtime_tools.h"
-#include "media_test_support.h"
+#include "tests/support/child_processes.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/shell_script.h"
+#include "tests/support/temp_home.h"
 
 namespace vantrel::media {
 namespace {
+namespace fs = std::filesystem;
 using namespace testing;
 
 // Runs the script body as the helper program "fake".
@@ -71,12 +76,7 @@ TEST_F(MediaTool, AnAbandonedRunLeavesNoChild) {
     const fs::path script = write_script(home_.root() / "fake", "echo $$ > '" + pid_file.string() + "'; exec sleep 30");
     ScopedEnv program("VANTREL_FAKE", script.string());
     auto handle = spawn_task(run_media_tool("fake", {}));
-    pid_t pid = -1;
-    for (int i = 0; i < 500 && pid <= 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const std::string text = fs::exists(pid_file) ? read_text(pid_file) : "";
-        if (text.find('\n') != std::string::npos) pid = std::stoi(text);
-    }
+    const pid_t pid = wait_for_pid_file(pid_file);
     ASSERT_GT(pid, 0);
     handle.cancel();
     EXPECT_ANY_THROW(handle.wait());

@@ -1,24 +1,20 @@
 #include <gtest/gtest.h>
 
-#include "base/executable_path.h"
 #include "media/motion_renderer.h"
-#include "support/temp_home.h"
+#include "tests/support/executable_directory.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::media {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ExecutableDirectory {
-    explicit ExecutableDirectory(const fs::path& directory) { set_executable_directory_for_testing(directory); }
-    ~ExecutableDirectory() { set_executable_directory_for_testing(std::nullopt); }
-};
-
 TEST(FindMotionRenderer, InstalledPlacesComeInOrderBeforeACheckout) {
     testing::TempDir root;
     const fs::path program_dir = root.path() / "checkout" / "build" / "bin";
     fs::create_directories(program_dir);
-    const ExecutableDirectory override_dir(program_dir);
+    const testing::ScopedExecutableDirectory override_dir(program_dir);
 
     auto found = find_motion_renderer();
     ASSERT_FALSE(found.ok());

@@ -3,16 +3,21 @@
 #include <cmath>
 #include <limits>
 
+#include "base/runtime.h"
 #include "media/caption_frames_hook.h"
-#include "media/export_job_support.h"
 #include "media/timeline_frame.h"
 #include "store/data_directory.h"
+#include "tests/support/caption_pictures.h"
+#include "tests/support/media_probe.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
 
 namespace vantrel::media {
 namespace {
+namespace fs = std::filesystem;
 
 using namespace testing;
-using store::testing_fixture::kProjectId;
 
 std::vector<fs::path> caption_folders_used;
 
@@ -23,9 +28,9 @@ public:
 
     void SetUp() override {
         MUST(store::ensure_data_directory());
-        Json document = export_fixture::empty_document();
-        project_folder = store::testing_fixture::write_project(home, document);
-        store::testing_fixture::write_project(home, with_two_clips(document, project_folder, 1.0));
+        Json document = testing::empty_document();
+        project_folder = testing::write_project(home, document);
+        testing::write_project(home, with_two_clips(document, project_folder, 1.0));
         caption_folders_used.clear();
         set_caption_frame_renderer([](const Json& timeline, const fs::path& folder) {
             caption_folders_used.push_back(folder);

@@ -6,13 +6,17 @@
 
 #include "store/asset_edits.h"
 #include "store/project_creation.h"
-#include "store/project_fixture.h"
+#include "store/project_document.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::store {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace testing_fixture;
+using namespace vantrel::testing;
 
 Json image_asset(const std::string& id, Json width, Json height, Json fps) {
     Json asset{{"id", id}, {"kind", "image"}, {"path", "/media/" + id + ".png"}, {"width", width}, {"height", height}};

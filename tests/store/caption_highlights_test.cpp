@@ -4,13 +4,15 @@
 #include <string>
 
 #include "store/caption_highlights.h"
-#include "store/project_fixture.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
 
 namespace vantrel::store {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace testing_fixture;
+using namespace vantrel::testing;
 
 Json caption(const std::string& id, double start) {
     return Json{{"id", id}, {"start", start}, {"end", start + 1.0}, {"text", "今天的重点内容"}};

@@ -3,7 +3,9 @@
 #include "base/files.h"
 #include "store/data_directory.h"
 #include "store/settings.h"
-#include "support/temp_home.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::store {
 namespace {

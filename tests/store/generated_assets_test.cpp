@@ -5,13 +5,15 @@
 #include <string>
 
 #include "store/generated_assets.h"
-#include "store/project_fixture.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
 
 namespace vantrel::store {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace testing_fixture;
+using namespace vantrel::testing;
 
 Json animation_asset(const std::string& id, const std::string& name, double rendered) {
     return Json{{"id", id},

@@ -9,13 +9,16 @@
 #include "store/project_listing.h"
 #include "store/project_lookup.h"
 #include "store/project_renaming_deletion.h"
-#include "store/project_fixture.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::store {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace testing_fixture;
+using namespace vantrel::testing;
 
 std::string repeat(const std::string& text, int count) {
     std::string out;

@@ -3,19 +3,21 @@
 #include <unistd.h>
 
 #include "base/json.h"
-#include "project_fixture.h"
 #include "store/agent_workspace.h"
 #include "store/asset_record.h"
 #include "store/project_document.h"
 #include "store/project_lookup.h"
 #include "store/single_source.h"
 #include "store/timeline_validation.h"
-#include "support/temp_home.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::store {
 namespace {
 namespace fs = std::filesystem;
-using namespace testing_fixture;
+using namespace vantrel::testing;
 using vantrel::testing::TempHome;
 
 TEST(ProjectId, AcceptsTheStandardFormsUnchanged) {

@@ -4,8 +4,9 @@
 
 #include "base/hash.h"
 #include "store/project_instructions.h"
-#include "support/temp_home.h"
-#include "support/test_project.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::store {
 namespace {

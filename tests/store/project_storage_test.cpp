@@ -8,24 +8,17 @@
 #include "base/frontend_events.h"
 #include "store/data_directory.h"
 #include "store/project_storage.h"
-#include "support/child_lock.h"
-#include "support/temp_home.h"
+#include "tests/support/child_lock.h"
+#include "tests/support/frontend_event_log.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::store {
 namespace {
 namespace fs = std::filesystem;
 using testing::ScopedEnv;
 using testing::TempHome;
-
-struct RecordedEvents {
-    std::vector<std::string> payloads;
-    RecordedEvents() {
-        set_frontend_event_sink([this](std::string_view name, std::string_view payload) {
-            payloads.push_back(std::string(name) + " " + std::string(payload));
-        });
-    }
-    ~RecordedEvents() { set_frontend_event_sink(nullptr); }
-};
 
 std::vector<std::string> texts(const std::vector<fs::path>& paths) {
     std::vector<std::string> out;
@@ -81,7 +74,7 @@ TEST(ProjectStorage, PreferenceFileForms) {
 
 TEST(ProjectStorage, SymlinkedChoiceStoresCanonicalPathAndEmitsOnce) {
     TempHome home;
-    RecordedEvents events;
+    testing::FrontendEventLog events;
     const fs::path real = home.root() / "real";
     fs::create_directories(real);
     fs::create_directory_symlink(real, home.root() / "link");
@@ -92,14 +85,14 @@ TEST(ProjectStorage, SymlinkedChoiceStoresCanonicalPathAndEmitsOnce) {
     EXPECT_EQ(to_compact_json(stored), Json({{"directory", real.string()},
                                              {"roots", {(home.data_dir() / "projects").string(), real.string()}}})
                                            .dump());
-    EXPECT_EQ(events.payloads, std::vector<std::string>{R"(project-changed {"reason":"projectStorage"})"});
+    EXPECT_EQ(events.lines(), std::vector<std::string>{R"(project-changed {"reason":"projectStorage"})"});
     // No write-check file is left in the chosen folder.
     EXPECT_TRUE(fs::is_empty(real));
 
     // The same choice again adds no root but still writes and announces.
     MUST(set_project_storage(real));
     EXPECT_EQ(MUST(read_preference()).roots.size(), 2u);
-    EXPECT_EQ(events.payloads.size(), 2u);
+    EXPECT_EQ(events.lines().size(), 2u);
 
     // Reset keeps the chosen folder among the roots.
     const Json reset = MUST(set_project_storage(std::nullopt));

@@ -12,16 +12,20 @@
 
 #include "base/files.h"
 #include "base/unicode.h"
-#include "project_fixture.h"
 #include "store/document_refresh.h"
 #include "store/first_schema_backup.h"
+#include "store/project_document.h"
+#include "store/project_lookup.h"
 #include "store/project_transaction.h"
-#include "support/temp_home.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::store {
 namespace {
 namespace fs = std::filesystem;
-using namespace testing_fixture;
+using namespace vantrel::testing;
 using vantrel::testing::TempHome;
 
 constexpr TransactionOptions kRenameLike{false, MirrorRefresh::none};

@@ -2,12 +2,12 @@
 
 #include <functional>
 
-#include "project_fixture.h"
 #include "store/single_source.h"
+#include "tests/support/store/project_documents.h"
 
 namespace vantrel::store {
 namespace {
-using namespace testing_fixture;
+using namespace vantrel::testing;
 
 // One 1920 × 1080 video shown from 0 to 5 s on v1.
 Json simple_document() { return current_project_document(); }

@@ -3,15 +3,19 @@
 #include <filesystem>
 #include <string>
 
-#include "store/project_fixture.h"
+#include "store/project_document.h"
 #include "store/project_renaming_deletion.h"
 #include "store/timeline_edits.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::store {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace testing_fixture;
+using namespace vantrel::testing;
 
 std::uint64_t revision_of(const Json& document) { return document["revision"].get<std::uint64_t>(); }
 

@@ -5,9 +5,10 @@
 
 #include "base/hash.h"
 #include "store/workspace_files.h"
-#include "support/child_lock.h"
-#include "support/temp_home.h"
-#include "support/test_project.h"
+#include "tests/support/child_lock.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::store {
 namespace {

@@ -1,4 +1,4 @@
-#include "support/child_lock.h"
+#include "tests/support/child_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,9 +1,8 @@
-#include "support/temp_home.h"
+#include "tests/support/temp_home.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+#include <string>
 
 namespace vantrel::testing {
 namespace fs = std::filesystem;
@@ -20,35 +19,12 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
-ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str())) previous_ = old;
-    if (value) ::setenv(name_.c_str(), value->c_str(), 1);
-    else ::unsetenv(name_.c_str());
-}
-
-ScopedEnv::~ScopedEnv() {
-    if (previous_) ::setenv(name_.c_str(), previous_->c_str(), 1);
-    else ::unsetenv(name_.c_str());
-}
-
 TempHome::TempHome()
     : vantrel_home_("VANTREL_HOME", (dir_.path() / "data").string()),
       caddrel_home_("CADDREL_HOME", std::nullopt),
       home_("HOME", (dir_.path() / "home").string()),
       xdg_("XDG_DATA_HOME", std::nullopt) {
     fs::create_directories(home());
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
 }
 
 }  // namespace vantrel::testing

@@ -1,11 +1,10 @@
 #pragma once
-// Test fixtures' ground: a fresh temporary folder per test, and environment
-// variables set for the test's lifetime and restored afterwards.
+// Test fixtures' ground: a fresh temporary folder per test, and one that
+// serves as the data directory and the home folder.
 
 #include <filesystem>
-#include <optional>
-#include <string>
-#include <vector>
+
+#include "tests/support/scoped_env.h"
 
 namespace vantrel::testing {
 
@@ -19,19 +18,6 @@ public:
 
 private:
     std::filesystem::path path_;
-};
-
-// Sets (or, with nullopt, unsets) a variable; the destructor restores it.
-class ScopedEnv {
-public:
-    ScopedEnv(std::string name, std::optional<std::string> value);
-    ~ScopedEnv();
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::optional<std::string> previous_;
 };
 
 // A temporary folder as the data directory (VANTREL_HOME) and as HOME, with
@@ -50,8 +36,5 @@ private:
     ScopedEnv home_;
     ScopedEnv xdg_;
 };
-
-std::string read_text(const std::filesystem::path& path);
-void write_text(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace vantrel::testing

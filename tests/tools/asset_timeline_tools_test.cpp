@@ -5,20 +5,18 @@
 #include "store/data_directory.h"
 #include "store/project_creation.h"
 #include "store/project_document.h"
-#include "support/temp_home.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/tools/tool_calls.h"
 #include "tools/dispatch_tool.h"
 
 namespace vantrel::tools {
 namespace {
 
-Result<Json> call(const std::string& name, Json arguments) {
-    return block_on(dispatch_tool(std::move(arguments), name, std::nullopt));
-}
+using testing::call_tool;
 
 Json asset_record(const std::string& id, const std::string& name, const std::string& kind) {
-    return Json{{"id", id},           {"kind", kind},  {"path", "/media/" + id + ".mp4"}, {"name", name},
-                {"duration", 20.0},   {"width", 1920u}, {"height", 1080u},                 {"fps", 30.0},
-                {"hasAudio", true},   {"size", 1000u}};
+    return testing::asset_record({.id = id, .kind = kind, .name = name, .duration = 20.0});
 }
 
 // A project with three assets and one clip at 10 s showing 2–8 s of "a1".
@@ -36,7 +34,7 @@ protected:
                                               {"at", 10.0}, {"in", 2.0}, {"out", 8.0}, {"enabled", true},
                                               {"gain", 1.0}, {"x", 0.0}, {"y", 0.0}, {"scale", 1.0},
                                               {"fadeIn", 2.0}, {"fadeOut", 5.0}}});
-        MUST(call("set_timeline", Json{{"projectId", id}, {"expectedRevision", 2u}, {"timeline", timeline}}));
+        MUST(call_tool("set_timeline", Json{{"projectId", id}, {"expectedRevision", 2u}, {"timeline", timeline}}));
     }
 
     Json document() { return MUST(store::read_project_document(id)); }
@@ -50,7 +48,7 @@ protected:
 };
 
 TEST_F(AssetTimelineTools, SplitKeepsBothPartsAndFades) {
-    const Json saved = MUST(call("split_clip", split_at(13.0)));
+    const Json saved = MUST(call_tool("split_clip", split_at(13.0)));
     const Json& clips = saved["timeline"]["clips"];
     ASSERT_EQ(clips.size(), 2u);
     EXPECT_EQ(clips[0]["out"], 5.0);
@@ -72,13 +70,13 @@ TEST_F(AssetTimelineTools, SplitPointMustBeInsideTheClip) {
     } cases[] = {{10.03, false}, {15.97, false}, {9.0, false}, {17.0, false}, {10.05, true}, {15.95, true}};
     for (const auto& c : cases) {
         const std::uint64_t before = revision();
-        auto outcome = call("split_clip", split_at(c.t));
+        auto outcome = call_tool("split_clip", split_at(c.t));
         EXPECT_EQ(outcome.ok(), c.ok) << c.t;
         if (!c.ok) {
             EXPECT_EQ(outcome.error().message(), "分割点需在片段内部") << c.t;
             EXPECT_EQ(revision(), before);
         } else {
-            MUST(call("undo", Json{{"projectId", id}, {"expectedRevision", revision()}}));
+            MUST(call_tool("undo", Json{{"projectId", id}, {"expectedRevision", revision()}}));
         }
     }
 }
@@ -96,7 +94,7 @@ TEST_F(AssetTimelineTools, SplitFailuresInTheirOrder) {
          "项目已被其他操作更新，请刷新后重试"},
     };
     for (const auto& c : cases) {
-        auto outcome = call("split_clip", c.arguments);
+        auto outcome = call_tool("split_clip", c.arguments);
         ASSERT_FALSE(outcome.ok());
         EXPECT_EQ(outcome.error().message(), c.message);
     }
@@ -105,14 +103,14 @@ TEST_F(AssetTimelineTools, SplitFailuresInTheirOrder) {
 
 TEST_F(AssetTimelineTools, TwoChangesAndTwoUndosRestoreTheFirstTimeline) {
     const Json first = document()["timeline"];
-    MUST(call("split_clip", split_at(13.0)));
+    MUST(call_tool("split_clip", split_at(13.0)));
     Json timeline = document()["timeline"];
     timeline["clips"].erase(1);
-    const Json changed = MUST(call("set_timeline", Json{{"projectId", id}, {"expectedRevision", revision()},
+    const Json changed = MUST(call_tool("set_timeline", Json{{"projectId", id}, {"expectedRevision", revision()},
                                                         {"timeline", timeline}, {"reason", 7}}));
     EXPECT_EQ(changed["lastAction"], "Agent 编辑");
-    MUST(call("undo", Json{{"projectId", id}, {"expectedRevision", revision()}}));
-    MUST(call("undo", Json{{"projectId", id}, {"expectedRevision", revision()}}));
+    MUST(call_tool("undo", Json{{"projectId", id}, {"expectedRevision", revision()}}));
+    MUST(call_tool("undo", Json{{"projectId", id}, {"expectedRevision", revision()}}));
     EXPECT_TRUE(json_values_equal(document()["timeline"], first));
 }
 
@@ -120,7 +118,7 @@ TEST_F(AssetTimelineTools, SearchMatchesUnicodeCaseAndKind) {
     const auto names = [&](Json arguments) {
         arguments["projectId"] = id;
         std::vector<std::string> found;
-        for (const Json& asset : MUST(call("search_assets", arguments))) found.push_back(asset["id"]);
+        for (const Json& asset : MUST(call_tool("search_assets", arguments))) found.push_back(asset["id"]);
         return found;
     };
     EXPECT_EQ(names(Json{{"query", "ÄPFEL"}}), (std::vector<std::string>{"a1", "a3"}));
@@ -131,13 +129,13 @@ TEST_F(AssetTimelineTools, SearchMatchesUnicodeCaseAndKind) {
 }
 
 TEST_F(AssetTimelineTools, RenameAssetReadsRevisionBeforeAssetId) {
-    auto no_revision = call("rename_asset", Json{{"projectId", id}, {"name", "x"}});
+    auto no_revision = call_tool("rename_asset", Json{{"projectId", id}, {"name", "x"}});
     ASSERT_FALSE(no_revision.ok());
     EXPECT_EQ(no_revision.error().message(), "需要 expectedRevision");
-    auto no_asset = call("rename_asset", Json{{"projectId", id}, {"expectedRevision", revision()}, {"name", "x"}});
+    auto no_asset = call_tool("rename_asset", Json{{"projectId", id}, {"expectedRevision", revision()}, {"name", "x"}});
     ASSERT_FALSE(no_asset.ok());
     EXPECT_EQ(no_asset.error().message(), "需要 assetId");
-    const Json removed = MUST(call("remove_asset", Json{{"projectId", id}, {"expectedRevision", revision()},
+    const Json removed = MUST(call_tool("remove_asset", Json{{"projectId", id}, {"expectedRevision", revision()},
                                                         {"assetId", "a1"}}));
     EXPECT_EQ(removed["assets"].size(), 2u);
     EXPECT_TRUE(removed["timeline"]["clips"].empty());

@@ -10,26 +10,17 @@
 #include "store/data_directory.h"
 #include "store/project_creation.h"
 #include "store/project_document.h"
-#include "support/temp_home.h"
+#include "tests/support/frontend_event_log.h"
+#include "tests/support/store/job_records.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/tools/tool_calls.h"
 #include "tools/dispatch_tool.h"
 
 namespace vantrel::tools {
 namespace {
 namespace fs = std::filesystem;
 
-Result<Json> call(const std::string& name, Json arguments, ToolScope scope = std::nullopt) {
-    return block_on(dispatch_tool(std::move(arguments), name, std::move(scope)));
-}
-
-struct RecordedEvents {
-    std::vector<std::string> seen;
-    RecordedEvents() {
-        set_frontend_event_sink([this](std::string_view name, std::string_view payload) {
-            seen.push_back(std::string(name) + " " + std::string(payload));
-        });
-    }
-    ~RecordedEvents() { set_frontend_event_sink(nullptr); }
-};
+using testing::call_tool;
 
 class DispatchScope : public ::testing::Test {
 public:
@@ -44,8 +35,7 @@ public:
     void write_job(const std::string& name, const std::string& project) {
         const std::string id = new_id();
         job_ids[name] = id;
-        Json job = {{"id", id}, {"projectId", project}, {"kind", "export"}, {"status", "done"}};
-        MUST(write_json_atomically(store::resolve_data_directory() / "jobs" / (id + ".json"), job));
+        testing::write_job_record({{"id", id}, {"projectId", project}, {"kind", "export"}, {"status", "done"}});
     }
     static std::string new_id();
 
@@ -88,59 +78,59 @@ TEST_F(DispatchScope, RulesInOrderChangeNothing) {
         {"Get_project", [](auto&) { return Json::object(); }, "未知工具 Get_project"},
         {" get_project", [](auto&) { return Json::object(); }, "未知工具  get_project"},
     };
-    RecordedEvents events;
+    testing::FrontendEventLog events;
     for (auto& c : cases) {
-        auto outcome = call(c.tool, c.arguments(*this), mine);
+        auto outcome = call_tool(c.tool, c.arguments(*this), mine);
         ASSERT_FALSE(outcome.ok()) << c.tool;
         EXPECT_EQ(outcome.error().message(), c.message) << c.tool;
     }
     EXPECT_EQ(revision_of(mine), 1u);
     EXPECT_EQ(revision_of(other), 1u);
-    EXPECT_TRUE(events.seen.empty());
+    EXPECT_TRUE(events.lines().empty());
     // A job record that does not exist is a read error, not a foreign job.
-    auto missing = call("cancel_export", Json{{"jobId", new_id()}}, mine);
+    auto missing = call_tool("cancel_export", Json{{"jobId", new_id()}}, mine);
     ASSERT_FALSE(missing.ok());
     EXPECT_NE(missing.error().message(), "任务不属于当前项目");
 }
 
 TEST_F(DispatchScope, PassingCasesAndTheEventRule) {
-    RecordedEvents events;
-    auto own = call("get_project", Json{{"projectId", mine}, {"plan", {{"projectId", mine}}}}, mine);
+    testing::FrontendEventLog events;
+    auto own = call_tool("get_project", Json{{"projectId", mine}, {"plan", {{"projectId", mine}}}}, mine);
     ASSERT_TRUE(own.ok());
     // Reading a project's document announces its (unchanged) revision.
-    EXPECT_EQ(events.seen, std::vector<std::string>{"project-changed {\"projectId\":\"" + mine + "\",\"revision\":1}"});
+    EXPECT_EQ(events.lines(), std::vector<std::string>{"project-changed {\"projectId\":\"" + mine + "\",\"revision\":1}"});
 
-    auto own_job = call("get_export", Json{{"jobId", job_ids["job-mine"]}}, mine);
+    auto own_job = call_tool("get_export", Json{{"jobId", job_ids["job-mine"]}}, mine);
     ASSERT_TRUE(own_job.ok());
     EXPECT_EQ(own_job.value()["status"], "done");
 
     // Without a scope no job rule applies.
-    EXPECT_TRUE(call("get_export", Json{{"jobId", job_ids["job-other"]}}).ok());
+    EXPECT_TRUE(call_tool("get_export", Json{{"jobId", job_ids["job-other"]}}).ok());
 
     // The generation job is exempt from the job rule; it fails later, not with the scope message.
-    auto generation = call("get_generation_job", Json{{"jobId", job_ids["job-other"]}}, mine);
+    auto generation = call_tool("get_generation_job", Json{{"jobId", job_ids["job-other"]}}, mine);
     ASSERT_FALSE(generation.ok());
     EXPECT_NE(generation.error().message(), "任务不属于当前项目");
 
-    auto listed = call("list_projects", Json::object(), mine);
+    auto listed = call_tool("list_projects", Json::object(), mine);
     ASSERT_TRUE(listed.ok());
     ASSERT_EQ(listed.value().size(), 1u);
     EXPECT_EQ(listed.value()[0]["id"], mine);
-    EXPECT_EQ(MUST(call("list_projects", Json::array())).size(), 2u);
+    EXPECT_EQ(MUST(call_tool("list_projects", Json::array())).size(), 2u);
 
-    events.seen.clear();
-    auto renamed = call("rename_project", Json{{"projectId", mine}, {"expectedRevision", 1u}, {"name", "New"}}, mine);
+    events.clear();
+    auto renamed = call_tool("rename_project", Json{{"projectId", mine}, {"expectedRevision", 1u}, {"name", "New"}}, mine);
     ASSERT_TRUE(renamed.ok()) << renamed.error().message();
-    EXPECT_EQ(events.seen, std::vector<std::string>{"project-changed {\"projectId\":\"" + mine + "\",\"revision\":2}"});
+    EXPECT_EQ(events.lines(), std::vector<std::string>{"project-changed {\"projectId\":\"" + mine + "\",\"revision\":2}"});
     // create_project carries a revision but no projectId argument: no event.
-    events.seen.clear();
-    ASSERT_TRUE(call("create_project", Json{{"name", "Third"}}).ok());
-    EXPECT_TRUE(events.seen.empty());
+    events.clear();
+    ASSERT_TRUE(call_tool("create_project", Json{{"name", "Third"}}).ok());
+    EXPECT_TRUE(events.lines().empty());
 }
 
 TEST_F(DispatchScope, ArgumentsThatAreNoObjectBehaveAsEmpty) {
     for (const Json& arguments : {Json::array({1, 2}), Json("text"), Json(nullptr)}) {
-        auto outcome = call("create_project", arguments);
+        auto outcome = call_tool("create_project", arguments);
         ASSERT_FALSE(outcome.ok());
         EXPECT_EQ(outcome.error().message(), "缺少字段 name");
     }

@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "tools/media_project_fixture.h"
+#include "store/asset_edits.h"
+#include "store/data_directory.h"
+#include "store/project_creation.h"
+#include "tests/support/media_files.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
+#include "tests/support/tools/tool_calls.h"
+
 
 namespace vantrel::tools {
 namespace {
+namespace fs = std::filesystem;
 using namespace testing;
 using vantrel::testing::write_text;
 
@@ -61,12 +70,12 @@ TEST_F(DoctorTool, FollowsTheConfiguredModel) {
 TEST(PreparePreviewTool, MakesTheProxyOnce) {
     TempHome home;
     MUST(store::ensure_data_directory());
-    const fs::path video = make_video(home.root() / "clip.mkv", 1, kTone);
-    Json image = video_asset(home.root() / "still.png", 0.0, false);
+    const fs::path video = make_video_clip(home.root() / "clip.mkv", tone_clip(1));
+    Json image = imported_clip_asset(home.root() / "still.png", 0.0, false);
     image["id"] = "still";
     image["kind"] = "image";
     const std::string project = MUST(store::create_project("Preview"))["id"].get<std::string>();
-    MUST(store::add_imported_assets(project, 1, {video_asset(video, 1.0), image}, false));
+    MUST(store::add_imported_assets(project, 1, {imported_clip_asset(video, 1.0), image}, false));
 
     EXPECT_EQ(call_tool("prepare_preview", Json{{"projectId", project}}).error().message(), "需要 assetId");
     EXPECT_EQ(call_tool("prepare_preview", Json{{"projectId", project}, {"assetId", "still"}}).error().message(),

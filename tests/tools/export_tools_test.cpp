@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "tools/media_project_fixture.h"
+#include "store/data_directory.h"
+#include "tests/support/media_files.h"
+#include "tests/support/poll_until.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/single_source_project.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
+#include "tests/support/tools/tool_calls.h"
+
 
 namespace vantrel::tools {
 namespace {
+namespace fs = std::filesystem;
 using namespace testing;
 
 class ExportTools : public ::testing::Test {
@@ -13,10 +22,12 @@ protected:
     // The job record once it has left "running".
     Json finished(const std::string& job_id) {
         Json job;
-        const bool ended = eventually([&] {
-            job = MUST(call_tool("get_export", Json{{"jobId", job_id}}));
-            return job["status"] != "running";
-        });
+        const bool ended = poll_until(
+            [&] {
+                job = MUST(call_tool("get_export", Json{{"jobId", job_id}}));
+                return job["status"] != "running";
+            },
+            std::chrono::seconds(60));
         EXPECT_TRUE(ended) << to_compact_json(job);
         return job;
     }
@@ -30,8 +41,8 @@ protected:
 };
 
 TEST_F(ExportTools, ExportsTheTimelineAsABackgroundJob) {
-    const fs::path file = make_video(home.root() / "clip.mkv", 2, kTone);
-    const std::string project = single_source_project(video_asset(file, 2.0));
+    const fs::path file = make_video_clip(home.root() / "clip.mkv", tone_clip(2));
+    const std::string project = single_source_project(imported_clip_asset(file, 2.0));
     const fs::path output = home.root() / "out.mp4";
 
     const Json job = MUST(call_tool("start_export", Json{{"projectId", project}, {"outputPath", output.string()}}));
@@ -48,7 +59,7 @@ TEST_F(ExportTools, ExportsTheTimelineAsABackgroundJob) {
 
 TEST_F(ExportTools, CancelStopsARunningExport) {
     const fs::path input = make_stalling_input(home.root() / "stalled.mkv");
-    const std::string project = single_source_project(video_asset(input, 2.0));
+    const std::string project = single_source_project(imported_clip_asset(input, 2.0));
     const fs::path output = home.root() / "never.mp4";
 
     const Json job = MUST(call_tool("start_export", Json{{"projectId", project}, {"outputPath", output.string()}}));
@@ -60,8 +71,10 @@ TEST_F(ExportTools, CancelStopsARunningExport) {
 
 TEST_F(ExportTools, RefusedTargetsLeaveNoJob) {
     // An MP4 source, so that only the asset check can refuse its path.
-    const fs::path file = make_video(home.root() / "clip.mp4", 1, kTone, {"-c:a", "aac"});
-    const std::string project = single_source_project(video_asset(file, 1.0));
+    VideoClip mp4 = tone_clip(1);
+    mp4.audio_codec = "aac";
+    const fs::path file = make_video_clip(home.root() / "clip.mp4", mp4);
+    const std::string project = single_source_project(imported_clip_asset(file, 1.0));
     vantrel::testing::write_text(home.root() / "taken.mp4", "x");
     struct Case {
         Json arguments;

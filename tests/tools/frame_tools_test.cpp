@@ -1,10 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
-#include "tools/media_project_fixture.h"
+#include "base/process.h"
+#include "base/runtime.h"
+#include "store/asset_edits.h"
+#include "store/data_directory.h"
+#include "store/project_creation.h"
+#include "tests/support/media_files.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
+#include "tests/support/tools/tool_calls.h"
 
 namespace vantrel::tools {
 namespace {
+namespace fs = std::filesystem;
 using namespace testing;
 
 std::string base64_decode(const std::string& text) {
@@ -25,18 +35,17 @@ class InspectFrame : public ::testing::Test {
 protected:
     void SetUp() override {
         MUST(store::ensure_data_directory());
-        const fs::path video = make_video(home.root() / "clip.mkv", 5, kTone);
-        const fs::path still = home.root() / "still.png";
-        make_media({"-f", "lavfi", "-i", "testsrc=size=320x240", "-frames:v", "1", still.string()});
-        Json image = video_asset(still, 0.0, false);
+        const fs::path video = make_video_clip(home.root() / "clip.mkv", tone_clip(5));
+        const fs::path still = make_image(home.root() / "still.png");
+        Json image = imported_clip_asset(still, 0.0, false);
         image["id"] = "still";
         image["kind"] = "image";
-        Json sound = video_asset(video, 5.0);
+        Json sound = imported_clip_asset(video, 5.0);
         sound["id"] = "sound";
         sound["kind"] = "audio";
         sound["path"] = (home.root() / "sound.wav").string();
         project = MUST(store::create_project("Frames"))["id"].get<std::string>();
-        MUST(store::add_imported_assets(project, 1, {video_asset(video, 5.0), image, sound}, false));
+        MUST(store::add_imported_assets(project, 1, {imported_clip_asset(video, 5.0), image, sound}, false));
     }
 
     Result<Json> inspect(Json seconds, std::optional<std::string> asset = std::nullopt) {

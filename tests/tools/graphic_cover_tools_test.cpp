@@ -2,20 +2,22 @@
 
 #include "content/caption_frames.h"
 #include "media/caption_frames_hook.h"
-#include "media/export_job_support.h"
 #include "store/data_directory.h"
+#include "tests/support/media_probe.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/tools/tool_calls.h"
 #include "tools/dispatch_tool.h"
 
 namespace vantrel::tools {
 namespace {
 
 namespace fs = std::filesystem;
-using media::testing::ffprobe_json;
-using store::testing_fixture::kProjectId;
+using testing::ffprobe_json;
+using testing::kProjectId;
 
-Result<Json> call(const std::string& name, Json arguments) {
-    return block_on(dispatch_tool(std::move(arguments), name, std::nullopt));
-}
+using testing::call_tool;
 
 std::size_t entries_starting(const fs::path& folder, const std::string& prefix) {
     std::size_t count = 0;
@@ -33,9 +35,9 @@ public:
 
     void SetUp() override {
         MUST(store::ensure_data_directory());
-        const Json empty = media::export_fixture::empty_document();
-        folder = store::testing_fixture::write_project(home, empty);
-        store::testing_fixture::write_project(home, media::testing::with_two_clips(empty, folder, 2.0));
+        const Json empty = testing::empty_document();
+        folder = testing::write_project(home, empty);
+        testing::write_project(home, testing::with_two_clips(empty, folder, 2.0));
         content::register_caption_renderer();
     }
     void TearDown() override { media::set_caption_frame_renderer(nullptr); }
@@ -60,14 +62,14 @@ TEST_F(GraphicCoverTools, ArgumentsAreReadInOrder) {
     };
     for (const auto& test_case : cases) {
         SCOPED_TRACE(to_compact_json(test_case.arguments));
-        const auto result = call(test_case.tool, test_case.arguments);
+        const auto result = call_tool(test_case.tool, test_case.arguments);
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().message(), test_case.message);
     }
 }
 
 TEST_F(GraphicCoverTools, CreateGraphicStoresACanvasSizedPicture) {
-    const Json result = MUST(call("create_graphic", Json{{"projectId", kProjectId},
+    const Json result = MUST(call_tool("create_graphic", Json{{"projectId", kProjectId},
                                                          {"expectedRevision", 1u},
                                                          {"template", "lower-third"},
                                                          {"text", "第一章"}}));
@@ -79,7 +81,7 @@ TEST_F(GraphicCoverTools, CreateGraphicStoresACanvasSizedPicture) {
     EXPECT_EQ(result["project"]["assets"].back()["id"], id);
     EXPECT_EQ(result["project"]["revision"], 2u);
 
-    const auto stale = call("create_graphic", Json{{"projectId", kProjectId},
+    const auto stale = call_tool("create_graphic", Json{{"projectId", kProjectId},
                                                    {"expectedRevision", 1u},
                                                    {"template", "title"},
                                                    {"text", "第二章"}});
@@ -89,7 +91,7 @@ TEST_F(GraphicCoverTools, CreateGraphicStoresACanvasSizedPicture) {
 }
 
 TEST_F(GraphicCoverTools, CaptureCoverFrameKeepsOnlyTheFrame) {
-    const Json frame = MUST(call("capture_cover_frame",
+    const Json frame = MUST(call_tool("capture_cover_frame",
                                  Json{{"projectId", kProjectId}, {"expectedRevision", 1u}, {"seconds", 1.0}}));
     EXPECT_EQ(frame["kind"], "frame");
     EXPECT_TRUE(json_values_equal(frame["seconds"], Json(1.0)));

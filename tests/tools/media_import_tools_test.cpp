@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "store/data_directory.h"
+#include "store/project_creation.h"
 #include "store/project_document.h"
-#include "tools/media_project_fixture.h"
+#include "store/single_source.h"
+#include "tests/support/media_files.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
+#include "tests/support/tools/tool_calls.h"
+
 
 namespace vantrel::tools {
 namespace {
+namespace fs = std::filesystem;
 using namespace testing;
 
 class MediaImportTools : public ::testing::Test {
@@ -22,7 +30,7 @@ protected:
 };
 
 TEST_F(MediaImportTools, ImportVideoMakesAProjectShowingTheWholeFile) {
-    const fs::path file = make_video(home.root() / "interview.take.2.mkv", 2, kTone);
+    const fs::path file = make_video_clip(home.root() / "interview.take.2.mkv", tone_clip(2));
     const Json document = MUST(call_tool("import_video", Json{{"path", file.string()}}));
 
     EXPECT_EQ(document["revision"], 3u);
@@ -51,7 +59,7 @@ TEST_F(MediaImportTools, ImportVideoOfAnUnreadableFileLeavesTheEmptyProject) {
 }
 
 TEST_F(MediaImportTools, ImportAssetsChecksItsArgumentsFirst) {
-    const fs::path file = make_video(home.root() / "clip.mkv", 1, kTone);
+    const fs::path file = make_video_clip(home.root() / "clip.mkv", tone_clip(1));
     const std::string project = MUST(store::create_project("Import"))["id"].get<std::string>();
     struct Case {
         Json arguments;

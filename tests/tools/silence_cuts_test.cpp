@@ -1,12 +1,23 @@
 #include <gtest/gtest.h>
 
 #include "base/json_fields.h"
+#include "base/runtime.h"
+#include "store/data_directory.h"
 #include "store/project_document.h"
-#include "tools/media_project_fixture.h"
+#include "store/timeline_edits.h"
+#include "tests/support/child_processes.h"
+#include "tests/support/media_files.h"
+#include "tests/support/poll_until.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/single_source_project.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/tools/tool_calls.h"
+#include "tools/dispatch_tool.h"
 #include "tools/silence_cuts.h"
 
 namespace vantrel::tools {
 namespace {
+namespace fs = std::filesystem;
 using namespace testing;
 
 // A tone with pauses from 1 to 2 s and from 3 to 4 s.
@@ -38,8 +49,8 @@ void expect_ranges(const std::vector<std::pair<double, double>>& got,
 }
 
 TEST_F(SilenceCuts, KeepsTheSpeechBetweenPausesWithMargins) {
-    const fs::path file = make_video(home.root() / "pauses.mkv", 5, kTwoPauses);
-    const std::string project = single_source_project(video_asset(file, 5.0));
+    const fs::path file = make_video_clip(home.root() / "pauses.mkv", tone_clip(5, kTwoPauses));
+    const std::string project = single_source_project(imported_clip_asset(file, 5.0));
 
     const Json suggestion = MUST(call_tool("suggest_silence_cuts", Json{{"projectId", project}}));
     EXPECT_EQ(to_compact_json(suggestion["revision"]), "3");
@@ -57,18 +68,19 @@ TEST_F(SilenceCuts, KeepsTheSpeechBetweenPausesWithMargins) {
 
 TEST_F(SilenceCuts, MetadataThatLooksLikeADetectorReportIsIgnored) {
     // Without a real pause the forged start would cut the file at 12 s.
-    const fs::path file = make_video(home.root() / "silence_start: 12.mkv", 15, kTone,
-                                     {"-metadata", "title=silence_start: 12", "-metadata", "comment=silence_end: 13"});
-    const std::string project = single_source_project(video_asset(file, 15.0));
+    VideoClip forged = tone_clip(15);
+    forged.output_options = {"-metadata", "title=silence_start: 12", "-metadata", "comment=silence_end: 13"};
+    const fs::path file = make_video_clip(home.root() / "silence_start: 12.mkv", forged);
+    const std::string project = single_source_project(imported_clip_asset(file, 15.0));
     expect_ranges(suggested_ranges(project), {{0.0, 15.0}});
 }
 
 TEST_F(SilenceCuts, RefusesProjectsItCannotCut) {
-    const fs::path file = make_video(home.root() / "tone.mkv", 1, kTone);
-    const std::string silent = single_source_project(video_asset(file, 1.0, false));
+    const fs::path file = make_video_clip(home.root() / "tone.mkv", tone_clip(1));
+    const std::string silent = single_source_project(imported_clip_asset(file, 1.0, false));
     EXPECT_EQ(call_tool("suggest_silence_cuts", Json{{"projectId", silent}}).error().message(), "素材无音频");
 
-    const std::string edited = single_source_project(video_asset(file, 1.0));
+    const std::string edited = single_source_project(imported_clip_asset(file, 1.0));
     Json timeline = MUST(store::read_project_document(edited))["timeline"];
     timeline["clips"][0]["fadeIn"] = 0.5;
     MUST(store::set_timeline(edited, 3, "淡入", timeline));
@@ -78,11 +90,12 @@ TEST_F(SilenceCuts, RefusesProjectsItCannotCut) {
 
 TEST_F(SilenceCuts, AbandonedCallKillsTheDetector) {
     const fs::path input = make_stalling_input(home.root() / "stalled-input.mkv");
-    const std::string project = single_source_project(video_asset(input, 5.0));
+    const std::string project = single_source_project(imported_clip_asset(input, 5.0));
 
     auto handle = spawn_task(dispatch_tool(Json{{"projectId", project}}, "suggest_silence_cuts", std::nullopt));
     std::vector<pid_t> detectors;
-    ASSERT_TRUE(eventually([&] { return !(detectors = children_mentioning(input.string())).empty(); }));
+    ASSERT_TRUE(poll_until([&] { return !(detectors = children_mentioning(input.string())).empty(); },
+                           std::chrono::seconds(60)));
     handle.cancel();
     EXPECT_ANY_THROW(handle.wait());
     for (pid_t pid : detectors) EXPECT_TRUE(reaped_and_gone(pid)) << pid;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "golden_file.h"
+#include "tests/support/golden_file.h"
 
 namespace vantrel::tools {
 namespace {

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/files.h"
 #include "base/frontend_events.h"
-#include "content/spoken_project.h"
+#include "tests/support/frontend_event_log.h"
+#include "tests/support/store/spoken_project.h"
+#include "tests/support/text_files.h"
+#include "tests/support/tools/tool_calls.h"
 #include "tools/dispatch_tool.h"
 
 namespace vantrel::tools {
@@ -13,34 +17,13 @@ namespace {
 namespace fs = std::filesystem;
 using vantrel::testing::read_text;
 
-// Collects "project-changed" payloads for the test's lifetime.
-class ProjectEvents {
-public:
-    ProjectEvents() {
-        set_frontend_event_sink([this](std::string_view name, std::string_view payload) {
-            std::lock_guard lock(mutex_);
-            if (name == "project-changed") payloads_.emplace_back(payload);
-        });
-    }
-    ~ProjectEvents() { set_frontend_event_sink({}); }
-    std::vector<std::string> take() {
-        std::lock_guard lock(mutex_);
-        return std::exchange(payloads_, {});
-    }
+using vantrel::testing::call_tool;
 
-private:
-    std::mutex mutex_;
-    std::vector<std::string> payloads_;
-};
-
-class TranscriptTools : public content::testing::SpokenProject {
+class TranscriptTools : public testing::SpokenProject {
 protected:
-    Result<Json> call(const std::string& name, Json arguments, ToolScope scope = std::nullopt) {
-        return block_on(dispatch_tool(std::move(arguments), name, std::move(scope)));
-    }
     Json ingest() {
-        return MUST(call("ingest_transcript", Json{{"projectId", project_id}, {"assetId", asset_id},
-                                                   {"transcript", content::testing::whisper_fixture()}}));
+        return MUST(call_tool("ingest_transcript", Json{{"projectId", project_id}, {"assetId", asset_id},
+                                                   {"transcript", testing::whisper_fixture()}}));
     }
     Json plan(const Json& transcript, Json sections) {
         return Json{{"projectId", project_id}, {"expectedRevision", revision()}, {"transcriptId", transcript["id"]},
@@ -53,32 +36,32 @@ protected:
 };
 
 TEST_F(TranscriptTools, IngestReadAndSearch) {
-    EXPECT_EQ(message(call("ingest_transcript", Json{{"projectId", project_id}, {"transcript", Json::object()}})),
+    EXPECT_EQ(message(call_tool("ingest_transcript", Json{{"projectId", project_id}, {"transcript", Json::object()}})),
               "需要 assetId");
     const Json transcript = ingest();
     EXPECT_EQ(MUST(read_json_file(transcript_file())), transcript);
 
-    const Json whole = MUST(call("get_transcript", Json{{"projectId", project_id}}));  // first asset
+    const Json whole = MUST(call_tool("get_transcript", Json{{"projectId", project_id}}));  // first asset
     EXPECT_EQ(whole, transcript);
-    const Json bare = MUST(call("get_transcript", Json{{"projectId", project_id}, {"assetId", asset_id}, {"words", false}}));
+    const Json bare = MUST(call_tool("get_transcript", Json{{"projectId", project_id}, {"assetId", asset_id}, {"words", false}}));
     for (const Json& utterance : bare["utterances"]) {
         EXPECT_FALSE(utterance.contains("words"));
         EXPECT_TRUE(utterance.contains("needsReview"));
     }
     for (const Json& kept : {Json(true), Json("false"), Json(0u)}) {
-        const Json full = MUST(call("get_transcript", Json{{"projectId", project_id}, {"words", kept}}));
+        const Json full = MUST(call_tool("get_transcript", Json{{"projectId", project_id}, {"words", kept}}));
         EXPECT_EQ(full, transcript) << kept;
     }
 
-    const Json found = MUST(call("search_transcript", Json{{"projectId", project_id}, {"query", "SECOND LINE"}}));
+    const Json found = MUST(call_tool("search_transcript", Json{{"projectId", project_id}, {"query", "SECOND LINE"}}));
     EXPECT_EQ(found["transcriptId"], transcript["id"]);
     ASSERT_EQ(found["utterances"].size(), 1u);
     EXPECT_EQ(found["utterances"][0]["id"], "u2");
-    EXPECT_EQ(message(call("search_transcript", Json{{"projectId", project_id}, {"query", 2u}})), "缺少字段 query");
+    EXPECT_EQ(message(call_tool("search_transcript", Json{{"projectId", project_id}, {"query", 2u}})), "缺少字段 query");
 
     fs::last_write_time(clip, fs::last_write_time(clip) + std::chrono::seconds(5));
-    EXPECT_EQ(message(call("get_transcript", Json{{"projectId", project_id}})), "素材已改变，请重新转录");
-    EXPECT_EQ(message(call("search_transcript", Json{{"projectId", project_id}, {"query", ""}})),
+    EXPECT_EQ(message(call_tool("get_transcript", Json{{"projectId", project_id}})), "素材已改变，请重新转录");
+    EXPECT_EQ(message(call_tool("search_transcript", Json{{"projectId", project_id}, {"query", ""}})),
               "素材已改变，请重新转录");
 }
 
@@ -86,27 +69,27 @@ TEST_F(TranscriptTools, StoryPlanCheckThenApply) {
     const Json transcript = ingest();
     const std::string before = project_file_text();
     Json arguments = Json{{"plan", plan(transcript, Json::array({keep("u1", "u2"), keep("u4", "u4")}))}};
-    const Json report = MUST(call("check_story_plan", arguments));
+    const Json report = MUST(call_tool("check_story_plan", arguments));
     EXPECT_EQ(project_file_text(), before);
     ASSERT_EQ(report["segments"].size(), 2u);
     EXPECT_EQ(report["segments"][0]["end"], 3.0);
     ASSERT_EQ(report["joins"].size(), 1u);
     EXPECT_EQ(report["joins"][0]["right"], report["segments"][1]);
 
-    ProjectEvents events;
+    testing::FrontendEventLog events;
     const std::uint64_t old_revision = revision();
-    const Json applied = MUST(call("apply_story_plan", arguments));
+    const Json applied = MUST(call_tool("apply_story_plan", arguments));
     EXPECT_EQ(applied["revision"], old_revision + 1);
     EXPECT_EQ(revision(), old_revision + 1);
-    EXPECT_TRUE(events.take().empty());  // the project is named only inside the plan
+    EXPECT_TRUE(events.payload_texts("project-changed").empty());  // the project is named only inside the plan
     const fs::path kept = folder() / ("story-plan-" + std::to_string(old_revision + 1) + ".json");
     EXPECT_EQ(MUST(read_json_file(kept)), arguments["plan"]);
     EXPECT_EQ(read_text(kept), to_pretty_json(arguments["plan"]));
 
     Json named = Json{{"projectId", project_id},
                       {"plan", plan(transcript, Json::array({keep("u1", "u1")}))}};
-    const Json again = MUST(call("apply_story_plan", named));
-    EXPECT_EQ(events.take(), std::vector<std::string>{to_compact_json(
+    const Json again = MUST(call_tool("apply_story_plan", named));
+    EXPECT_EQ(events.payload_texts("project-changed"), std::vector<std::string>{to_compact_json(
                                  Json{{"projectId", project_id}, {"revision", again["revision"]}})});
 }
 
@@ -119,11 +102,11 @@ TEST_F(TranscriptTools, StoryPlanRefusals) {
     Json foreign = fractional;
     foreign["projectId"] = "0b7c6f3e-1d2a-4c5b-8e9f-a0b1c2d3e4f5";
     for (const char* tool : {"check_story_plan", "apply_story_plan"}) {
-        EXPECT_EQ(message(call(tool, Json{{"plan", overlapping}})), "保留范围不能重复");
-        EXPECT_EQ(message(call(tool, Json{{"plan", fractional}})), "项目版本已改变");
-        EXPECT_EQ(message(call(tool, Json::object())), "缺少字段 projectId");
-        EXPECT_EQ(message(call(tool, overlapping)), "缺少字段 projectId");  // plan keys at the top level
-        EXPECT_EQ(message(call(tool, Json{{"plan", foreign}}, project_id)), "此会话仅可编辑当前项目");
+        EXPECT_EQ(message(call_tool(tool, Json{{"plan", overlapping}})), "保留范围不能重复");
+        EXPECT_EQ(message(call_tool(tool, Json{{"plan", fractional}})), "项目版本已改变");
+        EXPECT_EQ(message(call_tool(tool, Json::object())), "缺少字段 projectId");
+        EXPECT_EQ(message(call_tool(tool, overlapping)), "缺少字段 projectId");  // plan keys at the top level
+        EXPECT_EQ(message(call_tool(tool, Json{{"plan", foreign}}, project_id)), "此会话仅可编辑当前项目");
     }
     EXPECT_EQ(project_file_text(), before);
 }
@@ -143,13 +126,13 @@ TEST_F(TranscriptTools, CaptionsFromTheTranscript) {
     for (const Case& c : cases) {
         Json arguments = c.arguments;
         arguments["projectId"] = project_id;
-        EXPECT_EQ(message(call("generate_captions", arguments)), c.message) << c.arguments;
+        EXPECT_EQ(message(call_tool("generate_captions", arguments)), c.message) << c.arguments;
     }
 
     ingest();
     Json arguments = Json{{"projectId", project_id}, {"assetId", asset_id}, {"trackIds", Json::array({"v1"})}};
     arguments["expectedRevision"] = revision();
-    const Json first = MUST(call("generate_captions", arguments));
+    const Json first = MUST(call_tool("generate_captions", arguments));
     const Json& captions = first["timeline"]["captions"];
     ASSERT_EQ(captions.size(), 4u);
     EXPECT_EQ(captions[3]["start"], 4.5);
@@ -157,7 +140,7 @@ TEST_F(TranscriptTools, CaptionsFromTheTranscript) {
     EXPECT_EQ(captions[3]["text"], "再见");
 
     arguments["expectedRevision"] = first["revision"];
-    const Json second = MUST(call("generate_captions", arguments));
+    const Json second = MUST(call_tool("generate_captions", arguments));
     ASSERT_EQ(second["timeline"]["captions"].size(), 4u);
     EXPECT_NE(second["timeline"]["captions"][0]["id"], captions[0]["id"]);
 }

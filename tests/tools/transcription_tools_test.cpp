@@ -9,13 +9,17 @@
 
 #include "base/executable_path.h"
 #include "base/files.h"
-#include "content/fake_recognizer.h"
 #include "content/sensevoice_models.h"
-#include "content/speech_test_support.h"
 #include "media/local_jobs.h"
 #include "store/data_directory.h"
-#include "support/temp_home.h"
-#include "support/test_project.h"
+#include "tests/support/content/fake_recognizer.h"
+#include "tests/support/executable_directory.h"
+#include "tests/support/media_files.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/store/job_records.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/tools/tool_calls.h"
 #include "tools/dispatch_tool.h"
 
 namespace vantrel::tools {
@@ -23,27 +27,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Result<Json> call(const std::string& name, Json arguments) {
-    return block_on(dispatch_tool(std::move(arguments), name, std::nullopt));
-}
+using testing::call_tool;
 
 class TranscribeAsset : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(store::ensure_data_directory().ok());
-        const fs::path audio = home.root() / "talk.wav";
-        const std::string command = "ffmpeg -v error -f lavfi -i sine=frequency=440:duration=4 -y '" + audio.string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        const fs::path audio = vantrel::testing::make_audio(home.root() / "talk.wav", 4.0);
         project = vantrel::testing::write_test_project(Json::array(
             {Json{{"id", "a1"}, {"kind", "audio"}, {"path", audio.string()}, {"duration", 4.0}, {"hasAudio", true}},
              Json{{"id", "a2"}, {"kind", "video"}, {"path", audio.string()}, {"duration", 4.0}, {"hasAudio", "true"}}}));
         vantrel::testing::link_fake_recognizer(home.root() / "bin");
-        set_executable_directory_for_testing(home.root() / "bin");
         const Json stretches{{{"start", 8000u}, {"count", 16000u}, {"result", {{"text", " hello "}}}},
                              {{"start", 32000u}, {"count", 8000u}, {"result", {{"text", "world"}}}}};
         ASSERT_TRUE(write_json_atomically(home.root() / "script.json", Json{{"stretches", stretches}}).ok());
     }
-    ~TranscribeAsset() override { set_executable_directory_for_testing(std::nullopt); }
 
     void install_models() {
         const content::SenseVoiceModelPaths paths = content::resolve_sensevoice_model_paths();
@@ -54,25 +52,17 @@ protected:
     }
 
     // The job record once it is no longer running.
-    Json finished(const Json& job) {
-        const fs::path file = MUST(media::job_file_path(job["id"].get<std::string>()));
-        Json record;
-        for (int i = 0; i < 3000; ++i) {
-            record = read_json_file(file).value_or(Json());
-            if (record.value("status", "") != "running") break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return record;
-    }
+    static Json finished(const Json& job) { return testing::wait_for_job_end(job["id"].get<std::string>()); }
 
     vantrel::testing::TempHome home;
+    vantrel::testing::ScopedExecutableDirectory program_directory{home.root() / "bin"};
     vantrel::testing::TestProject project;
     vantrel::testing::ScopedEnv script{"VANTREL_FAKE_SPEECH", (home.root() / "script.json").string()};
 };
 
 TEST_F(TranscribeAsset, ReturnsTheRunningJobAndTheTranscriptFollows) {
     install_models();
-    const Result<Json> started = call("transcribe_asset", Json{{"projectId", project.id}, {"assetId", "a1"}});
+    const Result<Json> started = call_tool("transcribe_asset", Json{{"projectId", project.id}, {"assetId", "a1"}});
     ASSERT_TRUE(started.ok()) << started.error().message();
     EXPECT_EQ((*started)["kind"], "transcribe");
     EXPECT_EQ((*started)["status"], "running");
@@ -83,7 +73,7 @@ TEST_F(TranscribeAsset, ReturnsTheRunningJobAndTheTranscriptFollows) {
     EXPECT_EQ(record["progress"], 1u);
     EXPECT_FALSE(fs::exists(project.folder / ("transcribe-" + record["id"].get<std::string>())));
 
-    const Result<Json> transcript = call("get_transcript", Json{{"projectId", project.id}, {"assetId", "a1"}});
+    const Result<Json> transcript = call_tool("get_transcript", Json{{"projectId", project.id}, {"assetId", "a1"}});
     ASSERT_TRUE(transcript.ok()) << transcript.error().message();
     EXPECT_EQ((*transcript)["model"], "sensevoice-small-int8");
     const Json& utterances = (*transcript)["utterances"];
@@ -95,10 +85,10 @@ TEST_F(TranscribeAsset, ReturnsTheRunningJobAndTheTranscriptFollows) {
 }
 
 TEST_F(TranscribeAsset, RefusedCallsCreateNoJob) {
-    EXPECT_EQ(call("transcribe_asset", Json{{"projectId", project.id}}).error().message(), "需要 assetId");
-    EXPECT_EQ(call("transcribe_asset", Json{{"projectId", project.id}, {"assetId", "a2"}}).error().message(),
+    EXPECT_EQ(call_tool("transcribe_asset", Json{{"projectId", project.id}}).error().message(), "需要 assetId");
+    EXPECT_EQ(call_tool("transcribe_asset", Json{{"projectId", project.id}, {"assetId", "a2"}}).error().message(),
               "素材没有音频");
-    EXPECT_EQ(call("transcribe_asset", Json{{"projectId", project.id}, {"assetId", "zz"}}).error().message(),
+    EXPECT_EQ(call_tool("transcribe_asset", Json{{"projectId", project.id}, {"assetId", "zz"}}).error().message(),
               "素材不存在");
     EXPECT_TRUE(fs::is_empty(home.data_dir() / "jobs"));
 }
@@ -108,7 +98,7 @@ TEST_F(TranscribeAsset, ConfiguredModelPathWithoutTokensFailsTheJob) {
     fs::create_directories(own.parent_path());
     std::ofstream(own) << "model";
     ASSERT_TRUE(write_json_atomically(home.data_dir() / "settings.json", Json{{"senseVoiceModelPath", own.string()}}).ok());
-    const Json started = MUST(call("transcribe_asset", Json{{"projectId", project.id}, {"assetId", "a1"}}));
+    const Json started = MUST(call_tool("transcribe_asset", Json{{"projectId", project.id}, {"assetId", "a1"}}));
     const Json record = finished(started);
     EXPECT_EQ(record["status"], "error");
     EXPECT_EQ(record["error"], "设置中的 SenseVoice 模型路径无效，请检查模型文件");
@@ -120,7 +110,7 @@ TEST_F(TranscribeAsset, ACrashingRecognizerFailsOnlyTheJob) {
     ASSERT_TRUE(write_json_atomically(home.root() / "script.json",
                                       Json{{"abortIn", "recognizer"}, {"stretches", {{{"start", 0u}, {"count", 10u}}}}})
                     .ok());
-    const Json started = MUST(call("transcribe_asset", Json{{"projectId", project.id}, {"assetId", "a1"}}));
+    const Json started = MUST(call_tool("transcribe_asset", Json{{"projectId", project.id}, {"assetId", "a1"}}));
     const Json record = finished(started);
     EXPECT_EQ(record["status"], "error");
     EXPECT_EQ(record["error"], "无法加载 SenseVoice 识别模型");

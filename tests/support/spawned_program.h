@@ -8,9 +8,9 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace vantrel::testing {
+#include "tests/support/built_programs.h"
 
-inline constexpr const char* kVantrelProgram = VANTREL_BINARY_DIR "/src/cli/vantrel";
+namespace vantrel::testing {
 
 struct Finished {
     int status = -1;  // exit status, or 128 + signal
@@ -53,20 +53,4 @@ private:
 // Runs the program to its end with empty input.
 Finished run_program(const std::vector<std::string>& args);
 
-// Polls `condition` until it holds or `patience` has passed.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds patience = std::chrono::seconds(30));
-
 }  // namespace vantrel::testing
-
-#include <thread>
-
-template <typename Condition>
-bool vantrel::testing::eventually(Condition condition, std::chrono::milliseconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}

@@ -1,19 +1,15 @@
 #pragma once
-// Media and FFmpeg stand-ins shared by the tests that run the built program:
-// a short real clip, a scripted FFmpeg, and a project imported from a clip.
+// An FFmpeg stand-in that records each process it becomes, for tests that
+// check which children a run leaves behind.
 
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
-#include "support/temp_home.h"
+#include "tests/support/scoped_env.h"
 
 namespace vantrel::testing {
-
-// A two-second 160×120 clip with picture and sound, made with FFmpeg's lavfi
-// sources.
-std::filesystem::path make_clip(const std::filesystem::path& folder);
 
 // Whether the fake answers the encoder probe as the real FFmpeg would, or
 // runs its body for that call too.
@@ -34,8 +30,5 @@ private:
     std::filesystem::path pids_;
     ScopedEnv env_;
 };
-
-// The id of a new project made by the legacy `tool import_video`.
-std::string import_clip(const std::filesystem::path& clip);
 
 }  // namespace vantrel::testing

@@ -1,4 +1,4 @@
-#include "content/model_server.h"
+#include "tests/support/model_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -3,18 +3,11 @@
 // of PNG files and of frames inside a video.
 
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include <gtest/gtest.h>
-
-#include "base/number_text.h"
-#include "base/process.h"
-#include "base/runtime.h"
-
-namespace vantrel::content::testing {
+namespace vantrel::testing {
 
 struct Picture {
     int width = 0;
@@ -35,19 +28,10 @@ struct Picture {
 };
 
 // The picture of `file` (a still, or the frame of a video at `seconds`).
-inline Picture decode_picture(const std::filesystem::path& file, int width, int height,
-                              std::optional<double> seconds = std::nullopt) {
-    ProcessSpec spec{.program = "ffmpeg", .args = {"-v", "error"}};
-    if (seconds) spec.args.insert(spec.args.end(), {"-ss", f64_to_string(*seconds)});
-    spec.args.insert(spec.args.end(),
-                     {"-i", file.string(), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgba", "pipe:1"});
-    auto output = MUST(block_on(run_process(spec)));
-    EXPECT_TRUE(output.status.success()) << output.stderr_bytes;
-    EXPECT_EQ(output.stdout_bytes.size(), static_cast<std::size_t>(width) * height * 4);
-    return Picture{width, height, std::move(output.stdout_bytes)};
-}
+Picture decode_picture(const std::filesystem::path& file, int width, int height,
+                       std::optional<double> seconds = std::nullopt);
 
 inline bool is_visible(const unsigned char* rgba) { return rgba[3] != 0; }
 inline bool is_whitish(const unsigned char* rgba) { return rgba[0] > 200 && rgba[1] > 200 && rgba[2] > 200; }
 
-}  // namespace vantrel::content::testing
+}  // namespace vantrel::testing

@@ -1,16 +1,16 @@
-#include "golden_file.h"
+#include "tests/support/golden_file.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "base/env.h"
-#include "support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::testing {
 
 void expect_matches_golden(const std::string& file_name, const std::string& actual) {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "golden" / file_name;
+    const auto path = std::filesystem::path(VANTREL_SOURCE_DIR) / "tests" / "tools" / "golden" / file_name;
     if (env_var("VANTREL_UPDATE_GOLDEN") == "1") {
         write_text(path, actual);
         return;

@@ -1,0 +1,10 @@
+#pragma once
+// The programs of this build that tests run. A suite that uses one depends
+// on its target in tests/CMakeLists.txt, so that it never runs a stale one.
+
+namespace vantrel::testing {
+
+inline constexpr const char* kVantrelProgram = VANTREL_BINARY_DIR "/src/cli/vantrel";
+inline constexpr const char* kRecognizerProgram = VANTREL_BINARY_DIR "/src/cli/vantrel-recognizer";
+
+}  // namespace vantrel::testing

@@ -1,0 +1,22 @@
+#pragma once
+// Looking at the child processes a test made the code start.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace vantrel::testing {
+
+// True when `pid` has ended and been reaped (no zombie left either).
+bool reaped_and_gone(pid_t pid);
+
+// The process id a child wrote as a line into `file`, once it has (a failed
+// test and -1 when it has not within `timeout`).
+pid_t wait_for_pid_file(const std::filesystem::path& file, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// Children of this process whose command line holds `needle`.
+std::vector<pid_t> children_mentioning(const std::string& needle);
+
+}  // namespace vantrel::testing
