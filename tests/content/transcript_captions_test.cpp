@@ -5,6 +5,7 @@
 #include "content/transcript_captions.h"
 #include "content/transcript_document.h"
 #include "store/timeline_edits.h"
+#include "tests/support/store/project_documents.h"
 #include "tests/support/store/spoken_project.h"
 
 namespace vantrel::content {
@@ -12,8 +13,7 @@ namespace {
 using testing::SpokenProject;
 
 Json talk_clip(const std::string& id, const std::string& track, double at, double in, double out) {
-    return Json{{"id", id}, {"assetId", "talk-1"}, {"trackId", track}, {"at", at}, {"in", in}, {"out", out},
-                {"enabled", true}, {"gain", 1u}, {"x", 0u}, {"y", 0u}, {"scale", 1u}};
+    return testing::clip(id, "talk-1", track, at, in, out);
 }
 
 Json caption(const std::string& id, double start, Json asset_id, Json track_id) {

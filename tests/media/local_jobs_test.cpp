@@ -4,7 +4,6 @@
 
 #include "base/analytics.h"
 #include "base/files.h"
-#include "base/frontend_events.h"
 #include "base/process.h"
 #include "base/runtime.h"
 #include "media/local_jobs.h"

@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "base/files.h"
-#include "base/frontend_events.h"
 #include "base/number_text.h"
 #include "base/process.h"
 #include "base/runtime.h"

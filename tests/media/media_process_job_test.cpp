@@ -2,12 +2,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "base/env.h"
 #include "base/executable_path.h"
 #include "base/files.h"
-#include "base/frontend_events.h"
 #include "base/process.h"
 #include "base/runtime.h"
 #include "media/local_jobs.h"

@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "base/files.h"
-#include "base/frontend_events.h"
 #include "store/data_directory.h"
 #include "store/project_storage.h"
 #include "tests/support/child_lock.h"

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "base/runtime.h"
 #include "store/asset_edits.h"
 #include "store/data_directory.h"
 #include "store/project_creation.h"
@@ -8,7 +7,6 @@
 #include "tests/support/store/project_documents.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/tools/tool_calls.h"
-#include "tools/dispatch_tool.h"
 
 namespace vantrel::tools {
 namespace {

@@ -4,8 +4,6 @@
 #include <map>
 
 #include "base/files.h"
-#include "base/frontend_events.h"
-#include "base/runtime.h"
 #include "base/uuid.h"
 #include "store/data_directory.h"
 #include "store/project_creation.h"
@@ -14,7 +12,6 @@
 #include "tests/support/store/job_records.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/tools/tool_calls.h"
-#include "tools/dispatch_tool.h"
 
 namespace vantrel::tools {
 namespace {

@@ -8,7 +8,6 @@
 #include "tests/support/store/stored_projects.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/tools/tool_calls.h"
-#include "tools/dispatch_tool.h"
 
 namespace vantrel::tools {
 namespace {

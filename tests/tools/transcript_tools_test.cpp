@@ -1,16 +1,13 @@
 #include <chrono>
 #include <filesystem>
-#include <mutex>
 
 #include <gtest/gtest.h>
 
 #include "base/files.h"
-#include "base/frontend_events.h"
 #include "tests/support/frontend_event_log.h"
 #include "tests/support/store/spoken_project.h"
 #include "tests/support/text_files.h"
 #include "tests/support/tools/tool_calls.h"
-#include "tools/dispatch_tool.h"
 
 namespace vantrel::tools {
 namespace {

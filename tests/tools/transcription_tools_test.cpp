@@ -2,15 +2,12 @@
 // audio, recognises it in the helper (here the stand-in that speaks its
 // protocol) and stores the transcript that get_transcript then shows.
 
-#include <cstdlib>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
-#include "base/executable_path.h"
 #include "base/files.h"
 #include "content/sensevoice_models.h"
-#include "media/local_jobs.h"
 #include "store/data_directory.h"
 #include "tests/support/content/fake_recognizer.h"
 #include "tests/support/executable_directory.h"
@@ -20,7 +17,6 @@
 #include "tests/support/store/stored_projects.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/tools/tool_calls.h"
-#include "tools/dispatch_tool.h"
 
 namespace vantrel::tools {
 namespace {
