@@ -4,17 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include "base/runtime.h"
 #include "media/caption_frames_hook.h"
 #include "media/export_job.h"
-#include "media/export_job_support.h"
 #include "media/timeline_frame.h"
 #include "store/data_directory.h"
+#include "tests/support/media_probe.h"
+#include "tests/support/store/job_records.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
 
 namespace vantrel::media {
 namespace {
+namespace fs = std::filesystem;
 
 using namespace testing;
-using store::testing_fixture::kProjectId;
 
 constexpr std::string_view kNoRenderer = "字幕渲染器未注册，无法绘制字幕";
 
@@ -66,10 +71,10 @@ public:
         set_caption_frame_renderer(nullptr);
         MUST(store::ensure_data_directory());
         fs::create_directories(out_dir);
-        const Json empty = export_fixture::empty_document();
-        project_folder = store::testing_fixture::write_project(home, empty);
+        const Json empty = testing::empty_document();
+        project_folder = testing::write_project(home, empty);
         document = with_two_clips(empty, project_folder, 1.0);
-        store::testing_fixture::write_project(home, document);
+        testing::write_project(home, document);
     }
 
     Json export_film(const fs::path& output) {
@@ -90,7 +95,7 @@ TEST_F(WithoutCaptionRenderer, ExportWithCaptionsFailsAndWritesNoFilm) {
 
 TEST_F(WithoutCaptionRenderer, ExportWithoutCaptionsStillMakesTheFilm) {
     document["timeline"]["captions"] = Json::array();
-    store::testing_fixture::write_project(home, document);
+    testing::write_project(home, document);
     const fs::path output = out_dir / "film.mp4";
     const Json finished = export_film(output);
     EXPECT_EQ(finished["status"], "done") << to_pretty_json(finished);

@@ -4,6 +4,7 @@
 #include "store/asset_edits.h"
 #include "store/data_directory.h"
 #include "store/project_creation.h"
+#include "store/project_document.h"
 #include "store/project_lookup.h"
 #include "store/timeline_edits.h"
 #include "tests/support/media_files.h"
