@@ -2,12 +2,12 @@
 // times, dropped texts, and every failure in its order.
 
 #include "content/speech_recognition.h"
-#include "tests/support/temp_home.h"
 
 #include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/temp_home.h"
 
 namespace vantrel::content {
 namespace {

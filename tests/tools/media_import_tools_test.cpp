@@ -9,7 +9,6 @@
 #include "tests/support/text_files.h"
 #include "tests/support/tools/tool_calls.h"
 
-
 namespace vantrel::tools {
 namespace {
 namespace fs = std::filesystem;
