@@ -26,10 +26,9 @@ TEST(CaptionExport, ExportedFilmShowsCaptionsOnlyInTheirTime) {
     register_caption_renderer();
     Json document = testing::empty_document();
     const fs::path folder = testing::write_project(home, document);
-    const fs::path video = make_video_clip(folder / "blue.mp4", {.size = "640x360",
-                                                                 .seconds = 3.0,
-                                                                 .picture = "color=c=0x2050a0",
-                                                                 .output_options = {"-pix_fmt", "yuv420p", "-shortest"}});
+    const fs::path video =
+        make_video_clip(folder / "blue.mp4", {.size = "640x360", .seconds = 3.0, .picture = "color=c=0x2050a0",
+                                              .output_options = {"-pix_fmt", "yuv420p", "-shortest"}});
     Json asset = testing::video_asset("video", 3.0);
     asset["path"] = video.string();
     asset["width"] = 640u;

@@ -70,7 +70,9 @@ protected:
         const fs::path file = media_->path() / name;
         if (fs::exists(file)) return file;
         if (name == "video.mp4") {
-            make_video_clip(file, {.size = "320x240", .seconds = 1.0, .output_options = {"-pix_fmt", "yuv420p", "-shortest"}});
+            make_video_clip(file, {.size = "320x240",
+                                   .seconds = 1.0,
+                                   .output_options = {"-pix_fmt", "yuv420p", "-shortest"}});
         } else if (name == "rotated.mp4") {
             make_media({"-i", media("video.mp4").string(), "-c", "copy", "-metadata:s:v:0", "rotate=90", file.string()});
         } else if (name == "tone.wav" || name == "plain.mp3") {

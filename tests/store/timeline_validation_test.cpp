@@ -11,6 +11,8 @@
 namespace vantrel::store {
 namespace {
 
+using vantrel::testing::clip;
+
 Json assets() {
     return Json::array({
         Json{{"id", "vid"}, {"kind", "video"}, {"duration", 10.0}},
@@ -23,7 +25,7 @@ Json assets() {
 // One video clip [0, 5) on v1; every case changes one thing.
 Json base_timeline() {
     Json timeline = default_timeline();
-    timeline["clips"].push_back(testing::clip("c1", "vid", "v1", 0.0, 0.0, 5.0));
+    timeline["clips"].push_back(clip("c1", "vid", "v1", 0.0, 0.0, 5.0));
     return timeline;
 }
 
@@ -85,13 +87,13 @@ const Case kCases[] = {
     {"200 clips",
      [](Json& t) {
          t["clips"] = Json::array();
-         for (int i = 0; i < 200; ++i) t["clips"].push_back(testing::clip("c" + std::to_string(i), "img", "v1", i, 0, 1));
+         for (int i = 0; i < 200; ++i) t["clips"].push_back(clip("c" + std::to_string(i), "img", "v1", i, 0, 1));
      },
      ""},
     {"201 clips",
      [](Json& t) {
          t["clips"] = Json::array();
-         for (int i = 0; i < 201; ++i) t["clips"].push_back(testing::clip("c" + std::to_string(i), "img", "v1", i, 0, 1));
+         for (int i = 0; i < 201; ++i) t["clips"].push_back(clip("c" + std::to_string(i), "img", "v1", i, 0, 1));
      },
      "轨道或片段数量超出限制"},
     {"track id of 80 bytes", [](Json& t) { t["tracks"][1]["id"] = repeat("a", 80); }, ""},
@@ -112,7 +114,7 @@ const Case kCases[] = {
     {"clip id missing", [](Json& t) { first_clip(t).erase("id"); }, "缺少字段 id"},
     {"clip not an object", [](Json& t) { t["clips"][0] = 3u; }, "缺少字段 id"},
     {"duplicate clip id",
-     [](Json& t) { t["clips"].push_back(testing::clip("c1", "vid", "v1", 6, 0, 1)); }, "片段 ID 无效或重复"},
+     [](Json& t) { t["clips"].push_back(clip("c1", "vid", "v1", 6, 0, 1)); }, "片段 ID 无效或重复"},
     {"clip enabled not boolean", [](Json& t) { first_clip(t)["enabled"] = 1u; }, "片段状态无效"},
     {"unknown asset", [](Json& t) { first_clip(t)["assetId"] = "nope"; }, "不存在的素材"},
     {"unknown track", [](Json& t) { first_clip(t)["trackId"] = "v9"; }, "不存在的轨道"},
@@ -146,34 +148,34 @@ const Case kCases[] = {
     {"negative fadeOut", [](Json& t) { first_clip(t)["fadeOut"] = -0.1; }, "渐变时长超出片段"},
     {"fadeIn null", [](Json& t) { first_clip(t)["fadeIn"] = nullptr; }, ""},
     {"fadeIn a text", [](Json& t) { first_clip(t)["fadeIn"] = "1"; }, "无效数值 fadeIn"},
-    {"touching within 0.001", [](Json& t) { t["clips"].push_back(testing::clip("c2", "vid", "v1", 4.9995, 0, 1)); }, ""},
-    {"overlap by 0.002", [](Json& t) { t["clips"].push_back(testing::clip("c2", "vid", "v1", 4.998, 0, 1)); },
+    {"touching within 0.001", [](Json& t) { t["clips"].push_back(clip("c2", "vid", "v1", 4.9995, 0, 1)); }, ""},
+    {"overlap by 0.002", [](Json& t) { t["clips"].push_back(clip("c2", "vid", "v1", 4.998, 0, 1)); },
      "同轨片段不能重叠"},
     {"overlap with a disabled clip",
      [](Json& t) {
-         Json c = testing::clip("c2", "vid", "v1", 4.0, 0, 1);
+         Json c = clip("c2", "vid", "v1", 4.0, 0, 1);
          c["enabled"] = false;
          t["clips"].push_back(c);
      },
      ""},
     {"overlap given in reverse order",
-     [](Json& t) { t["clips"].insert(t["clips"].begin(), testing::clip("c0", "vid", "v1", 4.998, 0, 1)); },
+     [](Json& t) { t["clips"].insert(t["clips"].begin(), clip("c0", "vid", "v1", 4.998, 0, 1)); },
      "同轨片段不能重叠"},
     {"same time on different tracks",
-     [](Json& t) { t["clips"].push_back(testing::clip("c2", "aud", "a1", 0.0, 0, 5)); }, ""},
-    {"image of a whole day at 0", [](Json& t) { t["clips"] = Json::array({testing::clip("i", "img", "v1", 0, 0, 86400)}); },
+     [](Json& t) { t["clips"].push_back(clip("c2", "aud", "a1", 0.0, 0, 5)); }, ""},
+    {"image of a whole day at 0", [](Json& t) { t["clips"] = Json::array({clip("i", "img", "v1", 0, 0, 86400)}); },
      ""},
-    {"image of a whole day at 1", [](Json& t) { t["clips"] = Json::array({testing::clip("i", "img", "v1", 1, 0, 86400)}); },
+    {"image of a whole day at 1", [](Json& t) { t["clips"] = Json::array({clip("i", "img", "v1", 1, 0, 86400)}); },
      "时间轴不能超过 24 小时"},
     {"whole day at 1 on a disabled track",
      [](Json& t) {
-         t["clips"] = Json::array({testing::clip("i", "img", "v1", 1, 0, 86400)});
+         t["clips"] = Json::array({clip("i", "img", "v1", 1, 0, 86400)});
          t["tracks"][0]["enabled"] = false;
      },
      ""},
     {"whole day at 1, clip disabled",
      [](Json& t) {
-         t["clips"] = Json::array({testing::clip("i", "img", "v1", 1, 0, 86400)});
+         t["clips"] = Json::array({clip("i", "img", "v1", 1, 0, 86400)});
          t["clips"][0]["enabled"] = false;
      },
      ""},

@@ -27,9 +27,9 @@ void make_media(const std::vector<std::string>& args) {
 
 fs::path make_video_clip(const fs::path& path, const VideoClip& clip) {
     const std::string seconds = std::to_string(clip.seconds);
-    std::vector<std::string> args{
-        "-f", "lavfi", "-i",
-        with_options(clip.picture, "size=" + clip.size + ":rate=" + std::to_string(clip.rate) + ":duration=" + seconds)};
+    const std::string picture_options =
+        "size=" + clip.size + ":rate=" + std::to_string(clip.rate) + ":duration=" + seconds;
+    std::vector<std::string> args{"-f", "lavfi", "-i", with_options(clip.picture, picture_options)};
     if (!clip.sound.empty())
         args.insert(args.end(), {"-f", "lavfi", "-i", with_options(clip.sound, "duration=" + seconds)});
     args.insert(args.end(), {"-c:v", clip.video_codec});

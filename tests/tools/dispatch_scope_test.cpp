@@ -95,7 +95,8 @@ TEST_F(DispatchScope, PassingCasesAndTheEventRule) {
     auto own = call_tool("get_project", Json{{"projectId", mine}, {"plan", {{"projectId", mine}}}}, mine);
     ASSERT_TRUE(own.ok());
     // Reading a project's document announces its (unchanged) revision.
-    EXPECT_EQ(events.lines(), std::vector<std::string>{"project-changed {\"projectId\":\"" + mine + "\",\"revision\":1}"});
+    EXPECT_EQ(events.lines(),
+              std::vector<std::string>{"project-changed {\"projectId\":\"" + mine + "\",\"revision\":1}"});
 
     auto own_job = call_tool("get_export", Json{{"jobId", job_ids["job-mine"]}}, mine);
     ASSERT_TRUE(own_job.ok());
@@ -116,9 +117,11 @@ TEST_F(DispatchScope, PassingCasesAndTheEventRule) {
     EXPECT_EQ(MUST(call_tool("list_projects", Json::array())).size(), 2u);
 
     events.clear();
-    auto renamed = call_tool("rename_project", Json{{"projectId", mine}, {"expectedRevision", 1u}, {"name", "New"}}, mine);
+    auto renamed =
+        call_tool("rename_project", Json{{"projectId", mine}, {"expectedRevision", 1u}, {"name", "New"}}, mine);
     ASSERT_TRUE(renamed.ok()) << renamed.error().message();
-    EXPECT_EQ(events.lines(), std::vector<std::string>{"project-changed {\"projectId\":\"" + mine + "\",\"revision\":2}"});
+    EXPECT_EQ(events.lines(),
+              std::vector<std::string>{"project-changed {\"projectId\":\"" + mine + "\",\"revision\":2}"});
     // create_project carries a revision but no projectId argument: no event.
     events.clear();
     ASSERT_TRUE(call_tool("create_project", Json{{"name", "Third"}}).ok());

@@ -40,7 +40,8 @@ TEST_F(TranscriptTools, IngestReadAndSearch) {
 
     const Json whole = MUST(call_tool("get_transcript", Json{{"projectId", project_id}}));  // first asset
     EXPECT_EQ(whole, transcript);
-    const Json bare = MUST(call_tool("get_transcript", Json{{"projectId", project_id}, {"assetId", asset_id}, {"words", false}}));
+    const Json bare =
+        MUST(call_tool("get_transcript", Json{{"projectId", project_id}, {"assetId", asset_id}, {"words", false}}));
     for (const Json& utterance : bare["utterances"]) {
         EXPECT_FALSE(utterance.contains("words"));
         EXPECT_TRUE(utterance.contains("needsReview"));
@@ -54,10 +55,12 @@ TEST_F(TranscriptTools, IngestReadAndSearch) {
     EXPECT_EQ(found["transcriptId"], transcript["id"]);
     ASSERT_EQ(found["utterances"].size(), 1u);
     EXPECT_EQ(found["utterances"][0]["id"], "u2");
-    EXPECT_EQ(message(call_tool("search_transcript", Json{{"projectId", project_id}, {"query", 2u}})), "缺少字段 query");
+    EXPECT_EQ(message(call_tool("search_transcript", Json{{"projectId", project_id}, {"query", 2u}})),
+              "缺少字段 query");
 
     fs::last_write_time(clip, fs::last_write_time(clip) + std::chrono::seconds(5));
-    EXPECT_EQ(message(call_tool("get_transcript", Json{{"projectId", project_id}})), "素材已改变，请重新转录");
+    EXPECT_EQ(message(call_tool("get_transcript", Json{{"projectId", project_id}})),
+              "素材已改变，请重新转录");
     EXPECT_EQ(message(call_tool("search_transcript", Json{{"projectId", project_id}, {"query", ""}})),
               "素材已改变，请重新转录");
 }
