@@ -20,8 +20,9 @@
 #include "media/media_tool.h"
 #include "store/data_directory.h"
 #include "store/project_document.h"
-#include "store/project_fixture.h"
-#include "support/temp_home.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -41,17 +42,17 @@ void run_ffmpeg(std::vector<std::string> args) {
 
 // 40 s of picture and sound, then 20 s of a still picture, on 640 × 360.
 Json write_project(const testing::TempHome& home) {
-    Json document = store::testing_fixture::current_project_document();
-    const fs::path folder = store::testing_fixture::write_project(home, document);
+    Json document = testing::current_project_document();
+    const fs::path folder = testing::write_project(home, document);
     const fs::path video = folder / "clip.mp4";
     const fs::path still = folder / "still.png";
     run_ffmpeg({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=640x360:r=30:d=40", "-f", "lavfi", "-i",
                 "sine=frequency=440:d=40", "-c:v", "libx264", "-c:a", "aac", "-shortest", video.string()});
     run_ffmpeg({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=640x360", "-frames:v", "1", still.string()});
 
-    Json video_asset = store::testing_fixture::video_asset("video", 40.0);
+    Json video_asset = testing::video_asset("video", 40.0);
     video_asset["path"] = video.string();
-    Json still_asset = store::testing_fixture::video_asset("still");
+    Json still_asset = testing::video_asset("still");
     still_asset["kind"] = "image";
     still_asset["path"] = still.string();
     still_asset["hasAudio"] = false;
@@ -59,9 +60,9 @@ Json write_project(const testing::TempHome& home) {
     document["timeline"]["width"] = 640u;
     document["timeline"]["height"] = 360u;
     document["timeline"]["clips"] =
-        Json::array({store::testing_fixture::clip("c1", "video", "v1", 0.0, 0.0, 40.0),
-                     store::testing_fixture::clip("c2", "still", "v1", 40.0, 0.0, 20.0)});
-    store::testing_fixture::write_project(home, document);
+        Json::array({testing::clip("c1", "video", "v1", 0.0, 0.0, 40.0),
+                     testing::clip("c2", "still", "v1", 40.0, 0.0, 20.0)});
+    testing::write_project(home, document);
     return document;
 }
 
@@ -73,7 +74,7 @@ double export_through_job(const fs::path& output) {
     std::error_code ignored;
     fs::remove(output, ignored);
     const auto start = Clock::now();
-    const Json job = MUST(block_on(media::start_export(store::testing_fixture::kProjectId, output.string(),
+    const Json job = MUST(block_on(media::start_export(testing::kProjectId, output.string(),
                                                        std::nullopt, false)));
     const fs::path record = MUST(media::job_file_path(job["id"].get<std::string>()));
     for (;;) {

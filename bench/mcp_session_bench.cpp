@@ -17,8 +17,9 @@
 #include "base/json.h"
 #include "base/process.h"
 #include "base/runtime.h"
-#include "store/project_fixture.h"
-#include "support/temp_home.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -65,8 +66,8 @@ int main(int argc, char** argv) {
     std::filesystem::path program = argc > 1 ? std::filesystem::path(argv[1])
                                              : executable_directory().value_or(".") / ".." / "src" / "cli" / "vantrel";
     testing::TempHome home;
-    store::testing_fixture::write_project(home, store::testing_fixture::current_project_document());
-    auto round_trips = block_on(run_session(program, store::testing_fixture::kProjectId));
+    testing::write_project(home, testing::current_project_document());
+    auto round_trips = block_on(run_session(program, testing::kProjectId));
     if (!round_trips.ok()) {
         std::fprintf(stderr, "%s\n", round_trips.error().message().c_str());
         return 1;

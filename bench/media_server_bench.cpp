@@ -18,8 +18,8 @@
 #include "base/process.h"
 #include "base/runtime.h"
 #include "media/media_server.h"
-#include "support/temp_home.h"
-#include "support/test_project.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 namespace fs = std::filesystem;

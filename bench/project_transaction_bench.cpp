@@ -12,7 +12,7 @@
 #include "store/project_document.h"
 #include "store/project_transaction.h"
 #include "store/single_source.h"
-#include "support/temp_home.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "content/sherpa_binding.h"
 #include "content/speech_recognition.h"
-#include "support/temp_home.h"
+#include "tests/support/temp_home.h"
 
 namespace fs = std::filesystem;
 

@@ -6,8 +6,8 @@ namespace vantrel {
 namespace {
 
 TEST(Base64, DecodesWhatEncodeWrites) {
-    for (const std::string bytes : {std::string(), std::string("f"), std::string("fo"), std::string("foo"),
-                                    std::string("\0\xff\x10\x80", 4)}) {
+    for (const std::string& bytes : {std::string(), std::string("f"), std::string("fo"), std::string("foo"),
+                                     std::string("\0\xff\x10\x80", 4)}) {
         auto decoded = base64_decode(base64_encode(bytes));
         ASSERT_TRUE(decoded.ok()) << decoded.error().message();
         EXPECT_EQ(*decoded, bytes);

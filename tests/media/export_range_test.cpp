@@ -23,7 +23,9 @@ TEST(RebaseCaption, CutsToTheRangeAndShiftsItsStartToZero) {
         SCOPED_TRACE(test_case.caption.dump());
         const auto rebased = rebase_caption_to_range(test_case.caption, 10.0, 20.0);
         ASSERT_EQ(rebased.has_value(), test_case.expected.has_value());
-        if (rebased) EXPECT_EQ(rebased->dump(), test_case.expected->dump());
+        if (rebased) {
+            EXPECT_EQ(rebased->dump(), test_case.expected->dump());
+        }
     }
 }
 

@@ -108,7 +108,9 @@ TEST_F(MediaScheme, RangeValues) {
         EXPECT_EQ(header(response, "Content-Range"), c.content_range ? std::optional<std::string>(c.content_range)
                                                                      : std::nullopt)
             << c.range;
-        if (c.status == 404) EXPECT_TRUE(response.headers.empty()) << c.range;
+        if (c.status == 404) {
+            EXPECT_TRUE(response.headers.empty()) << c.range;
+        }
     }
     EXPECT_EQ(request("a1", {{"Range", "bytes=10-19"}}).body, small_.substr(10, 10));
 }
