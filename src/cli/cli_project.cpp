@@ -95,11 +95,15 @@ void place_cli_project(Json& arguments, const Json& properties, const std::strin
     if (plan && plan->is_object() && !plan->contains("projectId")) (*plan)["projectId"] = project_id;
 }
 
-Result<std::uint64_t> require_expected_revision(const Json& arguments, const Json& project) {
+Result<std::uint64_t> require_supplied_revision(const Json& arguments) {
     const Json* expected = json_member(arguments, "expectedRevision");
     if (!expected || !expected->is_number_unsigned())
         return Error("Read project show, then supply --expect-revision or expectedRevision");
-    const std::uint64_t revision = expected->get<std::uint64_t>();
+    return expected->get<std::uint64_t>();
+}
+
+Result<std::uint64_t> require_expected_revision(const Json& arguments, const Json& project) {
+    const std::uint64_t revision = TRY(require_supplied_revision(arguments));
     const Json* current = json_member(project, "revision");
     if (!current || !current->is_number_unsigned() || current->get<std::uint64_t>() != revision)
         return Error("Project changed; read project show again before editing");

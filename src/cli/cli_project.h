@@ -25,6 +25,9 @@ Result<std::optional<std::string>> resolve_cli_project(const OptionTable& option
 // command's `properties` call for.
 void place_cli_project(Json& arguments, const Json& properties, const std::string& project_id);
 
+// The arguments' expectedRevision, which an edit must name.
+Result<std::uint64_t> require_supplied_revision(const Json& arguments);
+
 // The arguments' expectedRevision when it equals the project's revision.
 Result<std::uint64_t> require_expected_revision(const Json& arguments, const Json& project);
 

@@ -1,6 +1,7 @@
 #pragma once
-// The classes a failed structured run is sorted into, by the words of its
-// message, and the error document scripts read from standard error.
+// The classes a failed structured run is sorted into, by where it failed or
+// else by the words of its message, and the error document scripts read
+// from standard error.
 
 #include <string>
 #include <string_view>

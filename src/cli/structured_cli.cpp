@@ -22,6 +22,8 @@
 namespace vantrel::cli {
 namespace {
 
+constexpr std::string_view kInvalidArgument = "INVALID_ARGUMENT";
+
 constexpr std::string_view kGenerationDraftNote =
     "CLI draft only: no native conversation card was displayed and no paid job was submitted. Review model "
     "parameters and exact quote before requesting generation with user authorization.";
@@ -45,6 +47,8 @@ private:
     Result<void> build_arguments();
     Result<void> apply_output_option();
     Result<void> check_gates() const;
+    bool is_own_edit() const;
+    Result<void> check_revision_supplied();
     Task<Result<Json>> execute();
     Task<Result<Json>> finish_result(Json result);
     bool shows_timeline() const { return !from_tool_call_ && words_are(positional_, {"timeline", "show"}); }
@@ -53,6 +57,18 @@ private:
     const tools::CliUse& cli_use() const {
         static const tools::CliUse own_command;
         return tool_ ? tool_->cli : own_command;
+    }
+    // The command line's own checks (options, input, words, gates, field
+    // selection, the revision precondition) fail with a bad argument
+    // whatever their words; the work itself is classed by its words.
+    template <typename T>
+    Result<T> usage_check(Result<T> result) {
+        if (!result.ok()) error_class_ = kInvalidArgument;
+        return result;
+    }
+    Error usage_error(std::string message) {
+        error_class_ = kInvalidArgument;
+        return Error(std::move(message));
     }
     const Json& properties() const { return member_or_null(*schema_, "properties"); }
     bool schema_has_property(std::string_view key) const {
@@ -77,29 +93,30 @@ private:
 // discovery never touch the data directory. Nothing: the command goes on.
 Result<std::optional<Result<void>>> StructuredRun::run_without_data_directory() {
     using Answer = std::optional<Result<void>>;
-    wait_limit_ = TRY(get_number_option(options_, "timeout"));
+    wait_limit_ = TRY(usage_check(get_number_option(options_, "timeout")));
     if (has_option(options_, "version")) return Answer(print(build_version_document()));
     if (words_are(positional_, {"install"})) {
         if (has_option(options_, "help")) return Answer(print(build_install_help()));
         return Answer(print(TRY(install_launcher(options_))));
     }
     if (positional_.empty() || has_option(options_, "help"))
-        return Answer(print(TRY(build_help_document(positional_))));
-    if (words_are(positional_, {"tools", "schema"})) return Error("tools schema requires one tool name");
+        return Answer(print(TRY(usage_check(build_help_document(positional_)))));
+    if (words_are(positional_, {"tools", "schema"})) return usage_error("tools schema requires one tool name");
     if (positional_.front() == "tools") return Answer(run_discovery());
     return Answer();
 }
 
 Result<void> StructuredRun::run_discovery() {
     if (has_option(options_, "input") || has_option(options_, "dry-run"))
-        return Error("Discovery does not accept --input or --dry-run");
+        return usage_error("Discovery does not accept --input or --dry-run");
     if (positional_.size() >= 2 && positional_[1] == "list") {
-        if (positional_.size() > 2) return Error("Unexpected command arguments");
-        Json listed = TRY(list_tools(options_));
-        return print(TRY(shape_result(std::move(listed), options_, "tools")));
+        if (positional_.size() > 2) return usage_error("Unexpected command arguments");
+        Json listed = TRY(usage_check(list_tools(options_)));
+        return print(TRY(usage_check(shape_result(std::move(listed), options_, "tools"))));
     }
-    if (positional_.size() == 3 && positional_[1] == "schema") return print(TRY(show_tool_schema(positional_[2])));
-    return Error("Use tools list or tools schema <name>");
+    if (positional_.size() == 3 && positional_[1] == "schema")
+        return print(TRY(usage_check(show_tool_schema(positional_[2]))));
+    return usage_error("Use tools list or tools schema <name>");
 }
 
 Result<void> StructuredRun::choose_command() {
@@ -133,11 +150,11 @@ Result<void> StructuredRun::choose_command() {
 }
 
 Result<void> StructuredRun::build_arguments() {
-    arguments_ = TRY(build_tool_arguments(options_, properties()));
+    arguments_ = TRY(usage_check(build_tool_arguments(options_, properties())));
     TRY(replace_project_folder_option(options_));
     project_ = TRY(resolve_cli_project(options_, arguments_));
     if (project_) place_cli_project(arguments_, properties(), *project_);
-    return apply_output_option();
+    return usage_check(apply_output_option());
 }
 
 Result<void> StructuredRun::apply_output_option() {
@@ -153,12 +170,22 @@ Result<void> StructuredRun::check_gates() const {
         return Error("--output requires an image preview or export command");
     if ((has_option(options_, "from") || has_option(options_, "to")) && !cli_use().time_filter)
         return Error("--from/--to apply to transcript show/search");
-    const bool own_edit = !tool_ && (words_are(positional_, {"clip", "add"}) ||
-                                     words_are(positional_, {"clip", "patch"}) ||
-                                     words_are(positional_, {"clip", "remove"}) ||
-                                     words_are(positional_, {"timeline", "patch"}));
-    if (dry_run_ && !own_edit && cli_use().dry_run == tools::CliDryRun::refused)
+    if (dry_run_ && !is_own_edit() && cli_use().dry_run == tools::CliDryRun::refused)
         return Error("--dry-run supports timeline, clip edits and story plans");
+    return ok();
+}
+
+bool StructuredRun::is_own_edit() const {
+    return !tool_ && (words_are(positional_, {"clip", "add"}) || words_are(positional_, {"clip", "patch"}) ||
+                      words_are(positional_, {"clip", "remove"}) || words_are(positional_, {"timeline", "patch"}));
+}
+
+// An own edit must name the revision it read. Without a project the edit
+// fails for that first, so the check waits for one; comparing the revision
+// with the project's stays with the edit.
+Result<void> StructuredRun::check_revision_supplied() {
+    if (!is_own_edit() || !project_) return ok();
+    TRY(usage_check(require_supplied_revision(arguments_)));
     return ok();
 }
 
@@ -205,9 +232,9 @@ Task<Result<Json>> StructuredRun::finish_result(Json result) {
         // revision and a timeline) would print a summary of nothing.
         OptionTable shaping = options_;
         shaping.try_emplace("full");
-        co_return shape_result(std::move(result), shaping, tool_name());
+        co_return usage_check(shape_result(std::move(result), shaping, tool_name()));
     }
-    co_return shape_result(std::move(result), options_, tool_name());
+    co_return usage_check(shape_result(std::move(result), options_, tool_name()));
 }
 
 Task<Result<void>> StructuredRun::run() {
@@ -215,7 +242,7 @@ Task<Result<void>> StructuredRun::run() {
         words_.erase(words_.begin());
         words_.push_back("--help");
     }
-    ParsedWords parsed = CO_TRY(parse_cli_options(words_));
+    ParsedWords parsed = CO_TRY(usage_check(parse_cli_options(words_)));
     positional_ = std::move(parsed.positional);
     options_ = std::move(parsed.options);
     std::optional<Result<void>> answered = CO_TRY(run_without_data_directory());
@@ -223,18 +250,14 @@ Task<Result<void>> StructuredRun::run() {
 
     Result<void> data_directory = co_await run_blocking([] { return store::ensure_data_directory(); });
     CO_TRY(std::move(data_directory));
-    CO_TRY(choose_command());
+    CO_TRY(usage_check(choose_command()));
     // Finding the project reads the data directory.
     Result<void> built = co_await run_blocking([&] { return build_arguments(); });
     CO_TRY(std::move(built));
-    Result<void> valid = tools::validate_tool_arguments(arguments_, *schema_, "input");
-    if (!valid.ok()) {
-        // Every schema violation is a bad argument, whatever its words.
-        error_class_ = "INVALID_ARGUMENT";
-        co_return std::move(valid).error();
-    }
+    CO_TRY(usage_check(tools::validate_tool_arguments(arguments_, *schema_, "input")));
     dry_run_ = has_option(options_, "dry-run");
-    CO_TRY(check_gates());
+    CO_TRY(usage_check(check_gates()));
+    CO_TRY(check_revision_supplied());
     Result<Json> executed = co_await execute();
     Json result = CO_TRY(std::move(executed));
     Result<Json> finished = co_await finish_result(std::move(result));

@@ -15,7 +15,8 @@ namespace vantrel::cli {
 struct StructuredRunOutcome {
     Result<void> result;
     // The error class when the run knows it from where the failure arose
-    // (a schema violation, whatever its words); empty: classify by words.
+    // (the command line's own checks, whatever their words); empty:
+    // classify by words.
     std::string_view error_class;
 };
 

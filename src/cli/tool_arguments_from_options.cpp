@@ -47,7 +47,7 @@ Result<std::string> as_input_text(std::string bytes) {
 
 Result<std::string> read_input_file(const std::string& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return Error::from_errno(errno);
+    if (::stat(path.c_str(), &info) != 0) return Error::from_errno(errno).wrap("Cannot read input: " + path);
     if (info.st_size > static_cast<off_t>(kMaxInputBytes)) return Error("Input exceeds 8 MiB");
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Error::from_errno(errno).wrap("Cannot read input: " + path);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
 
 #include "base/json.h"
+#include "base/result.h"
 #include "tests/support/built_programs.h"
 #include "tests/support/imported_clip.h"
 #include "tests/support/media_files.h"
@@ -48,48 +50,26 @@ protected:
     ScopedEnv no_project_{"VANTREL_PROJECT", std::nullopt};
 };
 
-TEST_F(StructuredCli, WordsAloneAnswerHelpOrAClassifiedError) {
+TEST_F(StructuredCli, WordsAloneAnswerHelpAndDiscovery) {
     struct Case {
         std::vector<std::string> args;
-        int status;
-        const char* code;     // empty: success
-        std::string message;  // the error message, or a key of the printed document
+        std::string key;  // a key of the printed document
     };
     const Case cases[] = {
-        {{"help"}, 0, "", "groups"},
-        {{"cli"}, 0, "", "groups"},
-        {{"--help"}, 0, "", "groups"},
-        {{"help", "project"}, 0, "", "commands"},
-        {{"help", "project", "list"}, 0, "", "inputSchema"},
-        {{"install", "--help"}, 0, "", "description"},
-        {{"tools", "list"}, 0, "", "paging"},
-        {{"tools", "schema", "get_project"}, 0, "", "inputSchema"},
-        {{"project", "list", "--timeout=-1"}, 2, "INVALID_ARGUMENT", "--timeout must be finite and nonnegative"},
-        {{"help", "--timeout", "x"}, 2, "INVALID_ARGUMENT", "--timeout must be a number: invalid float literal"},
-        {{"tools", "x"}, 1, "OPERATION_FAILED", "Use tools list or tools schema <name>"},
-        {{"tools", "list", "extra"}, 1, "OPERATION_FAILED", "Unexpected command arguments"},
-        {{"tools", "list", "--dry-run"}, 1, "OPERATION_FAILED", "Discovery does not accept --input or --dry-run"},
-        {{"tools", "schema"}, 2, "INVALID_ARGUMENT", "tools schema requires one tool name"},
-        {{"project"}, 1, "OPERATION_FAILED", "Use <group> <command>; read --help"},
-        {{"project", "frobnicate"}, 2, "INVALID_ARGUMENT", "Unknown command"},
-        {{"install", "extra"}, 2, "INVALID_ARGUMENT", "Unknown command"},
-        {{"tool", "call", "nosuch"}, 2, "INVALID_ARGUMENT", "Unknown tool: nosuch"},
-        {{"cli", "tool", "run", "x"}, 1, "OPERATION_FAILED", "Use tool call <name> --input file.json"},
-        {{"project", "list", "--output", "x"}, 2, "INVALID_ARGUMENT", "--output requires an image preview or export command"},
-        {{"project", "list", "--from", "1"}, 1, "OPERATION_FAILED", "--from/--to apply to transcript show/search"},
-        {{"project", "list", "--pretty=yes"}, 1, "OPERATION_FAILED", "--pretty does not accept a value"},
-        {{"project", "list", "--nosuch", "1"}, 2, "INVALID_ARGUMENT", "Unknown option --nosuch; read this command's --help"},
-        {{"job", "wait"}, 2, "INVALID_ARGUMENT", "Missing required parameter: input.jobId"},
+        {{"help"}, "groups"},
+        {{"cli"}, "groups"},
+        {{"--help"}, "groups"},
+        {{"help", "project"}, "commands"},
+        {{"help", "project", "list"}, "inputSchema"},
+        {{"install", "--help"}, "description"},
+        {{"tools", "list"}, "paging"},
+        {{"tools", "schema", "get_project"}, "inputSchema"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
         const Finished finished = run_program(c.args);
-        if (*c.code) {
-            expect_failure(finished, c.status, c.code, c.message);
-        } else {
-            const Json document = succeeded(finished);
-            EXPECT_TRUE(document.contains(c.message)) << finished.out;
-        }
+        const Json document = succeeded(finished);
+        EXPECT_TRUE(document.contains(c.key)) << finished.out;
     }
 }
 
@@ -194,8 +174,6 @@ TEST_F(StructuredCliProject, ClipEditsNeedTheCurrentRevisionAndDryRunsWriteNothi
     const std::string clip_id = clip["id"].get<std::string>();
     const std::string current = std::to_string(revision());
 
-    expect_failure(cli({"clip", "patch", "--clip", clip_id, "--patch", R"({"label":"x"})"}), 1, "OPERATION_FAILED",
-                   "Read project show, then supply --expect-revision or expectedRevision");
     expect_failure(cli({"clip", "patch", "--clip", clip_id, "--patch", R"({"label":"x"})", "--expect-revision", "99"}),
                    3, "REVISION_CONFLICT", "Project changed; read project show again before editing");
     expect_failure(cli({"clip", "patch", "--clip", clip_id, "--patch", R"({"muted":true})", "--expect-revision", current}),
@@ -221,8 +199,6 @@ TEST_F(StructuredCliProject, ClipEditsNeedTheCurrentRevisionAndDryRunsWriteNothi
     EXPECT_EQ(project_document()["lastAction"], "rename");
 
     expect_failure(cli({"clip", "show", "--clip", "nosuch"}), 1, "OPERATION_FAILED", "Clip does not exist");
-    expect_failure(cli({"clip", "show", "--clip", "second-clip", "--dry-run"}), 1, "OPERATION_FAILED",
-                   "--dry-run supports timeline, clip edits and story plans");
     succeeded(cli({"clip", "remove", "--clip", "second-clip", "--expect-revision", std::to_string(revision())}));
     EXPECT_EQ(project_document()["timeline"]["clips"].size(), 1u);
 }
@@ -235,8 +211,6 @@ TEST_F(StructuredCliProject, TimelineApplyDryRunChecksWithoutCallingTheTool) {
     EXPECT_EQ(dry, parsed(R"({"valid":true,"dryRun":true,"projectId":")" + project_ + R"(","revision":)" + current +
                           R"(,"clipCount":1})"));
     EXPECT_EQ(std::to_string(revision()), current);
-    expect_failure(cli({"project", "rename", "--name", "x", "--expect-revision", current, "--dry-run"}), 1,
-                   "OPERATION_FAILED", "--dry-run supports timeline, clip edits and story plans");
 }
 
 TEST_F(StructuredCliProject, PlanDryRunOnlyChecksAndTranscriptsPageByTime) {
@@ -274,6 +248,69 @@ TEST_F(StructuredCliProject, SchemaViolationsAreBadArgumentsWhateverTheirWords) 
                                            parse_json("").error().full_text());
 }
 
+// Every failure of the command line's own checks (options, input, words,
+// gates, field selection, the revision precondition) exits 2 whatever its
+// words; failures of the work itself keep their class by words.
+TEST_F(StructuredCliProject, UsageErrorsAreBadArgumentsWhereverTheyArise) {
+    const std::string current = std::to_string(revision());
+    const std::string absent = (media_.path() / "absent.json").string();
+    const std::string revision_five = write_input("revision.json", Json{{"expectedRevision", 5u}}).string();
+    const std::string not_an_object = write_input("list.json", Json::array()).string();
+    const std::string output_path = write_input("output.json", Json{{"outputPath", "/tmp/a.mp4"}}).string();
+    struct Case {
+        std::vector<std::string> args;
+        bool in_project;  // --project is appended
+        std::string message;
+    };
+    const Case cases[] = {
+        // Option syntax.
+        {{"project", "list", "--limit", "1", "--limit", "2"}, false, "Duplicate option --limit"},
+        {{"project", "list", "--pretty=yes"}, false, "--pretty does not accept a value"},
+        {{"project", "list", "--"}, false, "Expected a named option"},
+        {{"project", "list", "--timeout=-1"}, false, "--timeout must be finite and nonnegative"},
+        {{"help", "--timeout", "x"}, false, "--timeout must be a number: invalid float literal"},
+        // Words and the command they choose.
+        {{"project"}, false, "Use <group> <command>; read --help"},
+        {{"project", "frobnicate"}, false, "Unknown command"},
+        {{"install", "extra"}, false, "Unknown command"},
+        {{"cli", "tool", "run", "x"}, false, "Use tool call <name> --input file.json"},
+        {{"tool", "call", "nosuch"}, false, "Unknown tool: nosuch"},
+        {{"tools", "x"}, false, "Use tools list or tools schema <name>"},
+        {{"tools", "list", "extra"}, false, "Unexpected command arguments"},
+        {{"tools", "list", "--dry-run"}, false, "Discovery does not accept --input or --dry-run"},
+        {{"tools", "schema"}, false, "tools schema requires one tool name"},
+        // Flags and input.
+        {{"asset", "show", "--asset", "a", "--asset-id", "b"}, false,
+         "Parameter assetId is supplied in both input and flags"},
+        {{"project", "list", "--nosuch", "1"}, false, "Unknown option --nosuch; read this command's --help"},
+        {{"project", "list", "--input", absent}, false,
+         "Cannot read input: " + absent + ": " + Error::from_errno(ENOENT).message()},
+        {{"project", "rename", "--input", not_an_object}, true, "Input must be a JSON object"},
+        {{"project", "rename", "--name", "x", "--input", revision_five, "--expect-revision", "6"}, true,
+         "Conflicting expectedRevision"},
+        {{"project", "rename", "--name", "x", "--expect-revision", "0"}, true, "Revision must be positive"},
+        {{"export", "start", "--output", "b.mp4", "--input", output_path}, true, "Output supplied twice"},
+        {{"job", "wait"}, false, "Missing required parameter: input.jobId"},
+        // Gates.
+        {{"project", "list", "--output", "x"}, false, "--output requires an image preview or export command"},
+        {{"project", "list", "--from", "1"}, false, "--from/--to apply to transcript show/search"},
+        {{"clip", "show", "--clip", "x", "--dry-run"}, true, "--dry-run supports timeline, clip edits and story plans"},
+        {{"project", "rename", "--name", "x", "--expect-revision", current, "--dry-run"}, true,
+         "--dry-run supports timeline, clip edits and story plans"},
+        // The revision precondition of edits.
+        {{"clip", "patch", "--clip", "x", "--patch", R"({"label":"x"})"}, true,
+         "Read project show, then supply --expect-revision or expectedRevision"},
+        // Field selection, after a command that changes nothing.
+        {{"project", "show", "--fields", "id,"}, true, "Empty field selection"},
+        {{"tools", "list", "--fields", "name,"}, false, "Empty field selection"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        expect_failure(c.in_project ? cli(c.args) : run_program(c.args), 2, "INVALID_ARGUMENT", c.message);
+    }
+    EXPECT_EQ(std::to_string(revision()), current) << "no usage error writes anything";
+}
+
 TEST_F(StructuredCliProject, ProjectFolderStandsForItsRegisteredProject) {
     const Json shown = succeeded(run_program({"project", "show", "--project", project_folder().string()}));
     EXPECT_EQ(shown["id"], project_);
@@ -304,10 +341,6 @@ TEST_F(StructuredCliProject, ExportWaitsForItsJobAndJobListFollowsTheProject) {
     EXPECT_GT(std::filesystem::file_size(output), 0u);
     EXPECT_NE(exported.err.find(R"("status":"running")"), std::string::npos) << exported.err;
     EXPECT_NE(exported.err.find(R"("status":"done")"), std::string::npos) << exported.err;
-
-    expect_failure(cli({"export", "start", "--output", "b.mp4", "--input",
-                        write_input("o.json", Json{{"outputPath", "/tmp/a.mp4"}}).string()}),
-                   1, "OPERATION_FAILED", "Output supplied twice");
 
     const Json all = succeeded(run_program({"job", "list"}));
     ASSERT_EQ(all["items"].size(), 1u) << all;

@@ -216,8 +216,9 @@ TEST_F(CliInputFile, UnreadableInputs) {
     const std::string missing = (dir_.path() / "missing.json").string();
     const auto not_found = read_cli_input(missing);
     ASSERT_FALSE(not_found.ok());
-    // The failure to look the file up is the bare I/O error.
-    EXPECT_EQ(not_found.error().message(), Error::from_errno(ENOENT).message());
+    // A file that is not there is unreadable like any other, by its path.
+    EXPECT_EQ(not_found.error().message(), "Cannot read input: " + missing);
+    EXPECT_EQ(not_found.error().full_text(), "Cannot read input: " + missing + ": " + Error::from_errno(ENOENT).message());
 
     const auto directory = read_cli_input(dir_.path().string());
     ASSERT_FALSE(directory.ok());
