@@ -20,7 +20,9 @@ double timestamp_at(const Json& timestamps, std::size_t index) {
     return value.is_number() ? value.get<double>() : std::numeric_limits<double>::quiet_NaN();
 }
 
-// std::fmax and std::fmin already fall back to the other operand for NaN.
+// std::fmax and std::fmin already fall back to the other operand for NaN. A
+// token timed past the stretch starts at its end, so no word ends before it
+// starts or leaves its utterance.
 Json words_of_result(const Json& result, double start, double end) {
     Json words = Json::array();
     const auto tokens = result.find("tokens");
@@ -29,7 +31,7 @@ Json words_of_result(const Json& result, double start, double end) {
         tokens->size() != timestamps->size() || tokens->empty())
         return words;
     for (std::size_t j = 0; j < tokens->size(); ++j) {
-        const double word_start = std::fmax(start, start + timestamp_at(*timestamps, j));
+        const double word_start = std::fmin(end, std::fmax(start, start + timestamp_at(*timestamps, j)));
         const double next = j + 1 < tokens->size() ? start + timestamp_at(*timestamps, j + 1) : end;
         const double word_end = std::fmin(end, std::fmax(word_start, next));
         const Json& token = (*tokens)[j];

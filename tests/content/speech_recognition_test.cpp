@@ -74,16 +74,38 @@ TEST(TranscriptSegment, WordsNeedOneTimePerToken) {
 }
 
 TEST(TranscriptSegment, WordTimesStayInsideTheSegment) {
-    // A negative token time starts at the segment's start; a word never ends
-    // past the segment's end.
-    const auto segment =
-        transcript_segment_of(16000, 16000, R"({"text":"x","tokens":["a","b"],"timestamps":[-0.5,0.75]})");
-    ASSERT_TRUE(segment.ok() && segment->has_value());
-    const Json& words = (**segment)["words"];
-    EXPECT_EQ(words[0]["start"].get<double>(), 1.0);
-    EXPECT_EQ(words[0]["end"].get<double>(), 1.75);
-    EXPECT_EQ(words[1]["start"].get<double>(), 1.75);
-    EXPECT_EQ(words[1]["end"].get<double>(), 2.0);
+    // Two tokens in the stretch from 1 s to 2 s: every word starts no later
+    // than it ends, inside the stretch, whatever times the library gives.
+    struct Case {
+        const char* timestamps;
+        double first_start, first_end, second_start, second_end;
+    };
+    const Case cases[] = {
+        {"[-0.5,0.75]", 1.0, 1.75, 1.75, 2.0},   // negative: from the stretch's start
+        {"[0.25,1.5]", 1.25, 2.0, 2.0, 2.0},     // the last token past the end
+        {"[1.5,2.5]", 2.0, 2.0, 2.0, 2.0},       // every token past the end
+        {"[1.0,1.0]", 2.0, 2.0, 2.0, 2.0},       // exactly at the end
+        {"[1e300,0.1]", 2.0, 2.0, 1.1, 2.0},     // far past, then back inside
+        {"[0.5,0.25]", 1.5, 1.5, 1.25, 2.0},     // times running backwards
+        {"[null,\"x\"]", 1.0, 1.0, 1.0, 2.0},  // not numbers
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.timestamps);
+        const std::string result = std::string(R"({"text":"x","tokens":["a","b"],"timestamps":)") + c.timestamps + "}";
+        const auto segment = transcript_segment_of(16000, 16000, result);
+        ASSERT_TRUE(segment.ok() && segment->has_value());
+        const Json& words = (**segment)["words"];
+        ASSERT_EQ(words.size(), 2u);
+        EXPECT_DOUBLE_EQ(words[0]["start"].get<double>(), c.first_start);
+        EXPECT_DOUBLE_EQ(words[0]["end"].get<double>(), c.first_end);
+        EXPECT_DOUBLE_EQ(words[1]["start"].get<double>(), c.second_start);
+        EXPECT_DOUBLE_EQ(words[1]["end"].get<double>(), c.second_end);
+        for (const Json& word : words) {
+            EXPECT_LE(1.0, word["start"].get<double>());
+            EXPECT_LE(word["start"].get<double>(), word["end"].get<double>());
+            EXPECT_LE(word["end"].get<double>(), 2.0);
+        }
+    }
 }
 
 TEST(TranscriptSegment, BlankTextIsDroppedAndGarbageFails) {

@@ -31,6 +31,10 @@ void write_text(const fs::path& path, std::string_view text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// The fake helper never opens the detector model, so its tests need no
+// speech library: any regular file passes the presence check.
+constexpr std::string_view kStandInDetector = "stand-in detector";
+
 // Model files in the data directory: a token list, `model` as the
 // recognizer model, the real detector model unless told otherwise.
 void install_models(std::string_view model, std::optional<std::string_view> vad = std::nullopt) {
@@ -61,7 +65,7 @@ TEST_F(RecognizerProcess, FakeHelperResultAndProgressPerStretch) {
                         {{"start", 96000u}, {"count", 8000u}, {"result", text}}}}};
     ASSERT_TRUE(write_json_atomically(work.path() / "script.json", script).ok());
     testing::ScopedEnv fake("VANTREL_FAKE_SPEECH", (work.path() / "script.json").string());
-    install_models("model");
+    install_models("model", kStandInDetector);
     const testing::FrontendEventLog log;
 
     const Result<Json> result = block_on(recognize_speech(work.path() / "audio.wav", testing::new_test_job()));
@@ -78,7 +82,7 @@ TEST_F(RecognizerProcess, FakeHelperResultAndProgressPerStretch) {
 TEST_F(RecognizerProcess, HelperAbortingInAStageGivesThatStagesMessage) {
     testing::link_fake_recognizer(work.path() / "bin");
     const testing::ScopedExecutableDirectory helpers(work.path() / "bin");
-    install_models("model");
+    install_models("model", kStandInDetector);
     for (const auto& [stage, message] : std::vector<std::pair<std::string, std::string>>{
              {"audio", "无法读取音频"}, {"detector", "无法加载语音检测模型"}, {"recognizer", "无法加载 SenseVoice 识别模型"}}) {
         const Json script{{"abortIn", stage}, {"stretches", {{{"start", 0u}, {"count", 10u}, {"result", nullptr}}}}};
