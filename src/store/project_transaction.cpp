@@ -1,6 +1,7 @@
 #include "store/project_transaction.h"
 
 #include <chrono>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -64,7 +65,9 @@ Result<Json> change_locked_project(const fs::path& folder, std::string_view proj
                                    const TransactionStep& step) {
     Json document = TRY(read_project_document_in(folder, project_id));
     const Json& revision = member_or_null(document, "revision");
-    if (!revision.is_number_unsigned() || revision.get<std::uint64_t>() != expected_revision)
+    // The last revision has no successor; refusing it keeps the counter from wrapping to 0.
+    if (!revision.is_number_unsigned() || revision.get<std::uint64_t>() != expected_revision ||
+        expected_revision == std::numeric_limits<std::uint64_t>::max())
         return Error("项目已被其他操作更新，请刷新后重试");
 
     if (!is_integer_two(member_or_null(document, "schemaVersion")))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <limits>
 #include <optional>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -303,6 +304,33 @@ TEST(ProjectTransaction, FirstSchemaFileIsBackedUpOnce) {
 
     MUST(project_transaction(kProjectId, 3, "移动片段", {}, move_first_clip));
     EXPECT_EQ(vantrel::testing::read_text(backup), original);
+}
+
+TEST(ProjectTransaction, LastRevisionIsNeverWrappedToZero) {
+    TempHome home;
+    constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max();
+    // A first-schema document, so that even the one-time backup shows nothing was written.
+    Json document = first_schema_document();
+    document["revision"] = kLast;
+    const fs::path folder = write_project(home, document);
+    const std::string before = vantrel::testing::read_text(folder / "project.json");
+    bool stepped = false;
+    const auto refused = project_transaction(kProjectId, kLast, "移动片段", {}, [&](Json&) {
+        stepped = true;
+        return Result<void>();
+    });
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message(), "项目已被其他操作更新，请刷新后重试");
+    EXPECT_FALSE(stepped);
+    EXPECT_EQ(vantrel::testing::read_text(folder / "project.json"), before);
+    EXPECT_FALSE(fs::exists(folder / "project.v1.backup.json"));
+    EXPECT_FALSE(fs::exists(lock_path(folder)));
+
+    // One below the last still has a successor.
+    document["revision"] = kLast - 1;
+    vantrel::testing::write_text(folder / "project.json", to_pretty_json(document));
+    EXPECT_EQ(MUST(project_transaction(kProjectId, kLast - 1, "重命名项目", kRenameLike, change_nothing))["revision"],
+              kLast);
 }
 
 TEST(ProjectTransaction, ExistingBackupIsNeverOverwritten) {
