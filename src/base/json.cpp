@@ -115,8 +115,6 @@ bool json_values_equal(const Json& a, const Json& b) {
     }
 }
 
-bool json_values_differ(const Json& a, const Json& b) { return !json_values_equal(a, b); }
-
 bool json_remove_member(Json& object, std::string_view key) {
     if (!object.is_object()) return false;
     auto& members = object.get_ref<Json::object_t&>();

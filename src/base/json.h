@@ -35,8 +35,6 @@ void write_json_compact(const Json& value, std::string& out);
 // Signed and unsigned integers count as one kind: both are integers, and a
 // non-negative integer built in code may be stored signed.
 bool json_values_equal(const Json& a, const Json& b);
-// Not equal as JSON values (kind-sensitive).
-bool json_values_differ(const Json& a, const Json& b);
 
 // Removes `key` from an object by moving the last member into its slot, the
 // order every stored document relies on. Returns whether a member was removed.

@@ -80,7 +80,7 @@ Result<Json> change_locked_project(const fs::path& folder, std::string_view proj
     refresh_mirrors(document, previous_timeline, options.refresh);
 
     const std::uint64_t next_revision = expected_revision + 1;
-    if (json_values_differ(render_projection(document), projection_before)) document["renderRevision"] = next_revision;
+    if (!json_values_equal(render_projection(document), projection_before)) document["renderRevision"] = next_revision;
     document["revision"] = next_revision;
     document["schemaVersion"] = 2u;
     document["updatedAt"] = now_rfc3339();
