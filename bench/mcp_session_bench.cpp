@@ -1,5 +1,6 @@
-// One MCP session with the built program: 1,000 tools/call of get_project,
-// one at a time, each timed from the request's write to its response line.
+// One MCP session with the built program per project: 1,000 tools/call of
+// get_project, one at a time, each timed from the request's write to its
+// response line, on a small project and on one with 30 history entries.
 // The program is found beside this benchmark's build folder, or given as the
 // first argument.
 
@@ -60,23 +61,36 @@ Task<Result<std::vector<double>>> run_session(std::filesystem::path program, std
     co_return round_trips;
 }
 
+// The small project with `entries` history entries, each a copy of its
+// assets and timeline as a transaction pushes them.
+Json with_history(Json document, int entries) {
+    for (int i = 0; i < entries; ++i)
+        document["history"].push_back(Json{{"assets", document["assets"]}, {"timeline", document["timeline"]},
+                                           {"segments", document["segments"]}, {"cover", nullptr},
+                                           {"coverGroup", nullptr}, {"reason", "编辑"}});
+    return document;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::filesystem::path program = argc > 1 ? std::filesystem::path(argv[1])
                                              : executable_directory().value_or(".") / ".." / "src" / "cli" / "vantrel";
-    testing::TempHome home;
-    testing::write_project(home, testing::current_project_document());
-    auto round_trips = block_on(run_session(program, testing::kProjectId));
-    if (!round_trips.ok()) {
-        std::fprintf(stderr, "%s\n", round_trips.error().message().c_str());
-        return 1;
+    for (const int entries : {0, 30}) {
+        testing::TempHome home;
+        testing::write_project(home, with_history(testing::current_project_document(), entries));
+        auto round_trips = block_on(run_session(program, testing::kProjectId));
+        if (!round_trips.ok()) {
+            std::fprintf(stderr, "%s\n", round_trips.error().message().c_str());
+            return 1;
+        }
+        std::vector<double>& times = *round_trips;
+        std::sort(times.begin(), times.end());
+        const double median = times[times.size() / 2];
+        const double p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+        std::printf("mcp tools/call get_project, %d history entries, %d calls in one session: median %.1f us, "
+                    "p99 %.1f us\n",
+                    entries, kCalls, median, p99);
     }
-    std::vector<double>& times = *round_trips;
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    const double p99 = times[std::min(times.size() - 1, times.size() * 99 / 100)];
-    std::printf("mcp tools/call get_project, %d calls in one session: median %.1f us, p99 %.1f us\n", kCalls, median,
-                p99);
     return 0;
 }

@@ -1,11 +1,14 @@
 // Times one project transaction (lock, read, history, projection, write) on
-// projects of growing size, so that the cost's growth can be read off.
+// projects of growing size, against its floor: reading, parsing, serialising
+// and atomically writing the same document with the same JSON library. The
+// ratio is what the transaction adds.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/files.h"
@@ -43,24 +46,50 @@ Json project_with(int clip_count, int history_entries) {
     return document;
 }
 
+double median_of(std::vector<double> millis) {
+    std::sort(millis.begin(), millis.end());
+    return millis[millis.size() / 2];
+}
+
+template <typename Work>
+double time_millis(const Work& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+Json move_first_clip(std::string_view project_id) {
+    return MUST(store::project_transaction(project_id, 1, "移动片段", {}, [](Json& d) -> Result<void> {
+        d["timeline"]["clips"][0]["at"] = 0.5;
+        return {};
+    }));
+}
+
+// The floor reads and parses the stored document and writes the one the
+// transaction writes (with its new history entry), so both move the same
+// bytes.
 void run(const char* label, int clip_count, int history_entries) {
     testing::TempHome home;
     const fs::path folder = home.data_dir() / "projects" / kProjectId;
     fs::create_directories(folder);
+    const fs::path file = folder / "project.json";
     const Json document = project_with(clip_count, history_entries);
-    std::vector<double> millis;
+    MUST(write_json_atomically(file, document));
+    const Json written = move_first_clip(kProjectId);
+    std::vector<double> transaction, floor;
     for (int run = 0; run < kRuns; ++run) {
-        MUST(write_json_atomically(folder / "project.json", document));
-        const auto start = std::chrono::steady_clock::now();
-        MUST(store::project_transaction(kProjectId, 1, "移动片段", {}, [](Json& d) -> Result<void> {
-            d["timeline"]["clips"][0]["at"] = 0.5;
-            return {};
+        MUST(write_json_atomically(file, document));
+        floor.push_back(time_millis([&] {
+            const Json parsed = MUST(read_json_file(file));
+            MUST(write_json_atomically(file, written));
         }));
-        millis.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        MUST(write_json_atomically(file, document));
+        transaction.push_back(time_millis([] { move_first_clip(kProjectId); }));
     }
-    std::sort(millis.begin(), millis.end());
-    std::printf("%-34s file %7zu bytes  median %8.3f ms  min %8.3f ms  max %8.3f ms\n", label,
-                fs::file_size(folder / "project.json"), millis[millis.size() / 2], millis.front(), millis.back());
+    const double median = median_of(transaction);
+    const double floor_median = median_of(floor);
+    std::printf("%-30s written %7zu bytes  transaction %8.3f ms  floor %8.3f ms  transaction / floor %.2f\n", label,
+                fs::file_size(file), median, floor_median, median / floor_median);
 }
 
 }  // namespace

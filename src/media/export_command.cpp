@@ -73,6 +73,10 @@ Result<void> append_clip_input(std::vector<std::string>& args, const Json& timel
 }
 
 // Trims, scales, fades and places one visual clip over the picture so far.
+// The picture stays in YUV with alpha from decoder to encoder: the overlays
+// blend in it and the encoder takes 4:2:0, so a round trip through RGB would
+// only cost time and precision. Transparent images keep their alpha through
+// scale and the conversion.
 Result<void> append_clip_picture(GraphState& graph, const Json& timeline, const Json& clip, std::size_t i,
                                  double at, double dur) {
     const double width = TRY(get_number_field(timeline, "width"));
@@ -92,7 +96,7 @@ Result<void> append_clip_picture(GraphState& graph, const Json& timeline, const 
     const std::string index = std::to_string(i);
     graph.chains.push_back("[" + index + ":v]trim=duration=" + f64_to_string(dur) +
                            ",setpts=PTS-STARTPTS,scale=" + std::to_string(w) + ":" + std::to_string(h) +
-                           ":force_original_aspect_ratio=decrease,setsar=1,format=rgba" + fades + ",setpts=PTS+" +
+                           ":force_original_aspect_ratio=decrease,setsar=1,format=yuva420p" + fades + ",setpts=PTS+" +
                            f64_to_string(at) + "/TB[v" + index + "]");
 
     const double x = TRY(get_number_field(clip, "x"));
@@ -148,7 +152,7 @@ Result<std::vector<std::string>> build_export_command(const Json& document, std:
     GraphState graph;
     graph.chains.push_back("color=c=black:s=" + json_value_to_string(member_or_null(timeline, "width")) + "x" +
                            json_value_to_string(member_or_null(timeline, "height")) + ":r=" + fps_text +
-                           ":d=" + duration_text + ",format=rgba[base]");
+                           ":d=" + duration_text + ",format=yuva420p[base]");
     graph.chains.push_back("anullsrc=r=48000:cl=stereo,atrim=duration=" + duration_text + "[silent]");
 
     for (std::size_t i = 0; i < selected.size(); ++i) {

@@ -45,7 +45,11 @@ bool any_item_has_path(const Json& assets, std::string_view path) {
 }
 
 bool asset_used_in_timeline(const Json& document, const Json& asset) {
-    const Json& clips = member_or_null(member_or_null(document, "timeline"), "clips");
+    return asset_used_by_timeline(member_or_null(document, "timeline"), asset);
+}
+
+bool asset_used_by_timeline(const Json& timeline, const Json& asset) {
+    const Json& clips = member_or_null(timeline, "clips");
     if (!clips.is_array()) return false;
     const Json& asset_id = member_or_null(asset, "id");
     return std::any_of(clips.begin(), clips.end(), [&](const Json& clip) {

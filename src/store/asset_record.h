@@ -26,6 +26,8 @@ bool any_item_has_path(const Json& assets, std::string_view path);
 // True when some clip of `timeline.clips` has an `assetId` equal to the
 // asset's `id` (missing counts as null).
 bool asset_used_in_timeline(const Json& document, const Json& asset);
+// The same test on a timeline alone.
+bool asset_used_by_timeline(const Json& timeline, const Json& asset);
 
 // An animation: `graphic.engine` is "remotion".
 bool is_animation_asset(const Json& asset);

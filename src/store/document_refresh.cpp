@@ -1,8 +1,10 @@
 #include "store/document_refresh.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/json_fields.h"
 #include "store/asset_record.h"
@@ -22,18 +24,38 @@ std::set<std::string> track_ids_of_clips(const Json& timeline) {
     return ids;
 }
 
+// The entries of `assets` that `timeline` uses, in their order.
+std::vector<const Json*> used_assets(const Json& assets, const Json& timeline) {
+    std::vector<const Json*> used;
+    if (assets.is_array())
+        for (const Json& asset : assets)
+            if (asset_used_by_timeline(timeline, asset)) used.push_back(&asset);
+    return used;
+}
+
 }  // namespace
 
 Json render_projection(const Json& document) {
     Json used = Json::array();
-    const Json& assets = member_or_null(document, "assets");
-    if (assets.is_array())
-        for (const Json& asset : assets)
-            if (asset_used_in_timeline(document, asset)) used.push_back(asset);
+    for (const Json* asset : used_assets(member_or_null(document, "assets"), member_or_null(document, "timeline")))
+        used.push_back(*asset);
     Json projection = Json::object();
     projection["assets"] = std::move(used);
     projection["timeline"] = member_or_null(document, "timeline");
     return projection;
+}
+
+RenderInputs copy_render_inputs(const Json& document) {
+    return RenderInputs{member_or_null(document, "assets"), member_or_null(document, "timeline")};
+}
+
+bool renders_as_before(const Json& document, const RenderInputs& before) {
+    const Json& timeline = member_or_null(document, "timeline");
+    if (!json_values_equal(timeline, before.timeline)) return false;
+    const std::vector<const Json*> now = used_assets(member_or_null(document, "assets"), timeline);
+    const std::vector<const Json*> then = used_assets(before.assets, before.timeline);
+    return std::equal(now.begin(), now.end(), then.begin(), then.end(),
+                      [](const Json* a, const Json* b) { return json_values_equal(*a, *b); });
 }
 
 void prune_tracks(Json& timeline, const Json& previous_timeline) {

@@ -74,13 +74,12 @@ Result<Json> change_locked_project(const fs::path& folder, std::string_view proj
         TRY(back_up_first_schema_document(folder));
     if (options.record_history) TRY(push_history_entry(document));
 
-    const Json projection_before = render_projection(document);
-    const Json previous_timeline = member_or_null(document, "timeline");
+    const RenderInputs before = copy_render_inputs(document);
     TRY(step(document));
-    refresh_mirrors(document, previous_timeline, options.refresh);
+    refresh_mirrors(document, before.timeline, options.refresh);
 
     const std::uint64_t next_revision = expected_revision + 1;
-    if (!json_values_equal(render_projection(document), projection_before)) document["renderRevision"] = next_revision;
+    if (!renders_as_before(document, before)) document["renderRevision"] = next_revision;
     document["revision"] = next_revision;
     document["schemaVersion"] = 2u;
     document["updatedAt"] = now_rfc3339();

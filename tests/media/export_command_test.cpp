@@ -26,10 +26,10 @@ std::string graph_of(const Args& args) { return args.at(*find_filter_complex_arg
 TEST(ExportCommand, OneVideoClipGivesTheDocumentedList) {
     const Json document = testing::current_project_document();
     const std::string graph = join(
-        {"color=c=black:s=1920x1080:r=30:d=5,format=rgba[base]",
+        {"color=c=black:s=1920x1080:r=30:d=5,format=yuva420p[base]",
          "anullsrc=r=48000:cl=stereo,atrim=duration=5[silent]",
          "[0:v]trim=duration=5,setpts=PTS-STARTPTS,scale=1920:1080:force_original_aspect_ratio=decrease,setsar=1,"
-         "format=rgba,setpts=PTS+0/TB[v0]",
+         "format=yuva420p,setpts=PTS+0/TB[v0]",
          "[base][v0]overlay=x='(W-w)/2+W*0':y='(H-h)/2+H*0':enable='gte(t,0)*lt(t,5)':eof_action=pass:"
          "repeatlast=0[o0]",
          "[0:a]atrim=duration=5,asetpts=PTS-STARTPTS,aresample=48000,volume=1,adelay=0:all=1[a0]",
@@ -66,14 +66,14 @@ TEST(ExportCommand, LayeredTimelineWithCaptionsGivesTheFullList) {
     timeline["clips"] = Json::array({music, clip("c2", "intro", "v2", 1.0, 2.0, 3.5), still});
 
     const std::string graph = join(
-        {"color=c=black:s=1280x720:r=25:d=4.5,format=rgba[base]",
+        {"color=c=black:s=1280x720:r=25:d=4.5,format=yuva420p[base]",
          "anullsrc=r=48000:cl=stereo,atrim=duration=4.5[silent]",
          "[0:v]trim=duration=4,setpts=PTS-STARTPTS,scale=640:360:force_original_aspect_ratio=decrease,setsar=1,"
-         "format=rgba,fade=t=in:st=0:d=0.5:alpha=1,fade=t=out:st=3:d=1:alpha=1,setpts=PTS+0/TB[v0]",
+         "format=yuva420p,fade=t=in:st=0:d=0.5:alpha=1,fade=t=out:st=3:d=1:alpha=1,setpts=PTS+0/TB[v0]",
          "[base][v0]overlay=x='(W-w)/2+W*0.25':y='(H-h)/2+H*-0.1':enable='gte(t,0)*lt(t,4)':eof_action=pass:"
          "repeatlast=0[o0]",
          "[1:v]trim=duration=1.5,setpts=PTS-STARTPTS,scale=1280:720:force_original_aspect_ratio=decrease,setsar=1,"
-         "format=rgba,setpts=PTS+1/TB[v1]",
+         "format=yuva420p,setpts=PTS+1/TB[v1]",
          "[o0][v1]overlay=x='(W-w)/2+W*0':y='(H-h)/2+H*0':enable='gte(t,1)*lt(t,2.5)':eof_action=pass:"
          "repeatlast=0[o1]",
          "[2:a]atrim=duration=4,asetpts=PTS-STARTPTS,aresample=48000,volume=0.8,adelay=500:all=1[a2]",
@@ -117,10 +117,10 @@ TEST(ExportCommand, GraphDetails) {
          {"scale=960:8:"}, {}},
         {"zero fades add no fade",
          [](Json& d) { d["timeline"]["clips"][0]["fadeIn"] = 0u; d["timeline"]["clips"][0]["fadeOut"] = 0.0; },
-         {"format=rgba,setpts=PTS+0/TB[v0]"}, {",fade"}},
+         {"format=yuva420p,setpts=PTS+0/TB[v0]"}, {",fade"}},
         {"fade out alone starts dur - fadeOut in",
          [](Json& d) { d["timeline"]["clips"][0]["fadeOut"] = 1.5; },
-         {"format=rgba,fade=t=out:st=3.5:d=1.5:alpha=1,setpts"}, {"t=in"}},
+         {"format=yuva420p,fade=t=out:st=3.5:d=1.5:alpha=1,setpts"}, {"t=in"}},
         {"muted track is silent",
          [](Json& d) { d["timeline"]["tracks"][0]["muted"] = true; },
          {"[silent]amix=inputs=1:"}, {"[0:a]"}},
@@ -141,7 +141,7 @@ TEST(ExportCommand, GraphDetails) {
                                                    clip("low", "source", "v1", 3.0, 0.0, 1.0)});
          },
          {"[0:v]trim=duration=1,setpts=PTS-STARTPTS,scale=1920:1080:force_original_aspect_ratio=decrease,setsar=1,"
-          "format=rgba,setpts=PTS+3/TB[v0]",
+          "format=yuva420p,setpts=PTS+3/TB[v0]",
           "[o0][v1]overlay=x='(W-w)/2+W*0':y='(H-h)/2+H*0':enable='gte(t,0)*lt(t,1)'"},
          {}},
     };
@@ -172,7 +172,7 @@ TEST(ExportCommand, AnimationFrameRateIsPrintedAsStoredWhileDurationsAreShortest
     const Args args = MUST(build_export_command(document, "libx264", "/out/a.mp4", std::nullopt));
     const Args inputs(args.begin() + 4, args.begin() + 12);
     EXPECT_EQ(inputs, (Args{"-framerate", "29.97", "-start_number", "299", "-t", "30", "-i", "/frames/mg/frame-%06d.png"}));
-    EXPECT_NE(graph_of(args).find(":d=30,format=rgba[base]"), std::string::npos);
+    EXPECT_NE(graph_of(args).find(":d=30,format=yuva420p[base]"), std::string::npos);
 }
 
 TEST(ExportCommand, RefusalsInReadingOrder) {
