@@ -21,11 +21,12 @@ FontDatabaseHandle database() { return MUST(init_font_database_once()); }
 
 // The PNG bytes of one line of text in `family`, drawn with `fonts`: equal
 // bytes mean equal pixels.
-std::string drawn_line(const content::FontSet& fonts, std::string_view family, std::string_view text) {
+std::string drawn_line(const content::FontSet& fonts, std::string_view family, std::string_view text,
+                       std::string_view weight = "700") {
     const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="640" height="120">)"
-                            R"(<text x="10" y="90" font-size="72" font-weight="700" font-family=")" +
-                            std::string(family) + R"(" fill="#000000">)" + content::escape_xml(text) +
-                            "</text></svg>";
+                            R"(<text x="10" y="90" font-size="72" font-weight=")" + std::string(weight) +
+                            R"(" font-family=")" + std::string(family) + R"(" fill="#000000">)" +
+                            content::escape_xml(text) + "</text></svg>";
     const content::SvgTree tree = MUST(content::parse_svg(svg, fonts));
     content::Canvas canvas = MUST(content::create_canvas(640, 120, "too large"));
     MUST(content::draw_svg(tree, canvas, fonts));
@@ -98,6 +99,8 @@ TEST(CoverFonts, DrawsEachFamilyWithItsOwnFaceAndNoSystemFont) {
     EXPECT_EQ(drawn_line(fonts, "DejaVu Sans, Noto Sans SC", text), sans);
     EXPECT_EQ(drawn_line(fonts, "sans-serif", text), sans);
     EXPECT_EQ(drawn_line(fonts, "serif", text), drawn_line(fonts, "Noto Serif SC", text));
+    // Each face is drawn as it is: bold asked of a regular face is not made up.
+    EXPECT_EQ(drawn_line(fonts, "LXGW WenKai", text, "700"), drawn_line(fonts, "LXGW WenKai", text, "400"));
 }
 
 TEST(CoverFonts, RenderingsWithTheSystemFontsAroundAPrivateOneKeepThem) {
