@@ -45,10 +45,12 @@ std::vector<const Json*> captions_visible_at(const Json& captions, double t) {
     return visible;
 }
 
+// Captions are set in the system's fonts.
 Result<void> draw_caption_frame(const std::string& svg, const CaptionLayout& layout, const fs::path& file) {
-    const SvgTree tree = TRY(parse_svg(svg));
+    const FontSet system_fonts;
+    const SvgTree tree = TRY(parse_svg(svg, system_fonts));
     Canvas canvas = TRY(create_canvas(canvas_side(layout.width), canvas_side(layout.height), "字幕画布过大"));
-    TRY(draw_svg(tree, canvas));
+    TRY(draw_svg(tree, canvas, system_fonts));
     return write_png_file(canvas, file);
 }
 

@@ -50,7 +50,8 @@ void release_library_object(RsvgHandle* handle) noexcept { g_object_unref(handle
 
 void release_library_object(cairo_surface_t* surface) noexcept { cairo_surface_destroy(surface); }
 
-Result<SvgTree> parse_svg(std::string_view svg) {
+Result<SvgTree> parse_svg(std::string_view svg, const FontSet& fonts) {
+    const ScopedDefaultFontMap font_map(fonts);
     GError* error = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
     if (!handle) return take_glib_error(error, "SVG 解析失败");
@@ -74,7 +75,8 @@ Result<Canvas> create_canvas(std::uint32_t width, std::uint32_t height, std::str
     return canvas;
 }
 
-Result<void> draw_svg(const SvgTree& tree, Canvas& canvas) {
+Result<void> draw_svg(const SvgTree& tree, Canvas& canvas, const FontSet& fonts) {
+    const ScopedDefaultFontMap font_map(fonts);
     double width = cairo_image_surface_get_width(canvas.get());
     double height = cairo_image_surface_get_height(canvas.get());
     rsvg_handle_get_intrinsic_size_in_pixels(tree.get(), &width, &height);
@@ -102,8 +104,8 @@ Result<void> write_png_file(const Canvas& canvas, const std::filesystem::path& p
     return write_bytes_atomically(path, bytes, sibling_temp_path(path, new_uuid_v4() + ".tmp"), 0644);
 }
 
-FontExtents font_extents(std::string_view families, double size, std::string_view text) {
-    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+FontExtents font_extents(const FontSet& fonts, std::string_view families, double size, std::string_view text) {
+    PangoContext* context = pango_font_map_create_context(fonts.font_map());
     PangoLayout* layout = pango_layout_new(context);
     PangoFontDescription* description = pango_font_description_new();
     const std::string family(families);
@@ -114,7 +116,8 @@ FontExtents font_extents(std::string_view families, double size, std::string_vie
     PangoRectangle logical{};
     pango_layout_get_extents(layout, nullptr, &logical);
     const double baseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
-    const FontExtents extents{baseline, static_cast<double>(logical.height) / PANGO_SCALE - baseline};
+    const FontExtents extents{baseline, static_cast<double>(logical.height) / PANGO_SCALE - baseline,
+                              static_cast<double>(logical.width) / PANGO_SCALE};
     pango_font_description_free(description);
     g_object_unref(layout);
     g_object_unref(context);

@@ -1,7 +1,7 @@
 #pragma once
 // The program's one SVG renderer: SVG text drawn onto a transparent RGBA
-// picture and written as PNG. Text is set with the fonts fontconfig knows,
-// which on Linux stand for the system's and the user's font folders.
+// picture and written as PNG. Text is set with the fonts of the `FontSet`
+// the caller names: the system's (captions, titles) or a private set.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "content/font_set.h"
 
 typedef struct _RsvgHandle RsvgHandle;
 typedef struct _cairo_surface cairo_surface_t;
@@ -41,7 +42,7 @@ private:
 using SvgTree = LibraryObject<RsvgHandle>;
 
 // Fails with the parser's message.
-Result<SvgTree> parse_svg(std::string_view svg);
+Result<SvgTree> parse_svg(std::string_view svg, const FontSet& fonts);
 
 // A picture of whole pixels, fully transparent when made.
 using Canvas = LibraryObject<cairo_surface_t>;
@@ -55,7 +56,7 @@ std::uint32_t canvas_side(double value) noexcept;
 Result<Canvas> create_canvas(std::uint32_t width, std::uint32_t height, std::string_view too_large_message);
 
 // Draws the document at its own size with the identity transform.
-Result<void> draw_svg(const SvgTree& tree, Canvas& canvas);
+Result<void> draw_svg(const SvgTree& tree, Canvas& canvas, const FontSet& fonts);
 
 // The canvas as PNG bytes, colours not premultiplied.
 Result<std::string> encode_png(const Canvas& canvas);
@@ -64,11 +65,13 @@ Result<std::string> encode_png(const Canvas& canvas);
 Result<void> write_png_file(const Canvas& canvas, const std::filesystem::path& path);
 
 // How far one line of `text` in `families` at `size` pixels reaches above
-// and below its baseline, with the fonts the renderer picks for it.
+// and below its baseline, and its logical width, with the fonts of `fonts`
+// that the renderer picks for it.
 struct FontExtents {
     double ascent = 0;
     double descent = 0;
+    double width = 0;
 };
-FontExtents font_extents(std::string_view families, double size, std::string_view text);
+FontExtents font_extents(const FontSet& fonts, std::string_view families, double size, std::string_view text);
 
 }  // namespace vantrel::content

@@ -116,11 +116,13 @@ Result<Json> create_graphic(std::string_view project_id, std::uint64_t expected_
 
     // The renderer sets text on its alphabetic baseline whatever
     // dominant-baseline says, so the text is centred on its own extents.
-    const FontExtents extents = font_extents(kTextFontStack, layout.font_size, text);
+    // Titles, like captions, are set in the system's fonts.
+    const FontSet system_fonts;
+    const FontExtents extents = font_extents(system_fonts, kTextFontStack, layout.font_size, text);
     const double baseline_y = layout.centre_y + (extents.ascent - extents.descent) / 2;
-    const SvgTree tree = TRY(parse_svg(title_graphic_svg(layout, text, baseline_y)));
+    const SvgTree tree = TRY(parse_svg(title_graphic_svg(layout, text, baseline_y), system_fonts));
     Canvas canvas = TRY(create_canvas(canvas_side(width), canvas_side(height), "标题画布过大"));
-    TRY(draw_svg(tree, canvas));
+    TRY(draw_svg(tree, canvas, system_fonts));
 
     const std::string id = new_uuid_v4();
     const fs::path folder = TRY(store::ensure_project_workspace_dirs(project_id));

@@ -26,9 +26,10 @@ TEST(SvgRenderer, EscapesMarkupButNotTheApostrophe) {
 TEST(SvgRenderer, DrawsOntoATransparentCanvasAndWritesRgbaPng) {
     vantrel::testing::TempDir dir;
     const SvgTree tree = MUST(parse_svg(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20">)"
-                                        R"(<rect x="0" y="0" width="20" height="10" fill="#ff0000"/></svg>)"));
+                                        R"(<rect x="0" y="0" width="20" height="10" fill="#ff0000"/></svg>)",
+                                        FontSet()));
     Canvas canvas = MUST(create_canvas(40, 20, "too large"));
-    MUST(draw_svg(tree, canvas));
+    MUST(draw_svg(tree, canvas, FontSet()));
     const auto file = dir.path() / "picture.png";
     MUST(write_png_file(canvas, file));
     const Picture picture = decode_picture(file, 40, 20);
@@ -39,7 +40,7 @@ TEST(SvgRenderer, DrawsOntoATransparentCanvasAndWritesRgbaPng) {
 }
 
 TEST(SvgRenderer, ReportsTheParserAndCanvasFailures) {
-    const auto broken = parse_svg("<svg xmlns=\"http://www.w3.org/2000/svg\"><text>");
+    const auto broken = parse_svg("<svg xmlns=\"http://www.w3.org/2000/svg\"><text>", FontSet());
     ASSERT_FALSE(broken.ok());
     EXPECT_FALSE(broken.error().message().empty());
     for (const auto& [width, height] : {std::pair{0u, 10u}, {10u, 0u}, {40000u, 10u}, {4294967295u, 4294967295u}}) {
@@ -59,7 +60,7 @@ TEST(SvgRenderer, CanvasSidesAreWholeNonNegativeCounts) {
 TEST(SvgRenderer, FontsReachAboveAndBelowTheBaseline) {
     for (const char* text : {"Title", "标题"}) {
         SCOPED_TRACE(text);
-        const FontExtents extents = font_extents("Arial, PingFang SC, Microsoft YaHei, sans-serif", 100, text);
+        const FontExtents extents = font_extents(FontSet(), "Arial, PingFang SC, Microsoft YaHei, sans-serif", 100, text);
         EXPECT_GT(extents.ascent, 60);
         EXPECT_LT(extents.ascent, 130);
         EXPECT_GT(extents.descent, 5);

@@ -1,0 +1,44 @@
+#pragma once
+// The fonts of covers: the font keys that cover records hold, the families
+// they stand for, and the four font files the program carries for them.
+// Covers, cover layout and the motion renderer all draw with these files.
+
+#include <array>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace vantrel::cover {
+
+struct CoverFont {
+    std::string_view key;
+    std::string_view family;  // the family name the file declares
+    std::string_view file_name;
+};
+
+inline constexpr std::array<CoverFont, 4> kCoverFonts{{
+    {"sans", "Noto Sans SC", "NotoSansSC-Bold.otf"},
+    {"serif", "Noto Serif SC", "NotoSerifSC-Bold.otf"},
+    {"bobo", "KN Bobohei", "KNBobohei.ttf"},
+    {"wenkai", "LXGW WenKai", "LXGWWenKai-Regular.ttf"},
+}};
+
+// The family of a font key; any other key, the empty one included, is
+// "Noto Sans SC". Exact and case-sensitive.
+std::string_view resolve_font_family(std::string_view key) noexcept;
+
+// One of the four keys, compared exactly.
+bool is_font_key(std::string_view key) noexcept;
+
+// Where the font files are looked for, in order: `fonts` and
+// `../lib/vantrel/fonts` beside the program, then the checkout's
+// `third_party/fonts`, where scripts/make-cover-fonts writes them.
+std::vector<std::filesystem::path> cover_font_directories();
+
+// The four files in the order of kCoverFonts, each from the first folder
+// that holds it; fails naming the first file found nowhere.
+Result<std::vector<std::filesystem::path>> find_cover_font_files();
+
+}  // namespace vantrel::cover
