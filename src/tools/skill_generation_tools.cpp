@@ -1,12 +1,38 @@
-// Skill readers and paid media generation. Neither subsystem is part of this
-// build yet: every body says so.
+// Skill readers and paid media generation. Generation is not part of this
+// build yet: its bodies say so.
 
+#include <optional>
 #include <string>
 
+#include "base/json_fields.h"
+#include "base/runtime.h"
+#include "skills/skill_reading.h"
+#include "tools/tool_arguments.h"
 #include "tools/tool_groups.h"
 
 namespace vantrel::tools {
 namespace {
+
+// A caller bound to a project sees that project's skills, whatever it names.
+std::optional<std::string> skill_project(const ToolCall& call) {
+    if (call.scope) return call.scope;
+    return optional_string_argument(call.arguments, "projectId");
+}
+
+ToolResult list_skills_tool(ToolCall& call) {
+    const auto agent = optional_string_argument(call.arguments, "agent");
+    const auto project = skill_project(call);
+    const bool diagnostics = is_true_member(call.arguments, "diagnostics");
+    co_return co_await run_blocking([&] { return skills::list_skills(agent, project, diagnostics); });
+}
+
+ToolResult read_skill_tool(ToolCall& call) {
+    const std::string id(CO_TRY(require_string_field(call.arguments, "id")));
+    const auto resource = optional_string_argument(call.arguments, "resource");
+    const auto agent = optional_string_argument(call.arguments, "agent");
+    const auto project = skill_project(call);
+    co_return co_await run_blocking([&] { return skills::read_skill(id, resource, agent, project); });
+}
 
 Json quote_image_input_schema(const SharedSchemaNodes& nodes) {
     Json reference_ids = schema_node({{"type", "array"}, {"items", nodes.string_schema()}, {"maxItems", 4u}});
@@ -78,7 +104,7 @@ std::vector<ToolDefinition> skill_and_generation_tools(const SharedSchemaNodes& 
                                                    {"diagnostics", nodes.boolean_schema()}}),
                                       {}),
         .read_only = true,
-        .body = tool_not_available,
+        .body = list_skills_tool,
     });
     tools.push_back({
         .name = "read_skill",
@@ -91,7 +117,7 @@ std::vector<ToolDefinition> skill_and_generation_tools(const SharedSchemaNodes& 
                                                    {"projectId", nodes.string_schema()}}),
                                       {"id"}),
         .read_only = true,
-        .body = tool_not_available,
+        .body = read_skill_tool,
     });
     tools.push_back({
         .name = "list_generation_models",
