@@ -18,9 +18,9 @@ constexpr double kTimelineEndSeconds = 86400;
 
 // What a pending edit may touch; overlays and scenes are not handed over.
 constexpr std::array<std::string_view, 17> kPatchableParameters = {
-    "text",   "subtitle", "value",  "decimals",     "prefix",             "suffix",
-    "items",  "source",   "imageAssetId",           "secondImageAssetId", "accent",
-    "theme",  "mode",     "placement", "fontScale", "radius",             "motion"};
+    "text",         "subtitle",           "value",  "decimals", "prefix", "suffix",    "items",  "source",
+    "imageAssetId", "secondImageAssetId", "accent", "theme",    "mode",   "placement", "fontScale", "radius",
+    "motion"};
 
 bool is_patchable(std::string_view name) {
     return std::find(kPatchableParameters.begin(), kPatchableParameters.end(), name) != kPatchableParameters.end();

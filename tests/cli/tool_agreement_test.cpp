@@ -11,15 +11,15 @@
 
 #include "base/files.h"
 #include "cli/command_table.h"
+#include "tests/support/source_tree.h"
 #include "tools/tool_catalog.h"
 
 namespace vantrel::cli {
 namespace {
 
 std::vector<std::string> golden_catalogue_names() {
-    const auto path =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "tools" / "golden" / "tool_catalog.json";
-    const Json catalog = MUST(read_json_file(path));
+    // From the source tree's root: __FILE__ may be relative to a build folder.
+    const Json catalog = MUST(read_json_file(testing::source_tree_path("tests/tools/golden/tool_catalog.json")));
     std::vector<std::string> names;
     for (const Json& descriptor : catalog) names.push_back(descriptor["name"].get<std::string>());
     return names;

@@ -8,17 +8,14 @@
 #include <vector>
 
 #include "graphics/builtin_catalog_text.h"
+#include "tests/support/json_keys.h"
 #include "tests/support/source_tree.h"
 #include "tests/support/text_files.h"
 
 namespace vantrel::graphics {
 namespace {
 
-std::vector<std::string> keys_of(const Json& object) {
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : object.items()) keys.push_back(key);
-    return keys;
-}
+using testing::member_names;
 
 std::string joined_texts(const Json& array) {
     std::string text;
@@ -95,7 +92,7 @@ TEST(AnimationCatalog, EntriesFollowTheTableInStoredOrder) {
         const Json& entry = catalog[i];
         const TableRow& row = kTable[i];
         SCOPED_TRACE(row.id);
-        EXPECT_EQ(keys_of(entry), (std::vector<std::string>{"id", "name", "category", "description", "effect",
+        EXPECT_EQ(member_names(entry), (std::vector<std::string>{"id", "name", "category", "description", "effect",
                                                              "version", "engine", "duration", "fields", "defaults"}));
         EXPECT_EQ(entry["id"], row.id);
         EXPECT_EQ(entry["name"], row.name);
@@ -130,7 +127,7 @@ TEST(AnimationCatalog, DefaultsHoldSampleTextsInOneMemberOrder) {
         EXPECT_TRUE(defaults["subtitle"].is_string());
         with_source += defaults.contains("source") ? 1 : 0;
         std::size_t last = 0;
-        for (const std::string& key : keys_of(defaults)) {
+        for (const std::string& key : member_names(defaults)) {
             const auto at = std::find(order.begin(), order.end(), key);
             ASSERT_NE(at, order.end()) << key;
             EXPECT_GE(static_cast<std::size_t>(at - order.begin()), last) << key;

@@ -9,6 +9,7 @@
 #include "graphics/graphic_revision.h"
 #include "graphics/scene_limits.h"
 #include "tests/support/executable_directory.h"
+#include "tests/support/json_keys.h"
 #include "tests/support/motion_renderer_folder.h"
 #include "tests/support/temp_home.h"
 
@@ -17,11 +18,7 @@ namespace {
 
 constexpr const char* kNoRenderer = "动画运行时未构建，请运行 npm run build:motion";
 
-std::vector<std::string> keys_of(const Json& object) {
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : object.items()) keys.push_back(key);
-    return keys;
-}
+using testing::member_names;
 
 // A program folder with nothing beside it and no checkout above it.
 class NoRenderer : public ::testing::Test {
@@ -48,7 +45,7 @@ TEST_F(NoRenderer, TheLookupComesFirstThenTheRenderer) {
 TEST(GetAnimationTemplate, AddsTheParameterSchemaAndTheEditingNotes) {
     const testing::MotionRendererFolder renderer;
     const Json answer = MUST(get_animation_template("custom-scene"));
-    EXPECT_EQ(keys_of(answer), (std::vector<std::string>{"id", "name", "category", "description", "effect", "version",
+    EXPECT_EQ(member_names(answer), (std::vector<std::string>{"id", "name", "category", "description", "effect", "version",
                                                           "engine", "duration", "fields", "defaults",
                                                           "parametersSchema", "editing"}));
     EXPECT_EQ(answer["id"], "custom-scene");
@@ -82,7 +79,7 @@ TEST(GetAnimationSceneSchema, SetsItsThreeMembersOverTheFilesOwn) {
     const testing::MotionRendererFolder renderer;
     renderer.write("scene-schema.json", R"({"limits":{"elements":1},"title":"scene","editing":"old"})");
     const Json answer = MUST(get_animation_scene_schema());
-    EXPECT_EQ(keys_of(answer), (std::vector<std::string>{"limits", "title", "editing", "coordinates"}));
+    EXPECT_EQ(member_names(answer), (std::vector<std::string>{"limits", "title", "editing", "coordinates"}));
     EXPECT_EQ(to_compact_json(answer["limits"]),
               R"({"elements":128,"groupDepth":8,"images":8,"durationSeconds":60,"serializedParameterBytes":262144})");
     EXPECT_EQ(answer["coordinates"],
@@ -105,7 +102,7 @@ TEST(GetAnimationSceneSchema, SetsItsThreeMembersOverTheFilesOwn) {
 TEST(GetAnimationSceneSchema, TheShippedFileKeepsItsOwnMembersFirst) {
     const testing::MotionRendererFolder renderer;
     const Json answer = MUST(get_animation_scene_schema());
-    const std::vector<std::string> keys = keys_of(answer);
+    const std::vector<std::string> keys = member_names(answer);
     ASSERT_GE(keys.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(keys.end() - 3, keys.end()),
               (std::vector<std::string>{"coordinates", "editing", "limits"}));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/animation_schemas.h"
+#include "tests/support/json_keys.h"
 #include "tests/support/motion_renderer_folder.h"
 #include "tests/support/store/project_documents.h"
 #include "tests/support/store/stored_projects.h"
@@ -49,9 +50,7 @@ protected:
 
 TEST_F(GetGraphic, ASceneWithoutClipsComesWithThePseudoTemplate) {
     const Json answer = MUST(get_graphic(kProjectId, "scene"));
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : answer.items()) keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"projectId", "revision", "assetId", "graphic", "template", "clips"}));
+    EXPECT_EQ(testing::member_names(answer), (std::vector<std::string>{"projectId", "revision", "assetId", "graphic", "template", "clips"}));
     EXPECT_EQ(answer["projectId"], kProjectId);
     EXPECT_TRUE(json_values_equal(answer["revision"], Json(7u)));
     EXPECT_EQ(answer["assetId"], "scene");

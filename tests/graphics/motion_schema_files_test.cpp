@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "tests/support/json_keys.h"
 #include "tests/support/source_tree.h"
 
 namespace vantrel {
@@ -17,11 +18,7 @@ namespace {
 
 Json committed(const char* name) { return MUST(read_json_file(testing::source_tree_path(std::string("motion/") + name))); }
 
-std::vector<std::string> keys_of(const Json& object) {
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : object.items()) keys.push_back(key);
-    return keys;
-}
+using testing::member_names;
 
 // Follows "#/$defs/<name>" references within the scene schema.
 const Json& resolved(const Json& document, const Json& node) {
@@ -34,8 +31,8 @@ const Json& resolved(const Json& document, const Json& node) {
 std::vector<std::string> element_members(const Json& document, const Json& kind) {
     std::vector<std::string> members;
     for (const Json& base : kind.value("allOf", Json::array()))
-        for (const std::string& key : keys_of(resolved(document, base)["properties"])) members.push_back(key);
-    for (const std::string& key : keys_of(kind["properties"]))
+        for (const std::string& key : member_names(resolved(document, base)["properties"])) members.push_back(key);
+    for (const std::string& key : member_names(kind["properties"]))
         if (std::find(members.begin(), members.end(), key) == members.end()) members.push_back(key);
     return members;
 }
@@ -43,16 +40,16 @@ std::vector<std::string> element_members(const Json& document, const Json& kind)
 TEST(MotionSchemaFiles, ParameterSchemaNamesEveryMemberOfTheRecords) {
     const Json schema = committed("schema.json");
     const Json& properties = schema["properties"];
-    EXPECT_EQ(keys_of(properties),
+    EXPECT_EQ(member_names(properties),
               (std::vector<std::string>{"text", "subtitle", "accent", "theme", "mode", "placement", "fontScale",
                                         "radius", "source", "imageAssetId", "secondImageAssetId", "value", "from",
                                         "prefix", "suffix", "decimals", "items", "motion", "overlays", "scene"}));
-    EXPECT_EQ(keys_of(properties["items"]["items"]["properties"]),
+    EXPECT_EQ(member_names(properties["items"]["items"]["properties"]),
               (std::vector<std::string>{"label", "detail", "value", "checked"}));
-    EXPECT_EQ(keys_of(properties["motion"]["properties"]),
+    EXPECT_EQ(member_names(properties["motion"]["properties"]),
               (std::vector<std::string>{"entrance", "easing", "direction", "enterDuration", "exitDuration", "delay",
                                         "stagger", "distance", "counterDuration"}));
-    EXPECT_EQ(keys_of(properties["overlays"]["items"]["properties"]),
+    EXPECT_EQ(member_names(properties["overlays"]["items"]["properties"]),
               (std::vector<std::string>{"id", "type", "text", "x", "y", "width", "height", "color", "fontSize",
                                         "start", "end"}));
     // Closed records: the parameters, items, motion and overlays.
@@ -65,7 +62,7 @@ TEST(MotionSchemaFiles, ParameterSchemaNamesEveryMemberOfTheRecords) {
 TEST(MotionSchemaFiles, SceneSchemaNamesEveryElementKindAndEditOperation) {
     const Json document = committed("scene-schema.json");
     const Json& defs = document["$defs"];
-    EXPECT_EQ(keys_of(resolved(document, document["scene"])["properties"]),
+    EXPECT_EQ(member_names(resolved(document, document["scene"])["properties"]),
               (std::vector<std::string>{"version", "name", "width", "height", "background", "gradients", "elements"}));
 
     const std::vector<std::string> common = {"id",      "type",   "x",       "y",       "width",  "height",
@@ -103,14 +100,14 @@ TEST(MotionSchemaFiles, SceneSchemaNamesEveryElementKindAndEditOperation) {
     }
     EXPECT_EQ(kinds, (std::set<std::string>{"text", "number", "rect", "ellipse", "line", "arrow", "path", "image",
                                             "chart", "group"}));
-    EXPECT_EQ(keys_of(defs["keyframe"]["properties"]["values"]["properties"]),
+    EXPECT_EQ(member_names(defs["keyframe"]["properties"]["values"]["properties"]),
               (std::vector<std::string>{"x", "y", "width", "height", "rotation", "scale", "scaleX", "scaleY",
                                         "opacity", "reveal", "value"}));
 
     const Json& edit = resolved(document, document["edit"]);
     EXPECT_EQ(edit["additionalProperties"], false);
-    EXPECT_EQ(keys_of(edit["properties"]), (std::vector<std::string>{"scenePatch", "operations"}));
-    EXPECT_EQ(keys_of(edit["properties"]["scenePatch"]["properties"]),
+    EXPECT_EQ(member_names(edit["properties"]), (std::vector<std::string>{"scenePatch", "operations"}));
+    EXPECT_EQ(member_names(edit["properties"]["scenePatch"]["properties"]),
               (std::vector<std::string>{"name", "width", "height", "background", "gradients"}));
     std::vector<std::string> operations;
     for (const Json& operation : edit["properties"]["operations"]["items"]["oneOf"]) {
