@@ -63,4 +63,12 @@ void sort_clips_by_position(std::vector<const Json*>& clips) {
     });
 }
 
+std::vector<const Json*> clips_referring_to_asset(const Json& clips, std::string_view asset_id) {
+    std::vector<const Json*> found;
+    if (!clips.is_array()) return found;
+    for (const Json& clip : clips)
+        if (const std::string* id = json_string_member(clip, "assetId"); id && *id == asset_id) found.push_back(&clip);
+    return found;
+}
+
 }  // namespace vantrel

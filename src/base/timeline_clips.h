@@ -3,6 +3,7 @@
 // the orders in which clips are walked. Pure functions over the stored JSON.
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "base/json.h"
@@ -33,5 +34,9 @@ std::size_t track_position_of_clip(const Json& tracks, const Json& clip);
 double clip_sort_position(const Json& clip);
 // Stable sort by clip_sort_position ascending.
 void sort_clips_by_position(std::vector<const Json*>& clips);
+
+// The clips whose `assetId` is a text equal to `asset_id`, in list order; a
+// value that is not an array holds none.
+std::vector<const Json*> clips_referring_to_asset(const Json& clips, std::string_view asset_id);
 
 }  // namespace vantrel

@@ -1,14 +1,35 @@
-// Animation scenes, templates and graphics. Only the still title graphic is
-// part of this build; the motion-graphics tools say they are not.
+// Animation scenes, templates and graphics. The readers of the template
+// catalogue and of animation assets, and the still title graphic, are part of
+// this build; the tools that render or save animations say they are not.
 
 #include "base/json_fields.h"
 #include "base/runtime.h"
 #include "content/title_graphics.h"
+#include "graphics/animation_catalog.h"
+#include "graphics/animation_schemas.h"
+#include "graphics/graphic_reading.h"
 #include "tools/tool_arguments.h"
 #include "tools/tool_groups.h"
 
 namespace vantrel::tools {
 namespace {
+
+ToolResult list_animation_templates_tool(ToolCall&) { co_return graphics::builtin_animation_catalog(); }
+
+// The schema files are read from disk, so the readers run on the blocking pool.
+ToolResult get_animation_scene_schema_tool(ToolCall&) {
+    co_return co_await run_blocking([] { return graphics::get_animation_scene_schema(); });
+}
+
+ToolResult get_animation_template_tool(ToolCall& call) {
+    const std::string template_id(CO_TRY(require_string_field(call.arguments, "template")));
+    co_return co_await run_blocking([&] { return graphics::get_animation_template(template_id); });
+}
+
+ToolResult get_graphic_tool(ToolCall& call) {
+    if (!call.asset_id) co_return Error("需要 assetId");
+    co_return co_await run_blocking([&] { return graphics::get_graphic(call.project_id, *call.asset_id); });
+}
 
 // The still title graphic: arguments read here, drawing and storing in the
 // captions library.
@@ -30,7 +51,7 @@ std::vector<ToolDefinition> animation_and_graphic_tools(const SharedSchemaNodes&
                        "chart values are demonstrations: supply actual evidence-based data for user videos.",
         .input_schema = no_arguments_schema(),
         .read_only = true,
-        .body = tool_not_available,
+        .body = list_animation_templates_tool,
     });
     tools.push_back({
         .name = "get_animation_scene_schema",
@@ -41,7 +62,7 @@ std::vector<ToolDefinition> animation_and_graphic_tools(const SharedSchemaNodes&
             "authoring.",
         .input_schema = no_arguments_schema(),
         .read_only = true,
-        .body = tool_not_available,
+        .body = get_animation_scene_schema_tool,
     });
     tools.push_back({
         .name = "preview_animation_scene",
@@ -98,7 +119,7 @@ std::vector<ToolDefinition> animation_and_graphic_tools(const SharedSchemaNodes&
                        "layers. Read before constructing edits.",
         .input_schema = object_schema(schema_node({{"template", nodes.string_schema()}}), {"template"}),
         .read_only = true,
-        .body = tool_not_available,
+        .body = get_animation_template_tool,
     });
     tools.push_back({
         .name = "get_graphic",
@@ -107,7 +128,7 @@ std::vector<ToolDefinition> animation_and_graphic_tools(const SharedSchemaNodes&
             "before iterative effect changes.",
         .input_schema = project_and_asset_schema(nodes),
         .read_only = true,
-        .body = tool_not_available,
+        .body = get_graphic_tool,
     });
     tools.push_back({
         .name = "patch_graphic",

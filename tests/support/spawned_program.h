@@ -20,8 +20,9 @@ struct Finished {
 
 class SpawnedProgram {
 public:
-    // Starts the program with `args` (argv[1] on) in the current environment.
-    explicit SpawnedProgram(const std::vector<std::string>& args);
+    // Starts the program with `args` (argv[1] on) in the current environment;
+    // `program` is this build's vantrel unless a test runs a copy of it.
+    explicit SpawnedProgram(const std::vector<std::string>& args, const std::string& program = kVantrelProgram);
     ~SpawnedProgram();
     SpawnedProgram(const SpawnedProgram&) = delete;
     SpawnedProgram& operator=(const SpawnedProgram&) = delete;
@@ -51,6 +52,6 @@ private:
 };
 
 // Runs the program to its end with empty input.
-Finished run_program(const std::vector<std::string>& args);
+Finished run_program(const std::vector<std::string>& args, const std::string& program = kVantrelProgram);
 
 }  // namespace vantrel::testing
