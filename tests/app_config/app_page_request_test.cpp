@@ -2,22 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "app_config/application_config.h"
 #include "app_config/content_security_policy.h"
 #include "tests/app_config/fixture_assets.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::app_config {
 namespace {
 
-std::string fixture_file(const std::string& path) {
-    std::ifstream in(testing::fixture_folder() / path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return std::move(bytes).str();
-}
+std::string fixture_file(const std::string& path) { return testing::read_text(testing::fixture_folder() / path); }
 
 std::string header(const AppPageResponse& response, std::string_view name) {
     for (const auto& [key, value] : response.headers)

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "app_config/content_security_policy.h"
 #include "tests/support/picture_pixels.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::app_config {
 namespace {
@@ -119,7 +118,7 @@ TEST(ApplicationContext, CarriesTheFrontEndIconPackageAndPageInterface) {
     EXPECT_EQ(icon.height, 128u);
     ASSERT_EQ(icon.rgba.size(), 65536u);
     const testing::TempDir dir;
-    std::ofstream(dir.path() / "icon.png", std::ios::binary) << *png;
+    testing::write_text(dir.path() / "icon.png", *png);
     const auto picture = testing::decode_picture(dir.path() / "icon.png", 128, 128);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(icon.rgba.data()), icon.rgba.size()), picture.rgba);
 

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -14,17 +12,11 @@
 #include "base/base64.h"
 #include "base/hash.h"
 #include "tests/app_config/fixture_assets.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::app_config {
 namespace {
 namespace fs = std::filesystem;
-
-std::string read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return std::move(bytes).str();
-}
 
 std::optional<std::string> decompress(const std::string& compressed) {
     return brotli_decompress(reinterpret_cast<const std::uint8_t*>(compressed.data()), compressed.size());
@@ -42,7 +34,7 @@ TEST(EmbeddedAssetStore, ListsEveryFileOfTheFolderInPathOrder) {
     for (const auto& asset : store.list_assets()) {
         listed.emplace_back(asset.path);
         const std::string compressed(reinterpret_cast<const char*>(asset.compressed), asset.compressed_size);
-        EXPECT_EQ(decompress(compressed), read_bytes(testing::fixture_folder() / asset.path.substr(1))) << asset.path;
+        EXPECT_EQ(decompress(compressed), testing::read_text(testing::fixture_folder() / asset.path.substr(1))) << asset.path;
         EXPECT_EQ(store.find_asset(asset.path), decompress(compressed)) << asset.path;
     }
     EXPECT_EQ(listed, on_disk);
@@ -84,7 +76,7 @@ const EmbeddedAsset& fixture_asset(std::string_view path) {
 TEST(BrotliDecompress, RefusesStreamsThatAreNotOneWholeStream) {
     const std::string good = compressed_bytes(fixture_asset("/brand/styles/fonts/Sample.woff2"));
     ASSERT_GT(good.size(), 4096u * 2) << "the stream spans several input windows";
-    ASSERT_EQ(decompress(good), read_bytes(testing::fixture_folder() / "brand/styles/fonts/Sample.woff2"));
+    ASSERT_EQ(decompress(good), testing::read_text(testing::fixture_folder() / "brand/styles/fonts/Sample.woff2"));
 
     const std::string cases[] = {
         good.substr(0, good.size() - 1),  // ends early
