@@ -85,16 +85,32 @@ void compress(const fs::path& input, const fs::path& output) {
     write_file(output, compressed);
 }
 
-std::string script_hash_source(const fs::path& script) {
-    const std::string bytes = read_file(script);
+std::string sha256(const fs::path& file) {
+    const std::string bytes = read_file(file);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digest_size = 0;
     if (!EVP_Digest(bytes.data(), bytes.size(), digest, &digest_size, EVP_sha256(), nullptr))
-        fail("cannot hash " + script.string());
-    std::string base64(4 * ((digest_size + 2) / 3) + 1, '\0');
+        fail("cannot hash " + file.string());
+    return std::string(reinterpret_cast<const char*>(digest), digest_size);
+}
+
+std::string script_hash_source(const fs::path& script) {
+    const std::string digest = sha256(script);
+    std::string base64(4 * ((digest.size() + 2) / 3) + 1, '\0');
     base64.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()),
-                                                           digest, static_cast<int>(digest_size))));
+                                                           reinterpret_cast<const unsigned char*>(digest.data()),
+                                                           static_cast<int>(digest.size()))));
     return "'sha256-" + base64 + "'";
+}
+
+std::string hex(std::string_view bytes) {
+    std::string text;
+    for (const char c : bytes) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
+        text += pair;
+    }
+    return text;
 }
 
 // A C++ string literal of any bytes; octal escapes, which end after three
@@ -142,13 +158,15 @@ std::string symbol_prefix(const std::string& function) {
 }
 
 // One read-only section holding each file between a start symbol and the
-// next; hidden, so that the references stay inside the executable.
+// next; hidden, so that the references stay inside the executable. Each
+// file's digest stands in the text, so that a compiler cache, which never
+// reads the included files, sees new bytes as a new source.
 std::string assembly_block(const std::string& prefix, const std::vector<fs::path>& files) {
     std::string assembly = ".pushsection .rodata." + prefix + ",\"a\",@progbits\n";
     for (std::size_t index = 0; index < files.size(); ++index) {
         const std::string symbol = prefix + "_" + std::to_string(index);
-        assembly += ".balign 16\n.globl " + symbol + "\n.hidden " + symbol + "\n" + symbol + ":\n" +
-                    incbin_line(files[index]);
+        assembly += "# sha256 " + hex(sha256(files[index])) + "\n.balign 16\n.globl " + symbol + "\n.hidden " +
+                    symbol + "\n" + symbol + ":\n" + incbin_line(files[index]);
     }
     assembly += ".popsection\n";
     return "asm(" + cpp_literal(assembly) + ");\n";
