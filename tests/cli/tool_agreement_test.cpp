@@ -17,8 +17,9 @@ namespace vantrel::cli {
 namespace {
 
 std::vector<std::string> golden_catalogue_names() {
-    const auto path =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "tools" / "golden" / "tool_catalog.json";
+    // A relative __FILE__ is relative to the build folder, where the compiler ran, not to where tests run.
+    const auto source = std::filesystem::path(VANTREL_BINARY_DIR) / __FILE__;
+    const auto path = source.parent_path().parent_path() / "tools" / "golden" / "tool_catalog.json";
     const Json catalog = MUST(read_json_file(path));
     std::vector<std::string> names;
     for (const Json& descriptor : catalog) names.push_back(descriptor["name"].get<std::string>());
