@@ -11,6 +11,7 @@
 
 #include "app_config/application_assets.h"
 #include "app_config/embedded_asset_store.h"
+#include "base/files.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/text_files.h"
 
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     testing::write_text(file, *bytes);
 
     const Run embedded = measure(seconds, bytes->size(), [&] { return *store.find_asset(font.path); });
-    const Run from_file = measure(seconds, bytes->size(), [&] { return testing::read_text(file); });
+    const Run from_file = measure(seconds, bytes->size(), [&] { return MUST(read_file_bytes(file)); });
 
     std::printf("%.*s: %zu bytes, %zu compressed\n", static_cast<int>(font.path.size()), font.path.data(),
                 bytes->size(), font.compressed_size);
