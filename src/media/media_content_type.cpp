@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "base/ascii_case.h"
+
 namespace vantrel::media {
 
 std::string_view media_content_type(const std::filesystem::path& path) {
@@ -19,9 +21,7 @@ std::string_view media_content_type(const std::filesystem::path& path) {
     const auto dot = name.rfind('.');
     // A leading dot starts a hidden name, not an extension.
     if (dot == std::string::npos || dot == 0) return fallback;
-    std::string extension = name.substr(dot + 1);
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string extension = ascii_lowercase(std::string_view(name).substr(dot + 1));
     for (const auto& [key, type] : types)
         if (key == extension) return type;
     return fallback;

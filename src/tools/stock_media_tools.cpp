@@ -1,11 +1,17 @@
-// Stock media from online providers. The online media subsystem is not part
-// of this build yet: every body says so.
+// Stock media from online providers. Only the provider list is built so
+// far; the search and the downloads answer that this version lacks them.
 
+#include "online/stock_provider_list.h"
 #include "tools/result_schemas.h"
 #include "tools/tool_groups.h"
 
 namespace vantrel::tools {
 namespace {
+
+// Any arguments are ignored; the credentials may be read from the Secret Service.
+ToolResult list_stock_providers_tool(ToolCall&) {
+    co_return Result<Json>(co_await run_blocking([] { return online::list_stock_providers(); }));
+}
 
 Json search_input_schema(const SharedSchemaNodes& nodes) {
     Json providers = schema_node({{"type", "array"},
@@ -87,7 +93,7 @@ std::vector<ToolDefinition> stock_media_tools(const SharedSchemaNodes& nodes) {
         .input_schema = no_arguments_schema(),
         .read_only = true,
         .result_schema = stock_providers_result_schema(),
-        .body = tool_not_available,
+        .body = list_stock_providers_tool,
     });
     tools.push_back({
         .name = "search_online_assets",

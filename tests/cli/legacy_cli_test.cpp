@@ -6,6 +6,7 @@
 #include "base/json.h"
 #include "tests/support/imported_clip.h"
 #include "tests/support/media_files.h"
+#include "tests/support/online/in_memory_credential_store.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scripted_ffmpeg.h"
@@ -51,6 +52,22 @@ TEST_F(LegacyCli, WordsPrintTheirOutputsAndFailuresAsErrorObjects) {
         EXPECT_EQ(finished.out, c.out) << c.args.front();
         EXPECT_EQ(finished.err, c.err) << c.args.front();
     }
+}
+
+TEST_F(LegacyCli, StockProvidersShowThatAVariableHoldsACredentialButNeverTheCredential) {
+    // No session bus: the keyring of whoever runs the tests stays out of it.
+    ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home_.root() / "no-bus").string());
+    StockVariablesUnset variables;
+    ScopedEnv key("VANTREL_STOCK_PIXABAY_API_KEY", "  k-secret  ");
+    const Finished listed = run_program({"tool", "list_stock_providers"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out.find("k-secret"), std::string::npos) << listed.out;
+    const Json list = MUST(parse_json(listed.out));
+    std::vector<std::string> providers;
+    for (const Json& entry : list) providers.push_back(entry["provider"]);
+    EXPECT_EQ(providers, (std::vector<std::string>{"openverse", "pexels", "pixabay", "unsplash", "freesound"}));
+    EXPECT_EQ(list[2]["hasApiKey"], true);
+    EXPECT_EQ(list[1]["hasApiKey"], false);
 }
 
 TEST_F(LegacyCli, EveryLegacyWordCreatesTheDataDirectoryFirst) {

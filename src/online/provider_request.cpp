@@ -1,0 +1,56 @@
+#include "online/provider_request.h"
+
+#include <boost/url/parse.hpp>
+
+#include "online/stock_provider_hosts.h"
+
+namespace vantrel::online {
+namespace {
+
+// What HTTP allows in a header value: no control character but the tab.
+bool is_valid_header_value(std::string_view value) {
+    for (const char byte : value) {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
+    }
+    return true;
+}
+
+std::string authorization_value(const StockCredentials& credentials) {
+    const std::string& provider = credentials.provider;
+    if (provider == "pexels") return credentials.api_key;
+    if (provider == "unsplash") return "Client-ID " + credentials.api_key;
+    if (provider == "freesound")
+        return credentials.access_token.empty() ? "Token " + credentials.api_key
+                                                : "Bearer " + credentials.access_token;
+    return {};  // openverse sends none; pixabay's key travels in the query
+}
+
+Result<boost::urls::url> resolve_against_base(std::string_view base_address, std::string_view path) {
+    const auto base = boost::urls::parse_uri(base_address);
+    if (!base) return Error(base.error().message());
+    const auto reference = boost::urls::parse_uri_reference(path);
+    if (!reference) return Error(reference.error().message());
+    boost::urls::url resolved;
+    if (const auto outcome = boost::urls::resolve(*base, *reference, resolved); !outcome)
+        return Error(outcome.error().message());
+    return resolved;
+}
+
+}  // namespace
+
+Result<ProviderRequest> build_provider_request(const StockCredentials& credentials, std::string_view path,
+                                               const QueryPairs& query) {
+    const StockProviderHosts* hosts = stock_provider_hosts(credentials.provider);
+    if (!hosts) return Error("未知素材平台");
+    ProviderRequest request{.url = TRY(resolve_against_base(hosts->base_address, path))};
+    if (credentials.provider == "pixabay") append_form_pairs(request.url, {{"key", credentials.api_key}});
+    const std::string authorization = authorization_value(credentials);
+    if (!is_valid_header_value(authorization)) return Error("平台凭据格式无效");
+    if (!authorization.empty()) request.headers.emplace_back("Authorization", authorization);
+    if (credentials.provider == "unsplash") request.headers.emplace_back("Accept-Version", "v1");
+    append_form_pairs(request.url, query);
+    return request;
+}
+
+}  // namespace vantrel::online
