@@ -1,5 +1,6 @@
 #include "base/executable_path.h"
 
+#include <cerrno>
 #include <system_error>
 
 #include "base/process_hook.h"
@@ -12,9 +13,16 @@ constinit ProcessHook<std::filesystem::path> directory_override;
 }  // namespace
 
 std::optional<std::filesystem::path> current_executable_path() {
+    auto path = read_current_executable_path();
+    if (!path.ok()) return std::nullopt;
+    return std::move(*path);
+}
+
+Result<std::filesystem::path> read_current_executable_path() {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || path.empty()) return std::nullopt;
+    if (error) return Error(error.message());
+    if (path.empty()) return Error::from_errno(ENOENT);
     return path;
 }
 

@@ -5,10 +5,14 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/result.h"
+
 namespace vantrel {
 
 // The running executable, from the link in procfs; none when unreadable.
 std::optional<std::filesystem::path> current_executable_path();
+// The same, or the system's error text when the link cannot be read.
+Result<std::filesystem::path> read_current_executable_path();
 
 // The folder that holds the running executable, or the folder set with
 // set_executable_directory_for_testing.

@@ -87,4 +87,9 @@ Result<void> write_json_atomically(const std::filesystem::path& target, const Js
 
 std::string path_display(const std::filesystem::path& path) { return lossy_utf8(path.native()); }
 
+bool names_regular_file(const std::filesystem::path& path) noexcept {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
 }  // namespace vantrel

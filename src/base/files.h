@@ -47,4 +47,7 @@ Result<void> sync_file(int fd);
 // The path as UTF-8 text for messages, invalid sequences replaced.
 std::string path_display(const std::filesystem::path& path);
 
+// `path` names a regular file once links are followed; any failure is false.
+bool names_regular_file(const std::filesystem::path& path) noexcept;
+
 }  // namespace vantrel

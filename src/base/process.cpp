@@ -80,7 +80,7 @@ private:
 
 class SpawnAttributes {
 public:
-    SpawnAttributes() {
+    explicit SpawnAttributes(bool new_process_group) {
         ::posix_spawnattr_init(&attributes_);
         // Ignored signals survive exec: give the child SIGPIPE's default
         // back, and no blocked signals.
@@ -91,7 +91,12 @@ public:
         sigset_t empty;
         sigemptyset(&empty);
         ::posix_spawnattr_setsigmask(&attributes_, &empty);
-        ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+        if (new_process_group) {
+            ::posix_spawnattr_setpgroup(&attributes_, 0);
+            flags |= POSIX_SPAWN_SETPGROUP;
+        }
+        ::posix_spawnattr_setflags(&attributes_, flags);
     }
     ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
     const posix_spawnattr_t* get() const { return &attributes_; }
@@ -179,7 +184,7 @@ Result<ChildProcess> ChildProcess::spawn(const asio::any_io_executor& executor, 
     std::vector<char*> argv = pointers_of(argv_texts);
     std::vector<char*> envp = pointers_of(env_texts);
 
-    SpawnAttributes attributes;
+    SpawnAttributes attributes(spec.new_process_group);
     pid_t pid = -1;
     const bool search_path = spec.program.native().find('/') == std::string::npos;
     const int rc = search_path
@@ -224,6 +229,14 @@ Result<void> ChildProcess::send_signal(int signal) {
     // An unreaped child keeps its id, so this never reaches a stranger.
     if (pid_ <= 0 || status_) return {};
     if (::kill(pid_, signal) != 0 && errno != ESRCH) return Error::from_errno(errno);
+    return {};
+}
+
+Result<void> ChildProcess::signal_group(int signal) {
+    // While the leader is unreaped its pid cannot name another group.
+    if (pid_ <= 0 || status_) return {};
+    if (::getpgid(pid_) != pid_) return Error("子进程不是进程组组长");
+    if (::kill(-pid_, signal) != 0 && errno != ESRCH) return Error::from_errno(errno);
     return {};
 }
 

@@ -45,6 +45,9 @@ struct ProcessSpec {
     StreamMode stdin_mode = StreamMode::null;
     StreamMode stdout_mode = StreamMode::pipe;
     StreamMode stderr_mode = StreamMode::pipe;
+    // The child leads a new process group whose id is its pid, so that one
+    // signal reaches whatever it starts in turn.
+    bool new_process_group = false;
 };
 
 using Pipe = asio::posix::stream_descriptor;
@@ -76,6 +79,10 @@ public:
     Result<void> send_signal(int signal);
     Result<void> terminate();  // SIGTERM
     Result<void> kill();       // SIGKILL
+    // Sends `signal` to the process group the child leads (see
+    // ProcessSpec::new_process_group) while the child is not reaped; fails
+    // when the child does not lead its group.
+    Result<void> signal_group(int signal);
 
     // Waits for the child to exit without blocking a thread, then reaps it.
     // After the first success, returns the same status at once.

@@ -1,6 +1,10 @@
 #include "cli/agent_services.h"
 
+#include <unistd.h>
+
+#include "agent/agent_catalog.h"
 #include "base/env.h"
+#include "base/files.h"
 #include "base/number_parse.h"
 #include "base/unicode.h"
 #include "cli/cli_values.h"
@@ -17,7 +21,10 @@ Task<Result<void>> run_agent_command(const std::vector<std::string>& words) {
         if (const std::string* cursor = word_at(words, 3)) CO_TRY(parse_u64(*cursor));
         co_return Error("Agent conversations are not built yet");
     }
-    if (second && *second == "status") co_return Error("Agent catalogue is not built yet");
+    if (second && *second == "status") {
+        const Json catalogue = co_await run_blocking([] { return agent::agents(); });
+        co_return write_all(STDOUT_FILENO, to_compact_json(catalogue) + "\n");
+    }
     if (!word_at(words, 2)) co_return Error("需要项目 ID");
     if (!second) co_return Error("需要 Agent 名称");
     if (!word_at(words, 3)) co_return Error("需要消息");

@@ -1,7 +1,8 @@
 #pragma once
-// What the command line needs of the agent subsystems, which this build does
-// not have yet: no agent turn ever runs, so there is nothing to cancel, and
-// the agent words are refused after their arguments are checked.
+// What the command line needs of the agent subsystems. "agent status" prints
+// the agent catalogue; agent turns are not built yet: none ever runs, so
+// there is nothing to cancel, and the other agent words are refused after
+// their arguments are checked.
 
 #include <string>
 #include <vector>

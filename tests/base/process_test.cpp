@@ -5,6 +5,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <set>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include "base/process.h"
 #include "base/runtime.h"
 #include "tests/support/child_processes.h"
+#include "tests/support/poll_until.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/text_files.h"
@@ -162,6 +165,60 @@ TEST(ChildProcess, TerminateEndsTheChildWithSigterm) {
         co_return co_await child.wait();
     };
     EXPECT_EQ(MUST(block_on(task())).signal, SIGTERM);
+}
+
+// Orphans of this test process's children are handed to it, so that a
+// grandchild can be reaped and shown gone.
+class AdoptedOrphans {
+public:
+    AdoptedOrphans() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~AdoptedOrphans() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    static bool reap(pid_t pid) {
+        return testing::poll_until([pid] {
+            int status = 0;
+            return ::waitpid(pid, &status, WNOHANG) == pid;
+        });
+    }
+};
+
+TEST(ChildProcess, ANewGroupIsLedByTheChildAndOneSignalStopsItAll) {
+    AdoptedOrphans adopted;
+    testing::TempDir dir;
+    const fs::path grandchild_file = dir.path() / "grandchild";
+    ProcessSpec spec = shell("/bin/sleep 300 & echo $! > '" + grandchild_file.string() + "'; exec /bin/sleep 300");
+    spec.stdout_mode = StreamMode::null;
+    spec.stderr_mode = StreamMode::null;
+    spec.new_process_group = true;
+    pid_t child_pid = -1;
+    pid_t grandchild = -1;
+    auto task = [&]() -> Task<Result<ExitStatus>> {
+        const auto executor = co_await asio::this_coro::executor;
+        auto child = CO_TRY(ChildProcess::spawn(executor, spec));
+        child_pid = *child.pid();
+        grandchild = testing::wait_for_pid_file(grandchild_file);
+        EXPECT_EQ(::getpgid(child_pid), child_pid);
+        EXPECT_EQ(::getpgid(grandchild), child_pid);
+        EXPECT_NE(::getpgrp(), child_pid);
+        CO_TRY(child.signal_group(SIGTERM));
+        co_return co_await child.wait();
+    };
+    EXPECT_EQ(MUST(block_on(task())).signal, SIGTERM);
+    ASSERT_GT(grandchild, 0);
+    EXPECT_TRUE(AdoptedOrphans::reap(grandchild));
+    EXPECT_TRUE(testing::reaped_and_gone(child_pid));
+    EXPECT_TRUE(testing::reaped_and_gone(grandchild));
+}
+
+TEST(ChildProcess, AChildInOurGroupRefusesAGroupSignal) {
+    auto task = []() -> Task<Result<void>> {
+        const auto executor = co_await asio::this_coro::executor;
+        auto child = CO_TRY(ChildProcess::spawn(executor, ProcessSpec{.program = "/bin/sleep", .args = {"30"}}));
+        EXPECT_EQ(::getpgid(*child.pid()), ::getpgrp());
+        co_return child.signal_group(SIGTERM);
+    };
+    const Result<void> signalled = block_on(task());
+    ASSERT_FALSE(signalled.ok());
+    EXPECT_EQ(signalled.error().message(), "子进程不是进程组组长");
 }
 
 TEST(Runtime, CancellingATaskKillsItsChild) {

@@ -10,8 +10,10 @@
 #include "tests/support/poll_until.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scripted_ffmpeg.h"
+#include "tests/support/shell_script.h"
 #include "tests/support/spawned_program.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::testing {
 namespace {
@@ -68,6 +70,26 @@ TEST_F(LegacyCli, StockProvidersShowThatAVariableHoldsACredentialButNeverTheCred
     EXPECT_EQ(providers, (std::vector<std::string>{"openverse", "pexels", "pixabay", "unsplash", "freesound"}));
     EXPECT_EQ(list[2]["hasApiKey"], true);
     EXPECT_EQ(list[1]["hasApiKey"], false);
+}
+
+TEST_F(LegacyCli, AgentStatusPrintsTheCatalogueOnOneLine) {
+    TempDir empty_bin;
+    ScopedEnv path("PATH", empty_bin.path().string());
+    const Finished bare = run_program({"agent", "status"});
+    EXPECT_EQ(bare.status, 0) << bare.err;
+    EXPECT_EQ(bare.out, R"([{"id":"viz","available":true,"detail":"内置 Ziz · 使用 Vantrel 账户额度"},)"
+                        R"({"id":"codex","available":false,"detail":"需要 codex-acp 适配器及 Codex 登录"},)"
+                        R"({"id":"claude","available":false,"detail":"需要 claude-agent-acp 适配器及 Claude 登录"},)"
+                        R"({"id":"kimi","available":false,"detail":"需要 Kimi CLI，使用 kimi acp"}])"
+                        "\n");
+
+    const auto claude = write_script(empty_bin.path() / "claude-agent-acp", "exit 0");
+    write_text(home_.data_dir() / "settings.json", R"({"claudeAcpPath":")" + claude.string() + R"("})");
+    const Finished configured = run_program({"agent", "status"});
+    EXPECT_EQ(configured.status, 0) << configured.err;
+    const Json list = MUST(parse_json(configured.out.substr(0, configured.out.size() - 1)));
+    EXPECT_EQ(to_compact_json(list[2]),
+              R"({"id":"claude","available":true,"detail":"ACP · )" + claude.string() + R"("})");
 }
 
 TEST_F(LegacyCli, EveryLegacyWordCreatesTheDataDirectoryFirst) {

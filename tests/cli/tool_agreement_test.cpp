@@ -12,6 +12,7 @@
 #include "cli/command_table.h"
 #include "tests/support/golden_file.h"
 #include "tools/tool_catalog.h"
+#include "tests/support/golden_file.h"
 
 namespace vantrel::cli {
 namespace {
