@@ -11,15 +11,15 @@
 
 #include "base/files.h"
 #include "cli/command_table.h"
+#include "tests/support/golden_file.h"
 #include "tools/tool_catalog.h"
 
 namespace vantrel::cli {
 namespace {
 
 std::vector<std::string> golden_catalogue_names() {
-    const auto path =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "tools" / "golden" / "tool_catalog.json";
-    const Json catalog = MUST(read_json_file(path));
+    // Not beside __FILE__: a compiler cache may make that path relative.
+    const Json catalog = MUST(read_json_file(testing::golden_file_path("tool_catalog.json")));
     std::vector<std::string> names;
     for (const Json& descriptor : catalog) names.push_back(descriptor["name"].get<std::string>());
     return names;
