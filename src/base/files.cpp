@@ -1,6 +1,7 @@
 #include "base/files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
@@ -12,13 +13,13 @@
 
 namespace vantrel {
 
-Result<std::string> read_file_bytes(const std::filesystem::path& path) {
-    return read_file_prefix(path, std::numeric_limits<std::size_t>::max());
-}
+namespace {
 
-Result<std::string> read_file_prefix(const std::filesystem::path& path, std::size_t limit) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Error::from_errno(errno);
+// No JSON record of this program comes near this; it only bounds memory.
+constexpr std::uint64_t kMaxJsonFileBytes = 512ull << 20;
+
+// Reads up to `limit` bytes of `fd` and closes it.
+Result<std::string> read_and_close(int fd, std::size_t limit) {
     std::string bytes;
     char buffer[65536];
     while (bytes.size() < limit) {
@@ -36,8 +37,51 @@ Result<std::string> read_file_prefix(const std::filesystem::path& path, std::siz
     return bytes;
 }
 
+}  // namespace
+
+Result<std::string> read_file_bytes(const std::filesystem::path& path) {
+    return read_file_prefix(path, std::numeric_limits<std::size_t>::max());
+}
+
+Result<std::string> read_file_prefix(const std::filesystem::path& path, std::size_t limit) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Error::from_errno(errno);
+    return read_and_close(fd, limit);
+}
+
+Result<std::string> read_regular_file(const std::filesystem::path& path, std::uint64_t limit) {
+    // Non-blocking, so that opening a FIFO does not wait for a writer; the
+    // type is then checked on what was opened, not on the name.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return Error::from_errno(errno);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        return Error::from_errno(saved);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        // A folder fails as reading it would.
+        if (S_ISDIR(status.st_mode)) return Error::from_errno(EISDIR);
+        return Error("不是普通文件：" + path_display(path));
+    }
+    const auto too_large = [&] {
+        return Error("文件过大（超过 " + std::to_string(limit >> 20) + " MiB）：" + path_display(path));
+    };
+    if (static_cast<std::uint64_t>(status.st_size) > limit) {
+        ::close(fd);
+        return too_large();
+    }
+    // One byte past the limit tells a file that grew while it was read.
+    const std::size_t cap = static_cast<std::size_t>(std::min<std::uint64_t>(limit, SIZE_MAX - 1)) + 1;
+    std::string bytes = TRY(read_and_close(fd, cap));
+    if (bytes.size() > limit) return too_large();
+    return bytes;
+}
+
 Result<Json> read_json_file(const std::filesystem::path& path) {
-    const std::string bytes = TRY(read_file_bytes(path));
+    const std::string bytes = TRY(read_regular_file(path, kMaxJsonFileBytes));
     return parse_json(bytes);
 }
 

@@ -3,6 +3,7 @@
 // the complete old file or the complete new one.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +18,10 @@ namespace vantrel {
 Result<std::string> read_file_bytes(const std::filesystem::path& path);
 // The file's first `limit` bytes (all of a shorter file).
 Result<std::string> read_file_prefix(const std::filesystem::path& path, std::size_t limit);
+// A regular file (checked on the opened descriptor: a link to a device or a
+// FIFO is refused without blocking) of at most `limit` bytes.
+Result<std::string> read_regular_file(const std::filesystem::path& path, std::uint64_t limit);
+// The JSON document in a regular file of at most 512 MiB.
 Result<Json> read_json_file(const std::filesystem::path& path);
 
 // The target with the extension of its file name replaced by `temp_name`

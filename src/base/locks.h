@@ -1,6 +1,7 @@
 #pragma once
 // Locks between processes. A directory lock is a folder made with mkdir and
-// removed on release; a file lock is an flock on a file that is never
+// removed on release; it records its owner inside ("owner.json"), so that a
+// lock left by a process that died can be taken over; a file lock is an flock on a file that is never
 // deleted (flock, unlike fcntl locks, also excludes two opens in one process).
 
 #include <filesystem>
@@ -14,6 +15,11 @@ class DirectoryLock {
 public:
     // nullopt when the folder exists already (someone holds the lock).
     static Result<std::optional<DirectoryLock>> try_create(const std::filesystem::path& path);
+    // Removes the lock folder when its recorded owner is provably gone
+    // (process_provably_gone); true when it did. A lock without a readable
+    // owner, or with a live one, is left alone. Waiters that do this take
+    // turns, so that none removes a lock another has just taken.
+    static Result<bool> remove_abandoned(const std::filesystem::path& path);
 
     DirectoryLock(DirectoryLock&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
     DirectoryLock& operator=(DirectoryLock&&) = delete;

@@ -25,6 +25,11 @@ bool path_starts_with(const std::filesystem::path& path, const std::filesystem::
     return std::equal(base_parts.begin(), base_parts.end(), path_parts.begin());
 }
 
+Result<std::filesystem::path> path_from_text(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) return Error("路径不能包含空字符");
+    return std::filesystem::path(text);
+}
+
 Result<std::filesystem::path> canonical_path(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::path canonical = std::filesystem::canonical(path, ec);

@@ -20,6 +20,10 @@ std::vector<std::string_view> path_components(std::string_view text);
 // "/a/bc" does not lie under "/a/b".
 bool path_starts_with(const std::filesystem::path& path, const std::filesystem::path& base);
 
+// The text as a path. The system reads a path only up to a NUL, so a text
+// holding one ("clip.mp4\0.txt" names "clip.mp4") is refused.
+Result<std::filesystem::path> path_from_text(std::string_view text);
+
 // The absolute path with every link, "." and ".." resolved; the path must exist.
 Result<std::filesystem::path> canonical_path(const std::filesystem::path& path);
 

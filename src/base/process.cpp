@@ -2,18 +2,25 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <set>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/system/system_error.hpp>
+
+#include "base/executable_path.h"
 
 extern char** environ;
 
@@ -153,6 +160,83 @@ std::vector<char*> pointers_of(std::vector<std::string>& texts) {
     return pointers;
 }
 
+// Children not yet reaped, for the last step before exit. Never destroyed:
+// an owner may drop its child during static destruction.
+struct LiveChildren {
+    std::mutex mutex;
+    std::set<pid_t> pids;
+    bool closed = false;
+};
+
+LiveChildren& live_children() {
+    static LiveChildren* instance = new LiveChildren;
+    return *instance;
+}
+
+// waitpid, with the child forgotten in the same step it is reaped: nobody
+// signals an id after it was freed for reuse.
+pid_t waitpid_registered(pid_t pid, int* status, int options) {
+    LiveChildren& live = live_children();
+    pid_t reaped = -1;
+    int error = 0;
+    {
+        const std::lock_guard lock(live.mutex);
+        reaped = ::waitpid(pid, status, options);
+        error = errno;
+        if (reaped == pid) live.pids.erase(pid);
+    }
+    errno = error;
+    return reaped;
+}
+
+// The first executable regular file named `name` along this process's PATH,
+// as posix_spawnp would find it.
+Result<std::filesystem::path> search_path_for(const std::filesystem::path& name) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/bin:/usr/bin";
+    int failure = ENOENT;
+    for (;;) {
+        const std::size_t colon = std::min(rest.find(':'), rest.size());
+        const std::string_view entry = rest.substr(0, colon);
+        const std::filesystem::path candidate = std::filesystem::path(entry.empty() ? "." : entry) / name;
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+            failure = EACCES;
+        }
+        if (colon == rest.size()) return Error::from_errno(failure);
+        rest.remove_prefix(colon + 1);
+    }
+}
+
+// What to start: the program itself, or the lifeline program that arms the
+// parent-death signal and then becomes it. The lifeline gets a checked
+// path, so that a missing program fails here as posix_spawn would fail.
+struct LaunchPlan {
+    std::filesystem::path program;
+    std::vector<std::string> argv;
+};
+
+Result<LaunchPlan> plan_launch(const ProcessSpec& spec) {
+    LaunchPlan plan{.program = spec.program, .argv = {spec.program.string()}};
+    const auto directory = spec.die_with_parent ? executable_directory() : std::nullopt;
+    const std::filesystem::path lifeline = directory ? *directory / kLifelineProgramName : std::filesystem::path();
+    if (!lifeline.empty() && ::access(lifeline.c_str(), X_OK) == 0) {
+        std::filesystem::path target = spec.program;
+        if (target.native().find('/') == std::string::npos) {
+            target = TRY(search_path_for(target));
+        } else {
+            struct stat info {};
+            if (::stat(target.c_str(), &info) != 0) return Error::from_errno(errno);
+            if (!S_ISREG(info.st_mode) || ::access(target.c_str(), X_OK) != 0) return Error::from_errno(EACCES);
+        }
+        plan.program = lifeline;
+        plan.argv = {lifeline.string(), std::to_string(::getpid()), target.string()};
+    }
+    plan.argv.insert(plan.argv.end(), spec.args.begin(), spec.args.end());
+    return plan;
+}
+
 ExitStatus decode_wait_status(int status) {
     if (WIFSIGNALED(status)) return ExitStatus{.code = -1, .signal = WTERMSIG(status)};
     return ExitStatus{.code = WEXITSTATUS(status), .signal = 0};
@@ -177,19 +261,18 @@ Result<ChildProcess> ChildProcess::spawn(const asio::any_io_executor& executor, 
     if (const int rc = ::posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1); rc != 0)
         return Error::from_errno(rc);
 
-    std::vector<std::string> argv_texts;
-    argv_texts.push_back(spec.program.string());
-    argv_texts.insert(argv_texts.end(), spec.args.begin(), spec.args.end());
+    LaunchPlan launch = TRY(plan_launch(spec));
+    std::vector<std::string>& argv_texts = launch.argv;
     std::vector<std::string> env_texts = child_environment(spec);
     std::vector<char*> argv = pointers_of(argv_texts);
     std::vector<char*> envp = pointers_of(env_texts);
 
     SpawnAttributes attributes(spec.new_process_group);
     pid_t pid = -1;
-    const bool search_path = spec.program.native().find('/') == std::string::npos;
+    const bool search_path = launch.program.native().find('/') == std::string::npos;
     const int rc = search_path
-        ? ::posix_spawnp(&pid, spec.program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data())
-        : ::posix_spawn(&pid, spec.program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data());
+        ? ::posix_spawnp(&pid, launch.program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data())
+        : ::posix_spawn(&pid, launch.program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data());
     if (rc != 0) return Error::from_errno(rc);
 
     // Through syscall(2): glibc 2.36's header lacks C linkage for C++.
@@ -200,6 +283,18 @@ Result<ChildProcess> ChildProcess::spawn(const asio::any_io_executor& executor, 
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         return Error::from_errno(saved);
+    }
+    {
+        LiveChildren& live = live_children();
+        const std::lock_guard lock(live.mutex);
+        if (live.closed) {
+            ::kill(pid, SIGKILL);
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+            ::close(pidfd);
+            return Error("程序正在退出，不再启动子进程");
+        }
+        live.pids.insert(pid);
     }
     auto wrap = [&](OwnedFd& fd) { return fd.get() >= 0 ? Pipe(executor, fd.release()) : Pipe(executor); };
     return ChildProcess(pid, Pipe(executor, pidfd), wrap(parent_in), wrap(parent_out), wrap(parent_err));
@@ -217,7 +312,7 @@ ChildProcess::~ChildProcess() {
     if (pid_ <= 0 || status_) return;
     ::kill(pid_, SIGKILL);
     int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
+    while (waitpid_registered(pid_, &status, 0) < 0 && errno == EINTR) {}
 }
 
 std::optional<pid_t> ChildProcess::pid() const noexcept {
@@ -246,7 +341,7 @@ Result<void> ChildProcess::kill() { return send_signal(SIGKILL); }
 Result<ExitStatus> ChildProcess::reap(int options) {
     int status = 0;
     for (;;) {
-        const pid_t reaped = ::waitpid(pid_, &status, options);
+        const pid_t reaped = waitpid_registered(pid_, &status, options);
         if (reaped == pid_) break;
         if (reaped == 0) return Error("子进程仍在运行");
         if (errno != EINTR) return Error::from_errno(errno);
@@ -269,7 +364,7 @@ Result<std::optional<ExitStatus>> ChildProcess::try_wait() {
     if (pid_ <= 0) return Error("子进程不存在");
     int status = 0;
     for (;;) {
-        const pid_t reaped = ::waitpid(pid_, &status, WNOHANG);
+        const pid_t reaped = waitpid_registered(pid_, &status, WNOHANG);
         if (reaped == 0) return std::optional<ExitStatus>();
         if (reaped == pid_) break;
         if (errno != EINTR) return Error::from_errno(errno);
@@ -333,6 +428,32 @@ Task<Result<CapturedOutput>> run_process(ProcessSpec spec, CaptureLimits limits)
     output.stderr_total = err.total();
     output.stderr_bytes = std::move(err).take();
     co_return output;
+}
+
+void stop_all_children() {
+    std::vector<pid_t> pids;
+    {
+        LiveChildren& live = live_children();
+        const std::lock_guard lock(live.mutex);
+        live.closed = true;
+        pids.assign(live.pids.begin(), live.pids.end());
+        // Under the lock, so that no owner frees an id between the copy
+        // and its kill.
+        for (const pid_t pid : pids) ::kill(pid, SIGKILL);
+    }
+    // Waited for without being collected: the ids stay taken, and a dying
+    // child rarely needs more than milliseconds. A child stuck in the kernel
+    // does not hold the exit for longer than the deadline.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (const pid_t pid : pids) {
+        for (;;) {
+            siginfo_t info{};
+            const int rc = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+            if (rc != 0 ? errno != EINTR : info.si_pid == pid) break;
+            if (std::chrono::steady_clock::now() >= deadline) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
 }
 
 bool process_exists(pid_t pid) noexcept { return pid > 0 && ::kill(pid, 0) == 0; }

@@ -48,7 +48,16 @@ struct ProcessSpec {
     // The child leads a new process group whose id is its pid, so that one
     // signal reaches whatever it starts in turn.
     bool new_process_group = false;
+    // The kernel kills the child (SIGKILL) when this program dies, even by
+    // SIGKILL: it starts through the lifeline program beside this one
+    // (kLifelineProgramName), which sets PR_SET_PDEATHSIG and then becomes
+    // the program. The signal follows the spawning thread, so such children
+    // are started only from threads that live as long as the process (the
+    // runtime's). Without the lifeline program the child starts directly.
+    bool die_with_parent = false;
 };
+
+inline constexpr const char* kLifelineProgramName = "vantrel-lifeline";
 
 using Pipe = asio::posix::stream_descriptor;
 
@@ -154,6 +163,11 @@ struct CapturedOutput {
 // stdout and stderr modes are forced to pipes). Cancelling the awaiting task
 // kills and reaps the child.
 Task<Result<CapturedOutput>> run_process(ProcessSpec spec, CaptureLimits limits = {});
+
+// The last step before the process exits: every child not yet reaped is
+// killed and waited for until it has died (its owner may still collect its
+// status), and no child starts after this.
+void stop_all_children();
 
 // Signal 0 can be sent to `pid`: it exists and this process may signal it.
 bool process_exists(pid_t pid) noexcept;

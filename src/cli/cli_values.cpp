@@ -4,6 +4,8 @@
 #include <climits>
 #include <unistd.h>
 
+#include "base/paths.h"
+
 namespace vantrel::cli {
 
 Result<std::uint64_t> require_number(std::optional<std::uint64_t> value, std::string_view message) {
@@ -17,7 +19,7 @@ Result<Json> require_value_cli(std::optional<Json> value, std::string_view messa
 }
 
 Result<std::filesystem::path> make_absolute_path(std::string_view text) {
-    if (text.starts_with('/')) return std::filesystem::path(text);
+    if (text.starts_with('/')) return path_from_text(text);
     // getcwd rather than current_path: no exception, and the text is kept
     // as given ("../x" stays).
     char buffer[PATH_MAX];
@@ -25,7 +27,7 @@ Result<std::filesystem::path> make_absolute_path(std::string_view text) {
     std::string joined(buffer);
     if (!joined.ends_with('/')) joined += '/';
     joined += text;
-    return std::filesystem::path(joined);
+    return path_from_text(joined);
 }
 
 const std::string* word_at(const std::vector<std::string>& words, std::size_t index) {

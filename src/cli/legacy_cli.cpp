@@ -31,13 +31,13 @@ Result<void> print_pretty(const Json& value) { return print_line(to_pretty_json(
 Result<void> print_compact(const Json& value) { return print_line(to_compact_json(value)); }
 
 // Polls the record of a job that a tool started until it leaves "running";
-// only an interruption ends the wait early.
+// only an interruption ends the wait early. A job whose process died is
+// found interrupted, as the listing finds it.
 Task<Result<Json>> wait_for_started_job(const Json& started) {
     std::string job_id(CO_TRY(require_string_field(started, "id")));
     for (;;) {
         co_await sleep_for(kJobPollInterval);
-        const auto path = CO_TRY(media::job_file_path(job_id));
-        Result<Json> read = co_await run_blocking([&] { return read_json_file(path); });
+        Result<Json> read = co_await run_blocking([&] { return media::read_job_record(job_id); });
         Json record = CO_TRY(std::move(read));
         if (string_member_equals(record, "status", "running")) continue;
         if (string_member_equals(record, "status", "done")) co_return record;

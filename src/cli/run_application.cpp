@@ -103,9 +103,10 @@ void run_application(int argc, char** argv) {
     }
     shut_down_runtime();
     // A job this run started and did not see to the end (a timed-out wait)
-    // goes with the process: dropped tasks do not stop their children. After
-    // the shut-down no task is left to start another child.
-    media::stop_local_jobs();
+    // goes with the process: dropped tasks do not stop their children, and
+    // work the grace period gave up on may still hold one. Every child is
+    // killed and waited for, and no new one starts.
+    media::end_local_jobs_at_exit();
     if (outcome.ok()) exit_process(0);
     const FailureReport report = report_failure(outcome.error(), structured);
     (void)write_all(STDERR_FILENO, report.text);

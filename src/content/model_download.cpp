@@ -132,7 +132,9 @@ Task<Result<void>> unpack_package(const fs::path& package, const fs::path& extra
     CO_TRY(create_folder(extract, false));
     // Output is read and dropped rather than inherited: in MCP mode this
     // process's standard output carries the protocol.
-    ProcessSpec spec{.program = "tar", .args = {"-xjf", package.string(), "-C", extract.string()}};
+    ProcessSpec spec{.program = "tar",
+                     .args = {"-xjf", package.string(), "-C", extract.string()},
+                     .die_with_parent = true};
     auto ran = co_await run_process(std::move(spec), CaptureLimits{0, 0});
     const CapturedOutput output = CO_TRY(std::move(ran));
     if (!output.status.success()) co_return Error("识别模型解压失败");

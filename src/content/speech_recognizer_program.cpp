@@ -109,7 +109,8 @@ Task<Result<Json>> recognize_speech(fs::path wav, Json job) {
     const std::string job_id(CO_TRY(require_string_field(job, "id")));
     ProcessSpec spec{.program = recognizer_program_path(),
                      .args = {files.wav.string(), files.model.string(), files.tokens.string(), files.vad.string(),
-                              files.cancel_marker.string()}};
+                              files.cancel_marker.string()},
+                     .die_with_parent = true};
     const auto executor = co_await asio::this_coro::executor;
     ChildProcess child = CO_TRY(ChildProcess::spawn(executor, spec));
     {

@@ -12,6 +12,7 @@
 #include "base/files.h"
 #include "base/json_fields.h"
 #include "base/parent_dir.h"
+#include "base/paths.h"
 #include "base/timeline_clips.h"
 #include "media/animation_frames.h"
 #include "media/caption_frames_hook.h"
@@ -67,8 +68,8 @@ Result<std::optional<ExpectedTarget>> check_export_request(Json& document, const
     const Json& timeline = member_or_null(document, "timeline");
     if (!(compute_timeline_duration(timeline) > 0)) return Error("时间轴为空");
     TRY(store::validate_timeline(timeline, member_or_null(document, "assets")));
+    const fs::path output = TRY(path_from_text(output_path));
     if (!is_absolute_mp4(output_path)) return Error("导出位置必须是绝对路径的 MP4 文件");
-    const fs::path output(output_path);
     const fs::path parent = TRY(require_parent_dir(output, "导出目录无效"));
     std::error_code error;
     if (!fs::is_directory(parent, error)) return Error("导出目录不存在");
@@ -122,6 +123,9 @@ Task<Result<void>> export_steps(const Json& document, Json& job, const std::stri
 
     job["progress"] = 0u;
     job["message"] = "正在导出视频";
+    // Saved before FFmpeg starts, so that whoever finds this job dead can
+    // remove exactly this file.
+    job[std::string(kTemporaryOutputKey)] = leftovers.temporary.string();
     CO_TRY(save_job_and_notify(job));
     std::vector<std::string> args =
         CO_TRY(build_export_command(document, encoder, leftovers.temporary.string(), caption_list));

@@ -13,6 +13,7 @@
 #include "base/files.h"
 #include "base/frontend_events.h"
 #include "base/json_fields.h"
+#include "base/paths.h"
 #include "base/process.h"
 #include "base/time.h"
 #include "base/unicode.h"
@@ -94,6 +95,17 @@ void report_job_finished(const Json& job) {
 
 void set_member(Json& object, std::string_view key, Json value) { object[std::string(key)] = std::move(value); }
 
+// A "running" record whose creating process is gone can never end by
+// itself: it is rewritten as interrupted, and its hidden output goes.
+Json with_dead_job_marked(Json job, const fs::path& path) {
+    if (!string_member_equals(job, "status", "running") || creator_alive(job)) return job;
+    set_member(job, "status", "error");
+    set_member(job, "error", "上次任务被中断，请重试");
+    (void)write_json_atomically(path, job);
+    remove_job_temporary_output(job);
+    return job;
+}
+
 }  // namespace
 
 Result<fs::path> job_file_path(std::string_view job_id) {
@@ -111,6 +123,23 @@ Result<void> save_job_and_notify(const Json& job) {
     return {};
 }
 
+void remove_job_temporary_output(const Json& job) {
+    const std::string* id = json_string_member(job, "id");
+    const std::string* recorded = json_string_member(job, kTemporaryOutputKey);
+    if (!id || !recorded) return;
+    const auto path = path_from_text(*recorded);
+    if (!path.ok()) return;
+    const fs::path& temporary = *path;
+    // A record is a file anyone may edit: it never names another file here.
+    if (temporary.stem() != ".vantrel-" + *id || !temporary.is_absolute()) return;
+    ::unlink(temporary.c_str());
+}
+
+Result<Json> read_job_record(std::string_view job_id) {
+    const fs::path path = TRY(job_file_path(job_id));
+    return with_dead_job_marked(TRY(read_json_file(path)), path);
+}
+
 Result<Json> load_jobs() {
     TRY(store::ensure_data_directory());
     std::error_code error;
@@ -122,13 +151,7 @@ Result<Json> load_jobs() {
         if (path.extension() != ".json") continue;
         auto record = read_json_file(path);
         if (!record.ok()) continue;
-        Json job = std::move(record).value();
-        if (string_member_equals(job, "status", "running") && !creator_alive(job)) {
-            set_member(job, "status", "error");
-            set_member(job, "error", "上次任务被中断，请重试");
-            (void)write_json_atomically(path, job);
-        }
-        jobs.push_back(std::move(job));
+        jobs.push_back(with_dead_job_marked(std::move(record).value(), path));
     }
     if (error) return Error(error.message());
     store::sort_by_created_at(jobs);

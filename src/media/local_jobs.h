@@ -20,8 +20,20 @@ std::filesystem::path job_cancel_marker_path(std::string_view job_id);
 // Writes the record atomically, then emits "job-progress" with it.
 Result<void> save_job_and_notify(const Json& job);
 
+// The member in which a job records the hidden file it writes before the
+// result is put in place.
+inline constexpr std::string_view kTemporaryOutputKey = "temporaryOutput";
+
+// Removes the job's recorded temporary output: only a file named
+// ".vantrel-<id>.<extension>", never the final output.
+void remove_job_temporary_output(const Json& job);
+
+// The record of one job, with the dead-job rule of load_jobs applied.
+Result<Json> read_job_record(std::string_view job_id);
+
 // Every readable record, newest first; a "running" record whose creating
-// process is gone is rewritten as "error" with "上次任务被中断，请重试".
+// process is gone is rewritten as "error" with "上次任务被中断，请重试" and
+// its temporary output removed.
 Result<Json> load_jobs();
 
 // Reads the project, writes and announces a new "running" record of `kind`.

@@ -136,7 +136,7 @@ Task<Result<void>> run_media_process_job(std::vector<std::string> args, std::str
     using namespace asio::experimental::awaitable_operators;
     const std::string& name = program;
     const fs::path path = CO_TRY(ensure_executable_found(find_executable(name), name));
-    ProcessSpec spec{.program = path, .args = std::move(args)};
+    ProcessSpec spec{.program = path, .args = std::move(args), .die_with_parent = true};
     if (auto search_path = CO_TRY(child_search_path())) spec.environment.emplace_back("PATH", std::move(*search_path));
     const auto executor = co_await asio::this_coro::executor;
     ChildProcess child = CO_TRY(ChildProcess::spawn(executor, spec));

@@ -17,7 +17,7 @@ Task<Result<std::string>> run_media_tool(std::string program, std::vector<std::s
     // Only the last 4000 characters reach the message; 64 KiB always hold them.
     const CaptureLimits limits{.stdout_keep = kMediaToolOutputLimit, .stderr_keep = 64 * 1024};
     // Temporaries inside a co_await expression are destroyed twice by GCC 12.
-    ProcessSpec spec{.program = path, .args = std::move(args)};
+    ProcessSpec spec{.program = path, .args = std::move(args), .die_with_parent = true};
     auto ran = co_await run_process(std::move(spec), limits);
     CapturedOutput output = CO_TRY(std::move(ran));
     if (!output.status.success()) {

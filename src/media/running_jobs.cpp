@@ -2,6 +2,9 @@
 
 #include <csignal>
 
+#include <vector>
+
+#include "base/files.h"
 #include "base/process.h"
 #include "media/local_jobs.h"
 
@@ -39,6 +42,23 @@ void stop_local_jobs() {
     for (const auto& [job_id, pid] : guard.entries()) {
         (void)request_job_cancel(job_id);
         (void)signal_process(pid, SIGTERM);
+    }
+}
+
+void end_local_jobs_at_exit() {
+    stop_local_jobs();
+    // The children first: FFmpeg must not go on writing the file removed.
+    // After this no child starts, so no job registers any more.
+    stop_all_children();
+    std::vector<std::string> stopped;
+    {
+        auto guard = lock_local_jobs();
+        for (const auto& entry : guard.entries()) stopped.push_back(entry.first);
+    }
+    for (const std::string& job_id : stopped) {
+        const auto path = job_file_path(job_id);
+        if (!path.ok()) continue;
+        if (auto job = read_json_file(*path); job.ok()) remove_job_temporary_output(*job);
     }
 }
 

@@ -43,4 +43,10 @@ private:
 // SIGTERM to its child. Does not wait.
 void stop_local_jobs();
 
+// The last step before the process exits: stop_local_jobs, then every child
+// of the process killed and waited for (stop_all_children), then the
+// temporary output of every job that was still running removed. The job
+// records stay "running" until a listing finds their process gone.
+void end_local_jobs_at_exit();
+
 }  // namespace vantrel::media

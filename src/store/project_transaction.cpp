@@ -26,9 +26,14 @@ constexpr auto kLockRetryDelay = std::chrono::milliseconds(50);
 constexpr std::size_t kMaxHistoryEntries = 50;
 constexpr std::size_t kMaxReasonLength = 200;
 
+// A lock whose owner died mid-change is taken over at once; a live owner
+// is waited for.
 Result<DirectoryLock> acquire_project_lock(const fs::path& lock_path) {
     for (int attempt = 0; attempt < kLockTries; ++attempt) {
         if (auto lock = TRY(DirectoryLock::try_create(lock_path))) return std::move(*lock);
+        if (TRY(DirectoryLock::remove_abandoned(lock_path))) {
+            if (auto lock = TRY(DirectoryLock::try_create(lock_path))) return std::move(*lock);
+        }
         std::this_thread::sleep_for(kLockRetryDelay);
     }
     return Error("项目正在被其他操作使用，请稍后重试");

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/json_fields.h"
+#include "base/paths.h"
 #include "base/runtime.h"
 #include "base/unicode.h"
 #include "base/uuid.h"
@@ -56,7 +57,8 @@ ToolResult import_assets_tool(ToolCall& call) {
     const std::uint64_t revision = CO_TRY(get_expected_revision(call.arguments));
     const Json* listed = CO_TRY(require_array_field(call.arguments, "paths"));
     const std::vector<std::string> texts = CO_TRY(collect_string_list(*listed, "素材路径无效"));
-    std::vector<std::filesystem::path> paths(texts.begin(), texts.end());
+    std::vector<std::filesystem::path> paths;
+    for (const std::string& text : texts) paths.push_back(CO_TRY(path_from_text(text)));
     co_return co_await media::import_assets_tracked(call.project_id, revision, std::move(paths));
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/json_fields.h"
+#include "base/paths.h"
 #include "base/runtime.h"
 #include "base/uuid.h"
 #include "content/sensevoice_models.h"
@@ -119,7 +120,8 @@ ToolResult delete_project_tool(ToolCall& call) {
 // Steps already taken stay when a later one fails: an empty project, or one
 // with the file imported but the default timeline.
 ToolResult import_video_tool(ToolCall& call) {
-    const fs::path path(std::string(CO_TRY(require_string_field(call.arguments, "path"))));
+    const std::string_view text = CO_TRY(require_string_field(call.arguments, "path"));
+    const fs::path path = CO_TRY(path_from_text(text));
     const std::string name = path.stem().string();
     auto created = co_await run_blocking([&] { return store::create_project(name); });
     const Json project = CO_TRY(std::move(created));

@@ -112,7 +112,8 @@ Task<Result<Json>> suggest_silence_cuts(std::string project_id) {
     const std::string path(CO_TRY(require_string_field(asset, "path")));
 
     ProcessSpec spec{.program = ffmpeg,
-                     .args = {"-hide_banner", "-i", path, "-af", "silencedetect=noise=-35dB:d=0.5", "-f", "null", "-"}};
+                     .args = {"-hide_banner", "-i", path, "-af", "silencedetect=noise=-35dB:d=0.5", "-f", "null", "-"},
+                     .die_with_parent = true};
     auto ran = co_await run_process(std::move(spec));
     const CapturedOutput output = CO_TRY(std::move(ran));
     if (!output.status.success()) co_return Error("静音检测失败");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <sys/stat.h>
 
 #include "base/files.h"
@@ -75,6 +76,41 @@ TEST(ReadJsonFile, PassesErrorsOn) {
     EXPECT_FALSE(read_json_file(dir.path()).ok());
     testing::write_text(dir.path() / "bom.json", "\xEF\xBB\xBF{}");
     EXPECT_FALSE(read_json_file(dir.path() / "bom.json").ok());
+}
+
+// A document that is no regular file would hang every reader: a FIFO blocks
+// the open, a device never ends.
+TEST(ReadJsonFile, ReadsOnlyRegularFilesOfBoundedSize) {
+    TempDir dir;
+    const fs::path fifo = dir.path() / "fifo.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path device = dir.path() / "zero.json";
+    fs::create_symlink("/dev/zero", device);
+    const fs::path huge = dir.path() / "huge.json";
+    testing::write_text(huge, "{}");
+    fs::resize_file(huge, (512ull << 20) + 1);  // sparse: nothing is written
+    const fs::path at_limit = dir.path() / "link.json";
+    testing::write_text(dir.path() / "real.json", "{\"a\": 1}");
+    fs::create_symlink(dir.path() / "real.json", at_limit);
+
+    const struct {
+        fs::path path;
+        std::string message;
+    } refused[] = {
+        {fifo, "不是普通文件：" + fifo.string()},
+        {device, "不是普通文件：" + device.string()},
+        {huge, "文件过大（超过 512 MiB）：" + huge.string()},
+        {dir.path(), Error::from_errno(EISDIR).message()},
+    };
+    for (const auto& c : refused) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto read = read_json_file(c.path);
+        ASSERT_FALSE(read.ok()) << c.path;
+        EXPECT_EQ(read.error().message(), c.message);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.path;
+    }
+    // A link to a regular file is read as the file.
+    EXPECT_EQ(MUST(read_json_file(at_limit))["a"], 1u);
 }
 
 TEST(ReadFilePrefix, StopsAtTheLimitAcrossReads) {

@@ -3,7 +3,14 @@
 #include <chrono>
 #include <thread>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "base/files.h"
 #include "base/locks.h"
+#include "base/process_identity.h"
+#include "tests/support/text_files.h"
 #include "tests/support/child_lock.h"
 #include "tests/support/temp_home.h"
 
@@ -50,6 +57,127 @@ TEST(DirectoryLock, ExistingFolderMeansHeldAndReleaseRemovesIt) {
     }
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_FALSE(DirectoryLock::try_create(dir.path() / "no" / "such").ok());
+}
+
+// A process that takes the lock in a child of its own and either dies
+// holding it (as after kill -9 mid-commit) or holds it until told to go.
+class LockOwnerProcess {
+public:
+    LockOwnerProcess(const fs::path& lock, bool die_holding) {
+        int ready[2], release[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        EXPECT_EQ(::pipe(release), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            auto lock_held = DirectoryLock::try_create(lock);
+            const char taken = lock_held.ok() && lock_held->has_value() ? 'y' : 'n';
+            (void)::write(ready[1], &taken, 1);
+            char ignored;
+            if (!die_holding) (void)::read(release[0], &ignored, 1);
+            ::_exit(0);  // no release: destructors do not run
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_fd_ = release[1];
+        char taken = 'n';
+        EXPECT_EQ(::read(ready[0], &taken, 1), 1);
+        EXPECT_EQ(taken, 'y');
+        ::close(ready[0]);
+        if (die_holding) reap();
+    }
+    ~LockOwnerProcess() {
+        if (pid_ > 0) ::kill(pid_, SIGKILL);
+        reap();
+        ::close(release_fd_);
+    }
+    void kill_and_reap() {
+        ::kill(pid_, SIGKILL);
+        reap();
+    }
+
+private:
+    void reap() {
+        if (pid_ <= 0) return;
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+    pid_t pid_ = -1;
+    int release_fd_ = -1;
+};
+
+TEST(DirectoryLock, ALockWhoseOwnerDiedIsTakenOverAndALiveOnesIsNot) {
+    testing::TempDir dir;
+    const fs::path lock = dir.path() / "project.json.lock";
+    {
+        LockOwnerProcess dead(lock, true);
+        ASSERT_TRUE(fs::exists(lock / "owner.json"));
+        EXPECT_FALSE(MUST(DirectoryLock::try_create(lock)).has_value());
+        EXPECT_TRUE(MUST(DirectoryLock::remove_abandoned(lock)));
+        EXPECT_FALSE(fs::exists(lock));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 0)
+            << "the stale folder is removed, not only renamed";
+    }
+    {
+        LockOwnerProcess live(lock, false);
+        EXPECT_FALSE(MUST(DirectoryLock::remove_abandoned(lock)));
+        EXPECT_TRUE(fs::exists(lock / "owner.json"));
+        live.kill_and_reap();
+        EXPECT_TRUE(MUST(DirectoryLock::remove_abandoned(lock)));
+        EXPECT_TRUE(MUST(DirectoryLock::try_create(lock)).has_value());
+    }
+}
+
+TEST(DirectoryLock, OnlyAProvablyGoneOwnerLosesTheLock) {
+    testing::TempDir dir;
+    const fs::path lock = dir.path() / "project.json.lock";
+    const ProcessIdentity self = *current_process_identity();
+    ProcessIdentity rebooted = self;
+    rebooted.boot_id = "00000000-0000-4000-8000-000000000000";
+    ProcessIdentity restarted = self;  // the id reused by a later process
+    restarted.start_time = self.start_time + 1;
+    ProcessIdentity elsewhere = rebooted;  // another boot says enough
+    elsewhere.pid_namespace = "pid:[1]";
+    ProcessIdentity foreign = self;  // an id of another pid namespace tells nothing
+    foreign.pid_namespace = "pid:[1]";
+    foreign.start_time = 1;
+    const struct {
+        const char* what;
+        std::optional<std::string> owner;  // nullopt: no owner file
+        bool removed;
+    } cases[] = {
+        {"this live process", to_compact_json(process_identity_json(self)), false},
+        {"another boot", to_compact_json(process_identity_json(rebooted)), true},
+        {"another start time", to_compact_json(process_identity_json(restarted)), true},
+        {"another boot, another namespace", to_compact_json(process_identity_json(elsewhere)), true},
+        {"another pid namespace", to_compact_json(process_identity_json(foreign)), false},
+        {"no owner recorded (an older program)", std::nullopt, false},
+        {"an unreadable owner", std::string("{\"pid\":"), false},
+    };
+    for (const auto& c : cases) {
+        fs::create_directory(lock);
+        if (c.owner) testing::write_text(lock / "owner.json", *c.owner);
+        EXPECT_EQ(MUST(DirectoryLock::remove_abandoned(lock)), c.removed) << c.what;
+        EXPECT_EQ(fs::exists(lock), !c.removed) << c.what;
+        fs::remove_all(lock);
+    }
+}
+
+TEST(DirectoryLock, RecordsItsOwnerAndRemovesItOnRelease) {
+    testing::TempDir dir;
+    const fs::path lock = dir.path() / "project.json.lock";
+    {
+        auto held = MUST(DirectoryLock::try_create(lock));
+        ASSERT_TRUE(held.has_value());
+        const auto owner = process_identity_from_json(MUST(read_json_file(lock / "owner.json")));
+        ASSERT_TRUE(owner.has_value());
+        EXPECT_EQ(owner->pid, ::getpid());
+        EXPECT_EQ(owner->start_time, current_process_identity()->start_time);
+        EXPECT_EQ(std::distance(fs::directory_iterator(lock), fs::directory_iterator()), 1);
+    }
+    EXPECT_FALSE(fs::exists(lock));
 }
 
 }  // namespace

@@ -14,9 +14,11 @@
 #include <boost/asio/write.hpp>
 #include <boost/system/system_error.hpp>
 
+#include "base/executable_path.h"
 #include "base/process.h"
 #include "base/runtime.h"
 #include "tests/support/child_processes.h"
+#include "tests/support/executable_directory.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_home.h"
@@ -231,6 +233,86 @@ TEST(Runtime, CancellingATaskKillsItsChild) {
     handle.cancel();
     EXPECT_ANY_THROW(handle.wait());
     EXPECT_TRUE(testing::reaped_and_gone(pid));
+}
+
+// Runs `body` in a forked copy of this test process (only this thread goes
+// with it), which then dies as `body` decides.
+template <typename Body>
+void in_other_process(Body body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+}
+
+// Started in a process that is then killed: the lifeline program beside
+// the main one arms the parent-death signal, so the child goes too.
+TEST(ChildProcess, AChildBoundToItsParentDiesWhenTheParentIsKilled) {
+    for (const bool bound : {true, false}) {
+        testing::TempDir dir;
+        const fs::path pid_file = dir.path() / "pid";
+        in_other_process([&] {
+            set_executable_directory_for_testing(fs::path(VANTREL_BINARY_DIR) / "src" / "cli");
+            asio::io_context context;
+            ProcessSpec spec{.program = "sleep", .args = {"30"}, .die_with_parent = bound};
+            auto child = ChildProcess::spawn(context.get_executor(), spec);
+            if (child.ok()) testing::write_text(pid_file, std::to_string(*child->pid()) + "\n");
+            ::raise(SIGKILL);
+        });
+        const pid_t pid = testing::wait_for_pid_file(pid_file);
+        ASSERT_GT(pid, 0);
+        const bool ended = testing::poll_until([&] { return !testing::process_running(pid); }, std::chrono::seconds(1));
+        EXPECT_EQ(ended, bound) << (bound ? "bound" : "unbound");
+        ::kill(pid, SIGKILL);
+    }
+}
+
+TEST(ChildProcess, ABoundChildIsTheProgramItselfAndFailsToStartAsItWould) {
+    testing::ScopedExecutableDirectory lifeline(fs::path(VANTREL_BINARY_DIR) / "src" / "cli");
+    ProcessSpec spec = shell("echo \"$0 $1\"; readlink /proc/$$/exe");
+    spec.args.insert(spec.args.end(), {"zero", "one"});
+    spec.die_with_parent = true;
+    const CapturedOutput output = run(spec);
+    EXPECT_TRUE(output.status.success());
+    EXPECT_EQ(output.stdout_bytes, "zero one\n" + fs::canonical("/bin/sh").string() + "\n");
+    testing::TempDir dir;
+    testing::write_text(dir.path() / "script", "#!/bin/sh\n");
+    for (const auto& [program, message] : std::vector<std::pair<fs::path, std::string>>{
+             {dir.path() / "missing", std::strerror(ENOENT)},
+             {dir.path() / "script", std::strerror(EACCES)},
+             {dir.path(), std::strerror(EACCES)},
+             {"vantrel-no-such-program", std::strerror(ENOENT)}}) {
+        auto result = block_on(run_process(ProcessSpec{.program = program, .die_with_parent = true}));
+        ASSERT_FALSE(result.ok()) << program;
+        EXPECT_EQ(result.error().message(), message) << program;
+    }
+}
+
+// The last step of the program: every child killed and waited for, and no
+// child after it.
+TEST(ChildProcess, StoppingAllChildrenKillsEveryOneAndRefusesNewOnes) {
+    testing::TempDir dir;
+    const fs::path report = dir.path() / "report";
+    in_other_process([&] {
+        asio::io_context context;
+        std::vector<ChildProcess> children;
+        std::vector<pid_t> pids;
+        for (int i = 0; i < 2; ++i) {
+            children.push_back(MUST(ChildProcess::spawn(context.get_executor(), ProcessSpec{.program = "/bin/sleep", .args = {"30"}})));
+            pids.push_back(*children.back().pid());
+        }
+        stop_all_children();
+        std::string text;
+        for (const pid_t pid : pids) text += testing::process_running(pid) ? "running " : "ended ";
+        auto later = ChildProcess::spawn(context.get_executor(), ProcessSpec{.program = "/bin/sleep", .args = {"30"}});
+        text += later.ok() ? std::string("started") : later.error().message();
+        testing::write_text(report, text + "\n");
+        ::_exit(0);
+    });
+    EXPECT_EQ(testing::read_text(report), "ended ended 程序正在退出，不再启动子进程\n");
 }
 
 TEST(Runtime, BlockingWorkRunsOnThePoolAndHandsBackItsValue) {

@@ -90,5 +90,15 @@ TEST(Paths, PrefixIsDecidedOnComponents) {
     EXPECT_TRUE(path_starts_with("/a/./b//c", "/a/b"));
 }
 
+TEST(Paths, TextWithANulIsNoPath) {
+    EXPECT_EQ(MUST(path_from_text("/out/film.mp4")), std::filesystem::path("/out/film.mp4"));
+    const std::string nul(1, '\0');
+    for (const std::string& text : {"/out/evil.sh" + nul + ".mp4", nul, "a" + nul}) {
+        const auto path = path_from_text(text);
+        ASSERT_FALSE(path.ok()) << text.size();
+        EXPECT_EQ(path.error().message(), "路径不能包含空字符");
+    }
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -192,6 +192,54 @@ TEST_F(LocalJobs, ListingMarksRunningJobsWhoseCreatorIsGone) {
     EXPECT_TRUE(events_.events().empty());
 }
 
+// A job found dead can never remove its own hidden output: whoever finds it
+// does, but only the one file of the job's own name.
+TEST_F(LocalJobs, AJobFoundDeadLosesItsTemporaryOutputAndNothingElse) {
+    const fs::path out = home_.root() / "out";
+    fs::create_directories(out);
+    const std::int64_t dead = ended_pid();
+    const struct {
+        const char* id;
+        const char* recorded;  // file name in `out`
+        bool alive;
+        bool removed;
+    } cases[] = {
+        {"00000000-0000-4000-8000-000000000011", ".vantrel-00000000-0000-4000-8000-000000000011.mp4", false, true},
+        {"00000000-0000-4000-8000-000000000012", ".vantrel-00000000-0000-4000-8000-000000000012.mp4", true, false},
+        {"00000000-0000-4000-8000-000000000013", "film.mp4", false, false},  // the target itself
+        {"00000000-0000-4000-8000-000000000014", ".vantrel-00000000-0000-4000-8000-000000000011.mp4x", false, false},
+        {"00000000-0000-4000-8000-000000000015", "../project.json", false, false},
+    };
+    for (const auto& c : cases) {
+        write_text(out / c.recorded, "partial");
+        const Json pid = c.alive ? Json(static_cast<std::uint64_t>(::getpid())) : json_integer(dead);
+        write_record(c.id, {{"pid", pid}, {"output", (out / "film.mp4").string()},
+                            {"temporaryOutput", (out / c.recorded).string()}});
+    }
+    write_text(home_.root() / "project.json", "{}");
+    MUST(load_jobs());
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(out / c.recorded), !c.removed) << c.id;
+    EXPECT_TRUE(fs::exists(home_.root() / "project.json"));
+}
+
+// The legacy job wait reads one record at a time; a dead job must end it.
+TEST_F(LocalJobs, ReadingOneRecordMarksADeadJobAsTheListingDoes) {
+    const std::string id = "00000000-0000-4000-8000-000000000021";
+    const fs::path temporary = home_.root() / (".vantrel-" + id + ".mp4");
+    write_text(temporary, "partial");
+    write_record(id, {{"pid", json_integer(ended_pid())}, {"temporaryOutput", temporary.string()}});
+    const Json read = MUST(read_job_record(id));
+    EXPECT_EQ(read["status"], "error");
+    EXPECT_EQ(read["error"], "上次任务被中断，请重试");
+    EXPECT_EQ(stored(read)["status"], "error");
+    EXPECT_FALSE(fs::exists(temporary));
+
+    const std::string live = "00000000-0000-4000-8000-000000000022";
+    write_record(live, {{"pid", static_cast<std::uint64_t>(::getpid())}});
+    EXPECT_EQ(MUST(read_job_record(live))["status"], "running");
+    EXPECT_EQ(read_job_record("../x").error().message(), "无效的项目或任务 ID");
+}
+
 TEST_F(LocalJobs, ListingIsNewestFirstAndSkipsMarkersAndBrokenFiles) {
     const std::string older = "00000000-0000-4000-8000-00000000000a";
     const std::string newer = "00000000-0000-4000-8000-00000000000b";

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 #include "base/analytics.h"
 #include "store/project_creation.h"
@@ -149,6 +151,23 @@ TEST_F(ProjectListing, OneEntryPerIdAndUnusableFoldersSkipped) {
     fs::create_directory_symlink(projects_root(home) / id_of(1), projects_root(home) / ("link-" + id_of(1).substr(0, 8)));
 
     EXPECT_EQ(names_of(MUST(list_projects())), (std::vector<std::string>{"bare folder"}));
+}
+
+// A project.json that is a link to a device or a FIFO would hang every
+// reader: it is refused at once, and the listing skips its folder.
+TEST_F(ProjectListing, DocumentsThatAreNoRegularFilesAreSkippedWithoutHanging) {
+    write_project(home, named_document(id_of(1), "kept"));
+    const fs::path device = projects_root(home) / id_of(2);
+    fs::create_directories(device);
+    fs::create_symlink("/dev/zero", device / "project.json");
+    const fs::path fifo = projects_root(home) / id_of(3);
+    fs::create_directories(fifo);
+    ASSERT_EQ(::mkfifo((fifo / "project.json").c_str(), 0600), 0);
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(names_of(MUST(list_projects())), (std::vector<std::string>{"kept"}));
+    for (const std::string& id : {id_of(2), id_of(3)}) EXPECT_FALSE(read_project_document(id).ok()) << id;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 TEST_F(ProjectListing, MissingRootSkippedAndFileRootFails) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <limits>
 #include <optional>
@@ -110,6 +111,55 @@ TEST(ProjectTransaction, LeftoverLockRefusesUntilRemoved) {
 
     fs::remove(lock_path(folder));
     EXPECT_EQ(MUST(project_transaction(kProjectId, 1, "移动片段", {}, move_first_clip))["revision"], 2u);
+}
+
+// A writer killed mid-commit leaves its lock behind; the lock names it, so
+// the next writer takes the lock over. A writer that still runs keeps it.
+TEST(ProjectTransaction, ALockOfAWriterThatDiedIsTakenOverAndALiveWritersIsNot) {
+    TempHome home;
+    const fs::path folder = write_project(home, current_project_document());
+    for (const bool dies : {true, false}) {
+        const std::uint64_t revision = read_stored_document(folder)["revision"].get<std::uint64_t>();
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            (void)project_transaction(kProjectId, revision, "移动片段", {}, [&](Json&) -> Result<void> {
+                (void)::write(ready[1], "x", 1);
+                if (dies) ::_exit(0);  // no release, as after kill -9
+                std::this_thread::sleep_for(std::chrono::seconds(30));
+                ::_exit(0);
+            });
+            ::_exit(1);
+        }
+        ::close(ready[1]);
+        char byte;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the writer never reached its change";
+        ::close(ready[0]);
+        int status = 0;
+        if (dies) ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        ASSERT_TRUE(fs::exists(lock_path(folder)));
+
+        const auto started = std::chrono::steady_clock::now();
+        const auto outcome = project_transaction(kProjectId, revision, "移动片段", {}, move_first_clip);
+        const auto waited = std::chrono::steady_clock::now() - started;
+        if (dies) {
+            ASSERT_TRUE(outcome.ok()) << outcome.error().message();
+            EXPECT_EQ((*outcome)["revision"], revision + 1);
+            EXPECT_LT(waited, std::chrono::milliseconds(1000)) << "taken over, not waited out";
+            EXPECT_FALSE(fs::exists(lock_path(folder)));
+        } else {
+            ASSERT_FALSE(outcome.ok());
+            EXPECT_EQ(outcome.error().message(), "项目正在被其他操作使用，请稍后重试");
+            EXPECT_TRUE(fs::exists(lock_path(folder)));
+            ::kill(writer, SIGKILL);
+            ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        }
+    }
+    // Only the lock itself was in the way: no renamed leftovers stay.
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find("lock."), std::string::npos) << entry.path();
 }
 
 TEST(ProjectTransaction, FailuresWriteNothingAndReleaseTheLock) {

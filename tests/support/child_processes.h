@@ -18,5 +18,11 @@ pid_t wait_for_pid_file(const std::filesystem::path& file, std::chrono::millisec
 
 // Children of this process whose command line holds `needle`.
 std::vector<pid_t> children_mentioning(const std::string& needle);
+// Running processes (zombies do not count), of any parent, whose command
+// line holds `needle`.
+std::vector<pid_t> processes_mentioning(const std::string& needle);
+
+// `pid` names a process that has not ended (a zombie has).
+bool process_running(pid_t pid);
 
 }  // namespace vantrel::testing
