@@ -31,7 +31,7 @@ void read_all(int fd, std::string& into) {
 
 }  // namespace
 
-SpawnedProgram::SpawnedProgram(const std::vector<std::string>& args) {
+SpawnedProgram::SpawnedProgram(const char* program, const std::vector<std::string>& args) {
     int in[2], out[2], err[2];
     make_pipe(in);
     make_pipe(out);
@@ -42,10 +42,10 @@ SpawnedProgram::SpawnedProgram(const std::vector<std::string>& args) {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(kVantrelProgram));
+    argv.push_back(const_cast<char*>(program));
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    const int spawned = ::posix_spawn(&pid_, kVantrelProgram, &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawn(&pid_, program, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);

@@ -21,7 +21,9 @@ struct Finished {
 class SpawnedProgram {
 public:
     // Starts the program with `args` (argv[1] on) in the current environment.
-    explicit SpawnedProgram(const std::vector<std::string>& args);
+    explicit SpawnedProgram(const std::vector<std::string>& args) : SpawnedProgram(kVantrelProgram, args) {}
+    // Another program of this build.
+    SpawnedProgram(const char* program, const std::vector<std::string>& args);
     ~SpawnedProgram();
     SpawnedProgram(const SpawnedProgram&) = delete;
     SpawnedProgram& operator=(const SpawnedProgram&) = delete;
