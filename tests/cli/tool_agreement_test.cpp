@@ -12,14 +12,14 @@
 #include "base/files.h"
 #include "cli/command_table.h"
 #include "tools/tool_catalog.h"
+#include "tests/support/golden_file.h"
 
 namespace vantrel::cli {
 namespace {
 
 std::vector<std::string> golden_catalogue_names() {
-    const auto path =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "tools" / "golden" / "tool_catalog.json";
-    const Json catalog = MUST(read_json_file(path));
+    // Not beside __FILE__: the compiler cache may make that relative to the build.
+    const Json catalog = MUST(read_json_file(testing::golden_file_path("tool_catalog.json")));
     std::vector<std::string> names;
     for (const Json& descriptor : catalog) names.push_back(descriptor["name"].get<std::string>());
     return names;

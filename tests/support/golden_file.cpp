@@ -9,8 +9,12 @@
 
 namespace vantrel::testing {
 
+std::filesystem::path golden_file_path(const std::string& file_name) {
+    return std::filesystem::path(VANTREL_SOURCE_DIR) / "tests" / "tools" / "golden" / file_name;
+}
+
 void expect_matches_golden(const std::string& file_name, const std::string& actual) {
-    const auto path = std::filesystem::path(VANTREL_SOURCE_DIR) / "tests" / "tools" / "golden" / file_name;
+    const auto path = golden_file_path(file_name);
     if (env_var("VANTREL_UPDATE_GOLDEN") == "1") {
         write_text(path, actual);
         return;

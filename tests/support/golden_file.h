@@ -3,9 +3,13 @@
 // VANTREL_UPDATE_GOLDEN=1 rewrites the file from the actual output instead,
 // so a deliberate change is one run and a reviewed diff.
 
+#include <filesystem>
 #include <string>
 
 namespace vantrel::testing {
+
+// The golden file's place in the source tree.
+std::filesystem::path golden_file_path(const std::string& file_name);
 
 void expect_matches_golden(const std::string& file_name, const std::string& actual);
 
