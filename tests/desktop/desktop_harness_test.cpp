@@ -38,8 +38,12 @@ public:
             if (wanted(parsed)) return parsed;
         }
     }
+    // Answers come as calls complete, not in request order.
     Json answer(std::uint64_t id) {
-        return next([id](const Json& line) { return line.contains("id") && line["id"] == id; });
+        auto is_answer = [id](const Json& line) { return line.contains("id") && line["id"] == id; };
+        for (const Json& line : seen_)
+            if (is_answer(line)) return line;
+        return next(is_answer);
     }
     Json tagged(const std::string& tag) {
         return next([&tag](const Json& line) { return line.contains(tag); });
