@@ -49,16 +49,22 @@ FeatureUsage::~FeatureUsage() {
     if (!finished_) report("failed");
 }
 
-void FeatureUsage::report(std::string_view status) {
+void FeatureUsage::report(std::string_view status, bool with_duration) {
     finished_ = true;
     constexpr std::int64_t kMaxDurationMs = 259'200'000;  // 72 hours
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_).count();
     Json params = Json::object();
     params["feature"] = feature_;
     params["status"] = std::string(status);
-    params["duration_ms"] = json_integer(std::min<std::int64_t>(elapsed, kMaxDurationMs));
+    if (with_duration) {
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_).count();
+        params["duration_ms"] = json_integer(std::min<std::int64_t>(elapsed, kMaxDurationMs));
+    }
     record_analytics_event(epoch_, "feature_used", std::move(params));
+}
+
+void FeatureUsage::finish_dismissed() {
+    if (!finished_) report("cancelled", false);
 }
 
 void FeatureUsage::finish(const Error* error) {

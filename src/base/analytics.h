@@ -40,9 +40,12 @@ public:
     ~FeatureUsage();
 
     void finish(const Error* error);
+    // The user dismissed the feature's dialog: "cancelled" without a
+    // duration, which would measure the user rather than the work.
+    void finish_dismissed();
 
 private:
-    void report(std::string_view status);
+    void report(std::string_view status, bool with_duration = true);
 
     std::string feature_;
     std::chrono::steady_clock::time_point started_;

@@ -2,9 +2,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <future>
-#include <thread>
 #include <unistd.h>
 
 #include <boost/asio/signal_set.hpp>
@@ -15,38 +12,18 @@
 #include "cli/command_table.h"
 #include "cli/error_report.h"
 #include "cli/legacy_cli.h"
+#include "cli/process_end.h"
 #include "media/running_jobs.h"
 
 namespace vantrel::cli {
 namespace {
 
-constexpr auto kShutdownGrace = std::chrono::milliseconds(500);
-
 constexpr std::string_view kInterruptionDocument =
     R"({"code":"CANCELLED","message":"CLI interrupted; cancellation requested for local jobs. Completed edits remain."})";
-
-[[noreturn]] void exit_process(int status) {
-    // Static destructors would join blocking work that the grace period
-    // gave up on.
-    std::fflush(nullptr);
-    std::_Exit(status);
-}
 
 [[noreturn]] void stop_on_fault(const std::string& message) {
     (void)write_all(STDERR_FILENO, message + "\n");
     exit_process(101);
-}
-
-// Pending tasks are dropped; blocking work gets at most the grace period.
-void shut_down_runtime() {
-    runtime_context().stop();
-    auto drained = std::make_shared<std::promise<void>>();
-    auto done = drained->get_future();
-    std::thread([drained] {
-        blocking_pool().join();
-        drained->set_value();
-    }).detach();
-    done.wait_for(kShutdownGrace);
 }
 
 Task<Result<void>> run_command(std::vector<std::string> words) {
@@ -101,7 +78,8 @@ void run_application(int argc, char** argv) {
     } catch (const std::exception& e) {
         outcome = Error(e.what());
     }
-    shut_down_runtime();
+    // Pending tasks are dropped; blocking work gets at most the grace period.
+    shut_down_runtime(std::chrono::steady_clock::now() + kShutdownGrace);
     // A job this run started and did not see to the end (a timed-out wait)
     // goes with the process: dropped tasks do not stop their children, and
     // work the grace period gave up on may still hold one. Every child is

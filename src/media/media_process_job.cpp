@@ -85,6 +85,12 @@ Task<void> watch_cancel_marker(fs::path marker) {
     }
 }
 
+// Whether the marker was there.
+bool remove_cancel_marker(const fs::path& marker) {
+    std::error_code ignored;
+    return fs::remove(marker, ignored);
+}
+
 // Node.js gets 4 s to end its renderer after SIGTERM; FFmpeg is killed.
 Task<Result<void>> stop_child(ChildProcess& child, std::string_view program) {
     using namespace asio::experimental::awaitable_operators;
@@ -159,13 +165,15 @@ Task<Result<void>> run_media_process_job(std::vector<std::string> args, std::str
         const ExitStatus status = CO_TRY(std::move(waited));
         const std::string error_text = co_await errors.text();
         if (status.success()) co_return ok();
+        // Stopped at shut-down: the marker came with a SIGTERM, which ended
+        // the child before the marker was seen.
+        if (remove_cancel_marker(marker)) co_return Error("任务已取消");
         co_return Error(name + ": " + std::string(tail_chars(error_text, 3000)));
     }
     auto stopped = co_await stop_child(child, name);
     CO_TRY(std::move(stopped));
     (void)co_await child.wait();
-    std::error_code ignored;
-    fs::remove(marker, ignored);
+    remove_cancel_marker(marker);
     errors.abort();
     co_return Error("任务已取消");
 }

@@ -52,5 +52,18 @@ TEST(Analytics, DropsWithoutWorkerAndQueuesCurrentEpochOnly) {
     EXPECT_TRUE(queued[4]["params"]["duration_ms"].is_number_unsigned());
 }
 
+TEST(Analytics, ADismissedFeatureIsCancelledWithoutDurationAndOnlyOnce) {
+    std::vector<Json> queued;
+    set_analytics_worker({[] { return true; }, [&](Json event) { queued.push_back(std::move(event)); }});
+    {
+        FeatureUsage usage = track_feature_started("cover_export");
+        usage.finish_dismissed();
+        usage.finish(nullptr);
+    }
+    set_analytics_worker({});
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[1]["params"], (Json{{"feature", "cover_export"}, {"status", "cancelled"}}));
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -90,6 +90,14 @@ protected:
         return spawn_task(run(std::move(args), std::move(program), job, duration));
     }
 
+    // Real time, so that it runs far longer than the test.
+    TaskHandle<Result<void>> spawn_real_time_export(Json& job) {
+        const std::string output = (home_.root() / "out.mp4").string();
+        return spawn_job({"-v", "error", "-re", "-f", "lavfi", "-i", "testsrc=duration=60:size=160x120:rate=25",
+                          "-progress", "pipe:1", "-y", output},
+                         "ffmpeg", job, 60.0);
+    }
+
     TempHome home_;
     FrontendEventLog events_;
 };
@@ -122,11 +130,7 @@ TEST(JobCancelHelper, CancelFromThisProcess) {
 
 TEST_F(MediaProcessJob, CancelMarkerFromAnotherProcessStopsFfmpeg) {
     Json job = MUST(start_local_job(kProjectId, "export", "out.mp4"));
-    const std::string output = (home_.root() / "out.mp4").string();
-    // Real time, so that it runs far longer than the test.
-    auto handle = spawn_job({"-v", "error", "-re", "-f", "lavfi", "-i", "testsrc=duration=60:size=160x120:rate=25",
-                             "-progress", "pipe:1", "-y", output},
-                            "ffmpeg", job, 60.0);
+    auto handle = spawn_real_time_export(job);
     const pid_t child = registered_pid(job);
     ProcessSpec other{.program = *current_executable_path(),
                       .args = {"--gtest_filter=JobCancelHelper.CancelFromThisProcess"},
@@ -143,6 +147,21 @@ TEST_F(MediaProcessJob, CancelMarkerFromAnotherProcessStopsFfmpeg) {
     EXPECT_FALSE(fs::exists(marker(job)));
     EXPECT_TRUE(reaped_and_gone(child));
     EXPECT_FALSE(registered(job));
+}
+
+// The shut-down path: marker and SIGTERM together. FFmpeg ends at once, long
+// before the marker's next poll, and the job still counts as cancelled.
+TEST_F(MediaProcessJob, StopLocalJobsEndsTheJobCancelled) {
+    Json job = MUST(start_local_job(kProjectId, "export", "out.mp4"));
+    auto handle = spawn_real_time_export(job);
+    const pid_t child = registered_pid(job);
+    stop_local_jobs();
+    auto outcome = handle.wait();
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().message(), "任务已取消");
+    EXPECT_EQ(stored(job)["status"], "cancelled");
+    EXPECT_FALSE(fs::exists(marker(job)));
+    EXPECT_TRUE(reaped_and_gone(child));
 }
 
 TEST_F(MediaProcessJob, NodeThatIgnoresSigtermIsKilledAfterFourSeconds) {

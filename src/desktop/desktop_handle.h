@@ -1,0 +1,31 @@
+#pragma once
+// What the desktop core needs of the window system. The GTK shell implements
+// it; tests use a recording one, so the core runs without a display.
+
+#include <string_view>
+
+#include "base/result.h"
+#include "desktop/menu_model.h"
+
+namespace vantrel::desktop {
+
+class DesktopHandle {
+public:
+    virtual ~DesktopHandle() = default;
+
+    // Delivers the named event with its compact JSON payload to the page.
+    // Called from any thread; never blocks on the page.
+    virtual void emit_event(std::string_view name, std::string_view payload) = 0;
+
+    // Replaces the application menu; on failure the menu in place stays.
+    virtual Result<void> install_menu(const MenuModel& menu) = 0;
+
+    // Starts the application again (after an installed update); does not
+    // return when it works.
+    virtual void restart() = 0;
+
+    // Whether a window with this label is open.
+    virtual bool window_exists(std::string_view label) const = 0;
+};
+
+}  // namespace vantrel::desktop

@@ -1,0 +1,50 @@
+#include "desktop/native_operation.h"
+
+#include "base/json_fields.h"
+
+namespace vantrel::desktop {
+namespace {
+
+std::string text_or(const Json& args, std::string_view key, std::string fallback) {
+    const std::string* text = json_string_member(args, key);
+    return text ? *text : std::move(fallback);
+}
+
+}  // namespace
+
+NativeCall read_common_arguments(std::string operation, Json args) {
+    NativeCall call{.operation = std::move(operation), .args = args.is_object() ? std::move(args) : Json::object()};
+    call.id = text_or(call.args, "id", "");
+    call.revision = member_or_null(call.args, "revision");
+    call.asset_id = text_or(call.args, "assetId", "");
+    call.ui_locale = text_or(call.args, "uiLocale", "en");
+    return call;
+}
+
+bool interface_is_chinese(const NativeCall& call) { return call.ui_locale == "zh"; }
+
+Result<std::string> required_text(const NativeCall& call, std::string_view key) {
+    return std::string(TRY(require_string_field(call.args, key)));
+}
+
+Result<std::uint64_t> validated_revision(const NativeCall& call) {
+    const Json& revision = call.revision;
+    if (revision.is_number_unsigned()) return revision.get<std::uint64_t>();
+    if (revision.is_number_integer() && revision.get<std::int64_t>() >= 0)
+        return static_cast<std::uint64_t>(revision.get<std::int64_t>());
+    return Error("版本无效");
+}
+
+const Json& forwarded_revision(const NativeCall& call) { return call.revision; }
+
+Task<Result<Json>> operation_not_built(const NativeCall& call) {
+    co_return Error("此版本暂不支持该操作：" + call.operation);
+}
+
+std::vector<NativeOperation> operations_not_built(std::initializer_list<std::string_view> names) {
+    std::vector<NativeOperation> operations;
+    for (std::string_view name : names) operations.push_back({name, operation_not_built});
+    return operations;
+}
+
+}  // namespace vantrel::desktop

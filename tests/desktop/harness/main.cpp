@@ -1,0 +1,161 @@
+// The desktop core without a display. Standard input carries one JSON request
+// per line:
+//   {"operation": name, "args": value}            a native_call from "main"
+//   {"command": name, "args": object, "window": label}   any command as sent
+//   {"menu": item id}                             a menu activation
+//   {"windowEvent": "destroyed", "window": label} the window goes away
+// Standard output gets one answer per request as it completes,
+// {"id": n, "ok": value} or {"id": n, "error": text} (n counts requests from
+// 1), and tagged lines for what the core asks of the window system:
+// {"setup": …}, {"event": …}, {"menu": …}, {"restart": true}, and
+// {"agentCancel": {"cancelMarkers": […]}} with the job cancel markers present
+// when the agents were told to cancel. The subsystems are the real ones,
+// under VANTREL_HOME. End of input waits for the pending answers and ends
+// the process as a command-line run ends.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "base/files.h"
+#include "cli/process_end.h"
+#include "cli/register_services.h"
+#include "desktop/desktop_setup.h"
+#include "desktop/invoke.h"
+#include "desktop/menu_events.h"
+#include "desktop/window_events.h"
+#include "media/running_jobs.h"
+#include "store/data_directory.h"
+#include "tests/support/desktop/recording_desktop_handle.h"
+
+namespace vantrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::mutex output_mutex;
+
+void print_line(const Json& line) {
+    const std::lock_guard lock(output_mutex);
+    (void)write_all(STDOUT_FILENO, to_compact_json(line) + "\n");
+}
+
+class PendingAnswers {
+public:
+    void add() {
+        const std::lock_guard lock(mutex_);
+        ++count_;
+    }
+    void done() {
+        const std::lock_guard lock(mutex_);
+        --count_;
+        changed_.notify_all();
+    }
+    void wait_for_all() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return count_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int count_ = 0;
+};
+
+PendingAnswers pending;
+
+std::shared_ptr<desktop::InvokeReply> reply_for(std::uint64_t id) {
+    pending.add();
+    return std::make_shared<desktop::InvokeReply>(
+        [id](Json value) {
+            print_line(Json{{"id", id}, {"ok", std::move(value)}});
+            pending.done();
+        },
+        [id](std::string message) {
+            print_line(Json{{"id", id}, {"error", std::move(message)}});
+            pending.done();
+        });
+}
+
+Json cancel_markers() {
+    Json names = Json::array();
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(store::resolve_data_directory() / "jobs", ignored))
+        if (entry.path().extension() == ".cancel") names.push_back(entry.path().filename().string());
+    return names;
+}
+
+std::string text_member(const Json& request, std::string_view key, std::string fallback) {
+    const std::string* text = json_string_member(request, key);
+    return text ? *text : std::move(fallback);
+}
+
+void invoke(std::uint64_t id, std::string command, Json args, std::string window) {
+    auto reply = reply_for(id);
+    const std::string name = command;
+    if (!desktop::handle_invoke({std::move(command), std::move(args), std::move(window), reply}))
+        reply->reject(desktop::unknown_command_message(name));
+}
+
+void handle_request(std::uint64_t id, const std::string& line, RecordingDesktopHandle& handle) {
+    auto parsed = parse_json(line);
+    if (!parsed.ok() || !parsed->is_object()) {
+        print_line(Json{{"id", id}, {"error", "harness: a request is one JSON object"}});
+        return;
+    }
+    const Json& request = *parsed;
+    const Json* args = json_member(request, "args");
+    if (const std::string* operation = json_string_member(request, "operation")) {
+        Json call{{"operation", *operation}, {"args", args ? *args : Json::object()}};
+        invoke(id, "native_call", std::move(call), "main");
+    } else if (const std::string* command = json_string_member(request, "command")) {
+        invoke(id, *command, args ? *args : Json::object(), text_member(request, "window", "main"));
+    } else if (const std::string* item = json_string_member(request, "menu")) {
+        desktop::handle_menu_event(handle, *item);
+        print_line(Json{{"id", id}, {"ok", nullptr}});
+    } else if (const std::string* kind = json_string_member(request, "windowEvent")) {
+        const std::string label = text_member(request, "window", "main");
+        if (*kind == "destroyed") handle.close_window(label);
+        print_line(Json{{"id", id}, {"ok", nullptr}});
+        using Kind = desktop::WindowEvent::Kind;
+        desktop::handle_window_event({label, *kind == "destroyed" ? Kind::destroyed : Kind::other});
+    } else {
+        print_line(Json{{"id", id}, {"error", "harness: unknown request"}});
+    }
+}
+
+int run() {
+    cli::register_services();
+    desktop::set_agent_turn_cancel_for_testing(
+        [] { print_line(Json{{"agentCancel", {{"cancelMarkers", cancel_markers()}}}}); });
+    auto handle = std::make_shared<RecordingDesktopHandle>(print_line);
+    if (auto setup = desktop::run_desktop_setup(handle); !setup.ok()) {
+        print_line(Json{{"setup", {{"error", setup.error().message()}}}});
+        return 1;
+    }
+    print_line(Json{{"setup", {{"ok", true}}}});
+    std::string line;
+    std::uint64_t id = 0;
+    while (std::getline(std::cin, line)) {
+        if (line.empty()) continue;
+        handle_request(++id, line, *handle);
+    }
+    pending.wait_for_all();
+    return 0;
+}
+
+}  // namespace
+}  // namespace vantrel::testing
+
+int main() {
+    const int status = vantrel::testing::run();
+    vantrel::cli::shut_down_runtime(std::chrono::steady_clock::now() + vantrel::cli::kShutdownGrace);
+    vantrel::media::stop_local_jobs();
+    vantrel::cli::exit_process(status);
+}
