@@ -138,7 +138,9 @@ TEST(ProjectTransaction, ALockOfAWriterThatDiedIsTakenOverAndALiveWritersIsNot) 
         ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the writer never reached its change";
         ::close(ready[0]);
         int status = 0;
-        if (dies) ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        if (dies) {
+            ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        }
         ASSERT_TRUE(fs::exists(lock_path(folder)));
 
         const auto started = std::chrono::steady_clock::now();
