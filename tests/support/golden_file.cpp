@@ -5,12 +5,13 @@
 #include <filesystem>
 
 #include "base/env.h"
+#include "tests/support/source_tree.h"
 #include "tests/support/text_files.h"
 
 namespace vantrel::testing {
 
 std::filesystem::path golden_file_path(const std::string& file_name) {
-    return std::filesystem::path(VANTREL_SOURCE_DIR) / "tests" / "tools" / "golden" / file_name;
+    return source_tree_path("tests/tools/golden/" + file_name);
 }
 
 void expect_matches_golden(const std::string& file_name, const std::string& actual) {
