@@ -1,0 +1,30 @@
+import { defineConfig } from "vitest/config";
+
+// One ES module "main.js" and one style sheet "main.css", with fixed names:
+// the program embeds dist/ by path, and index.html names both. The files of
+// public/ are copied as they are.
+export default defineConfig({
+    base: "./",
+    publicDir: "public",
+    build: {
+        outDir: "dist",
+        target: "es2022",
+        cssCodeSplit: false,
+        modulePreload: false,
+        assetsInlineLimit: 0,
+        rollupOptions: {
+            input: "src/main.tsx",
+            output: {
+                format: "es",
+                entryFileNames: "main.js",
+                chunkFileNames: "main-[name].js",
+                assetFileNames: (asset) => (asset.names.some((name) => name.endsWith(".css")) ? "main.css" : "[name][extname]"),
+                inlineDynamicImports: true,
+            },
+        },
+    },
+    test: {
+        include: ["tests/unit/**/*.test.ts"],
+        environment: "node",
+    },
+});
