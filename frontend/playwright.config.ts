@@ -5,6 +5,7 @@ import { chromiumExecutable } from "./tests/support/chromium";
 // cores. The browser is Debian's Chromium, never one that Playwright fetches.
 export default defineConfig({
     testDir: "tests/browser",
+    globalSetup: "./tests/support/build-harness.ts",
     outputDir: "test-results",
     workers: 1,
     retries: 0,

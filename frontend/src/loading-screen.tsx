@@ -1,5 +1,13 @@
-/** The screen shown until the application's state is there: the wordmark, a spinner and a line of status. */
+import { translate, useInterfaceLocale } from "./language/language";
+
+/**
+ * The screen shown until the application's state is there: the wordmark, a
+ * spinner and a line of status, the notice when there is one (shown as it
+ * came), else "正在打开项目…".
+ */
 export function LoadingScreen({ notice }: { notice?: string }) {
+    useInterfaceLocale();
+    const opening = translate("正在打开项目…");
     return (
         <main className="loading-screen flex h-full flex-col items-center justify-center gap-6" aria-busy="true">
             <img
@@ -11,8 +19,8 @@ export function LoadingScreen({ notice }: { notice?: string }) {
                 draggable={false}
             />
             <div className="flex items-center gap-3">
-                <span className="spinner" role="progressbar" aria-label="正在打开项目…" />
-                <p className="loading-screen__status m-0">{notice ?? "正在打开项目…"}</p>
+                <span className="spinner" role="progressbar" aria-label={opening} />
+                <p className="loading-screen__status m-0">{notice ?? opening}</p>
             </div>
         </main>
     );

@@ -1,6 +1,11 @@
 import { expect, test } from "../support/fixtures";
 
 test.describe("loading screen", () => {
+    // The Chinese interface, whose status line needs the CJK face.
+    test.beforeEach(async ({ page }) => {
+        await page.addInitScript(() => localStorage.setItem("vantrel.locale", "zh"));
+    });
+
     test("shows the wordmark and the status in the dark theme, even when the system is light", async ({ page, snap }) => {
         await page.emulateMedia({ colorScheme: "light" });
         await page.goto("/");
@@ -20,6 +25,15 @@ test.describe("loading screen", () => {
         expect(body.color).toBe("rgb(245, 246, 247)");
         expect(body.fontFamily).toMatch(/^"?Inter"?,/);
         expect(await page.evaluate(() => getComputedStyle(document.documentElement).colorScheme)).toBe("dark");
+    });
+
+    test("reads in the English interface when that is chosen", async ({ page, snap }) => {
+        await page.addInitScript(() => localStorage.setItem("vantrel.locale", "en"));
+        await page.goto("/");
+        await expect(page.getByText("Opening project…")).toBeVisible();
+        await expect(page.getByRole("progressbar", { name: "Opening project…" })).toBeVisible();
+        await page.evaluate(() => document.fonts.ready);
+        await snap("loading-screen-en");
     });
 
     test("renders its Chinese text with Noto Sans SC and its Latin text with Inter", async ({ page }) => {

@@ -5,6 +5,7 @@ import { existsSync, mkdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { test as base, type Page } from "@playwright/test";
+import { harnessFolder } from "./build-harness";
 import { FakeShell } from "./fake-shell";
 import { startStaticServer, type StaticServer } from "./static-server";
 
@@ -47,6 +48,7 @@ export const test = base.extend<Fixtures, { server: StaticServer }>({
                 site: join(frontend, "dist"),
                 fixtures: join(frontend, "tests/fixtures/pages"),
                 media: mediaFolder,
+                harness: harnessFolder,
             });
             await use(server);
             await server.close();

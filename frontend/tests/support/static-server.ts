@@ -1,6 +1,7 @@
 // The browser tests' web server on 127.0.0.1 and a port the system picks:
 // the built front end with the shell's fall-backs, the tests' own pages
-// under /__fixtures__/, and media files under /media/ with byte ranges.
+// under /__fixtures__/ with their scripts under /__harness__/, and media files
+// under /media/ with byte ranges.
 import { createReadStream, statSync } from "node:fs";
 import { createServer, type IncomingMessage, type ServerResponse } from "node:http";
 import type { AddressInfo } from "node:net";
@@ -13,6 +14,8 @@ export interface StaticServerFolders {
     fixtures: string;
     /** Media files, served under /media/ with byte ranges. */
     media: string;
+    /** Scripts of the test pages, served under /__harness__/. */
+    harness?: string;
 }
 
 export interface StaticServer {
@@ -119,9 +122,10 @@ function handle(folders: StaticServerFolders, request: IncomingMessage, response
     }
     for (const [prefix, root, ranges] of [
         ["/__fixtures__/", folders.fixtures, false],
+        ["/__harness__/", folders.harness, false],
         ["/media/", folders.media, true],
     ] as const) {
-        if (!path.startsWith(prefix)) continue;
+        if (!path.startsWith(prefix) || root === undefined) continue;
         const file = fileBelow(resolve(root), path.slice(prefix.length - 1));
         if (isFile(file)) sendFile(request, response, file, ranges);
         else response.writeHead(404).end();
