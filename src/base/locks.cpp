@@ -99,16 +99,16 @@ DirectoryLock::~DirectoryLock() {
 
 namespace {
 
-Result<int> open_lock_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+Result<int> open_lock_file(const std::filesystem::path& path, mode_t mode) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
     if (fd < 0) return Error::from_errno(errno);
     return fd;
 }
 
 // The locked descriptor; nothing when `operation` holds LOCK_NB and another
 // holder has the lock.
-Result<std::optional<int>> open_locked(const std::filesystem::path& path, int operation) {
-    const int fd = TRY(open_lock_file(path));
+Result<std::optional<int>> open_locked(const std::filesystem::path& path, int operation, mode_t mode) {
+    const int fd = TRY(open_lock_file(path, mode));
     while (::flock(fd, operation) != 0) {
         if (errno == EINTR) continue;
         const int saved = errno;
@@ -121,13 +121,13 @@ Result<std::optional<int>> open_locked(const std::filesystem::path& path, int op
 
 }  // namespace
 
-Result<FileLock> FileLock::acquire(const std::filesystem::path& path) {
+Result<FileLock> FileLock::acquire(const std::filesystem::path& path, mode_t mode) {
     // A waiting flock never reports EWOULDBLOCK: there is always a descriptor.
-    return FileLock(*TRY(open_locked(path, LOCK_EX)));
+    return FileLock(*TRY(open_locked(path, LOCK_EX, mode)));
 }
 
-Result<std::optional<FileLock>> FileLock::try_acquire(const std::filesystem::path& path) {
-    const std::optional<int> fd = TRY(open_locked(path, LOCK_EX | LOCK_NB));
+Result<std::optional<FileLock>> FileLock::try_acquire(const std::filesystem::path& path, mode_t mode) {
+    const std::optional<int> fd = TRY(open_locked(path, LOCK_EX | LOCK_NB, mode));
     if (!fd) return std::optional<FileLock>();
     return std::optional<FileLock>(FileLock(*fd));
 }

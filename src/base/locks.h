@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <sys/types.h>
 
 #include "base/result.h"
 
@@ -32,11 +33,12 @@ private:
 
 class FileLock {
 public:
-    // Opens (creating, mode 0666 before the umask, never truncating) and
+    // Opens (creating with `mode` before the umask, never truncating) and
     // waits for the exclusive lock.
-    static Result<FileLock> acquire(const std::filesystem::path& path);
-    // As acquire, but nullopt at once when another holder has it.
-    static Result<std::optional<FileLock>> try_acquire(const std::filesystem::path& path);
+    static Result<FileLock> acquire(const std::filesystem::path& path, mode_t mode = 0666);
+    // As acquire, but nullopt at once when another holder has it; the file
+    // is closed again then.
+    static Result<std::optional<FileLock>> try_acquire(const std::filesystem::path& path, mode_t mode = 0666);
 
     FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     FileLock& operator=(FileLock&&) = delete;

@@ -31,6 +31,19 @@ TEST(FileLock, TwoOpensInOneProcessExcludeEachOther) {
     EXPECT_TRUE(fs::exists(file));  // lock files are never deleted
 }
 
+TEST(FileLock, CreatesItsFileWithTheGivenModeAndLeavesAnExistingOneAlone) {
+    testing::TempDir dir;
+    const fs::path file = dir.path() / "owner.lock";
+    {
+        const auto lock = MUST(FileLock::try_acquire(file, 0600));
+        ASSERT_TRUE(lock.has_value());
+    }
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(file, fs::perms::owner_all);
+    const auto again = MUST(FileLock::acquire(file, 0600));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
 TEST(FileLock, WaitsForAnotherProcess) {
     testing::TempDir dir;
     const fs::path file = dir.path() / "x.lock";
