@@ -5,6 +5,7 @@
 #include "cover/cover_composition.h"
 #include "cover/cover_validation.h"
 #include "cover/font_database.h"
+#include "cover/png_encoding.h"
 #include "store/project_document.h"
 
 namespace vantrel::cover {
@@ -22,7 +23,7 @@ Result<std::string> render_cover_png(std::string_view project_id, const Json& va
     const content::SvgTree tree = TRY(content::parse_svg(svg, fonts));
     content::Canvas canvas = TRY(content::create_canvas(cover.width, cover.height, "封面尺寸过大"));
     TRY(content::draw_svg(tree, canvas, fonts));
-    return content::encode_png(canvas);
+    return encode_rgba_png(canvas);
 }
 
 }  // namespace vantrel::cover
