@@ -1,5 +1,6 @@
 #include "cover/cover_background.h"
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 

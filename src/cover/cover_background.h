@@ -2,6 +2,7 @@
 // The picture under a cover: a background record turned into the picture's
 // bytes, MIME type and size. Only reads; nothing is cached between calls.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 

@@ -51,8 +51,9 @@ std::string definitions(const Cover& cover, const TemplateRules& rules, const Ti
     const double width = cover.width;
     const double height = cover.height;
     std::string svg = "<defs>";
+    const TextFrame& title_frame = layout.title_frame;
     svg += shadow_filter_svg("title-shadow", cover.shadow,
-                             {layout.title_frame.x, layout.title_frame.y, layout.title_frame.width, layout.title_height},
+                             {title_frame.x, title_frame.y, title_frame.width, layout.title_height},
                              (1 + 2 * title.stroke_width) * layout.font_size, width, height);
     svg += shadow_filter_svg(
         "sub-shadow", subtitle.shadow,

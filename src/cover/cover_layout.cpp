@@ -103,7 +103,8 @@ CoverLayout lay_out_cover(const Cover& cover, const TemplateRules& rules, const 
     layout.block_top = block_top(cover, layout, title.stroke_width);
     const double anchor_x = rules.centred ? 0.5 * width : canvas.margin;
     const std::string default_align = rules.centred ? "center" : "left";
-    layout.title_width = std::max(widest(layout.title_lines, title.font_key, layout.font_size, title.letter_spacing), 1.0);
+    layout.title_width =
+        std::max(widest(layout.title_lines, title.font_key, layout.font_size, title.letter_spacing), 1.0);
     layout.subtitle_width = std::max(
         widest(layout.subtitle_lines, subtitle.font_key, layout.subtitle_font_size, subtitle.letter_spacing), 1.0);
     layout.title_frame = cover.text_frame.value_or(TextFrame{

@@ -152,6 +152,16 @@ TEST_F(CoverBackground, ImageAssetsByExtensionAndRecordedSize) {
 TEST_F(CoverBackground, ImageAssetFailuresInOrder) {
     const fs::path png = media / "p.png";
     write_text(png, "x");
+    const auto store_png_with = [&](const char* member, const Json& value) {
+        Json asset = image_asset("bg", png.string());
+        asset[member] = value;
+        set_test_project_assets(project, Json::array({asset}));
+    };
+    const auto store_png_without = [&](const char* member) {
+        Json asset = image_asset("bg", png.string());
+        asset.erase(member);
+        set_test_project_assets(project, Json::array({asset}));
+    };
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -160,30 +170,13 @@ TEST_F(CoverBackground, ImageAssetFailuresInOrder) {
     const std::vector<Case> cases = {
         {"no such asset", [&] { set_test_project_assets(project, Json::array()); }, "素材不存在"},
         {"a video", [&] { store_image(png, 640u, 480u, "video"); }, "封面背景需要图片素材"},
-        {"no kind",
-         [&] {
-             Json asset = image_asset("bg", png.string());
-             asset.erase("kind");
-             set_test_project_assets(project, Json::array({asset}));
-         },
-         "封面背景需要图片素材"},
-        {"no path",
-         [&] {
-             Json asset = image_asset("bg", png.string());
-             asset["path"] = 3u;
-             set_test_project_assets(project, Json::array({asset}));
-         },
-         "缺少字段 path"},
+        {"no kind", [&] { store_png_without("kind"); }, "封面背景需要图片素材"},
+        {"path not a text", [&] { store_png_with("path", 3u); }, "缺少字段 path"},
+        {"no path", [&] { store_png_without("path"); }, "缺少字段 path"},
         {"missing file", [&] { store_image(media / "gone.png"); }, "No such file or directory"},
         {"too large before its extension",
          [&] { store_image(sparse_file(media / "big.gif", kLimit + 1)); }, "背景图片超过 32 MB"},
-        {"width missing",
-         [&] {
-             Json asset = image_asset("bg", png.string());
-             asset.erase("width");
-             set_test_project_assets(project, Json::array({asset}));
-         },
-         "无效数值 width"},
+        {"width missing", [&] { store_png_without("width"); }, "无效数值 width"},
         {"height a text", [&] { store_image(png, 640u, "480"); }, "无效数值 height"},
         {"width 0", [&] { store_image(png, 0u, 480u); }, "背景图片尺寸无效"},
         {"height negative", [&] { store_image(png, 640u, -1); }, "背景图片尺寸无效"},

@@ -83,7 +83,8 @@ TEST(CoverComposition, DepthCopiesStackFarthestFirst) {
                                                                   {"fontSize", 100u}, {"shadowDepth", 0.06},
                                                                   {"title", "字"}, {"subtitle", ""}}));
     const std::regex copy(R"re(<text [^>]* x="([-0-9.]+)" y="([-0-9.]+)" fill="#111111" >字</text>)re");
-    const std::regex line(R"re(<text [^>]* x="([-0-9.]+)" y="([-0-9.]+)" fill="#ffcc00" fill-opacity="1" paint-order="stroke">字</text>)re");
+    const std::regex line(R"re(<text [^>]* x="([-0-9.]+)" y="([-0-9.]+)" fill="#ffcc00" )re"
+                          R"re(fill-opacity="1" paint-order="stroke">字</text>)re");
     std::smatch found;
     ASSERT_TRUE(std::regex_search(svg, found, line));
     const double x = std::stod(found[1]);
@@ -99,7 +100,8 @@ TEST(CoverComposition, DepthCopiesStackFarthestFirst) {
 
 TEST(CoverComposition, NeonAtDepthZeroGlowsUnderTheLine) {
     const std::string svg = compose(with(small_cover("neon"), {{"subtitle", ""}, {"title", "Hi"}}));
-    const std::regex line(R"re(<text ([^>]*) x="([-0-9.]+)" y="([-0-9.]+)" fill="url\(#headline-gradient\)" fill-opacity="1" paint-order="stroke">Hi</text>)re");
+    const std::regex line(R"re(<text ([^>]*) x="([-0-9.]+)" y="([-0-9.]+)" fill="url\(#headline-gradient\)" )re"
+                          R"re(fill-opacity="1" paint-order="stroke">Hi</text>)re");
     std::smatch found;
     ASSERT_TRUE(std::regex_search(svg, found, line));
     const std::string copy = "<text " + found[1].str() + " x=\"" + found[2].str() + "\" y=\"" + found[3].str() +
@@ -115,7 +117,8 @@ TEST(CoverComposition, NeonAtDepthZeroGlowsUnderTheLine) {
 TEST(CoverComposition, EmptyTextsDrawNoSubtitleAndNoBand) {
     const Json paper_style = {{"fontFamily", "sans"}, {"fontSize", 20u}, {"color", "#ffffff"}, {"rotation", 0.0},
                               {"paper", true},        {"gap", 0.3},     {"x", 0.0},            {"y", 0.0}};
-    const std::string no_subtitle = compose(with(small_cover("band"), {{"subtitle", ""}, {"subtitleStyle", paper_style}}));
+    const std::string no_subtitle =
+        compose(with(small_cover("band"), {{"subtitle", ""}, {"subtitleStyle", paper_style}}));
     EXPECT_EQ(count(no_subtitle, "<text "), 1u);
     EXPECT_EQ(count(no_subtitle, "<image"), 0u);  // no paper label
     EXPECT_EQ(count(no_subtitle, "opacity=\"0.82\""), 1u);  // the band, for the title
@@ -176,10 +179,8 @@ TEST(CoverComposition, TheBackgroundCoversTheCanvasAndMovesWithinItsOverflow) {
                   std::string::npos)
             << c.fragment;
     }
-    EXPECT_EQ(compose_cover_svg(MUST(validate_cover(small_cover("minimal"))), ResolvedBackground{"x", "image/png", 0, 3})
-                  .error()
-                  .message(),
-              "背景图片尺寸无效");
+    const Cover cover = MUST(validate_cover(small_cover("minimal")));
+    EXPECT_EQ(compose_cover_svg(cover, ResolvedBackground{"x", "image/png", 0, 3}).error().message(), "背景图片尺寸无效");
 }
 
 }  // namespace
