@@ -216,7 +216,9 @@ const std::vector<MemberRule<Cover>>& cover_rules() {
 
 }  // namespace
 
-Result<Cover> deserialize_cover(const Json& value) { return read_record(value, "", cover_rules()); }
+Result<Cover> deserialize_cover(const Json& value, std::string_view path) {
+    return read_record(value, path, cover_rules());
+}
 
 Result<Background> deserialize_background(const Json& value) { return read_background(value, ""); }
 

@@ -116,7 +116,8 @@ struct Cover {
 // reports the first missing required member in declaration order and reads
 // a null optional member as absent. Integers must be written as JSON
 // integers from 0 to 4294967295.
-Result<Cover> deserialize_cover(const Json& value);
+// `path` names the cover inside a larger record in the reader's messages.
+Result<Cover> deserialize_cover(const Json& value, std::string_view path = {});
 // A lone background, read as the member "background" is.
 Result<Background> deserialize_background(const Json& value);
 

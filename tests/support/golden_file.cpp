@@ -15,7 +15,12 @@ std::filesystem::path golden_file_path(const std::string& file_name) {
 }
 
 void expect_matches_golden(const std::string& file_name, const std::string& actual) {
-    const auto path = golden_file_path(file_name);
+    expect_matches_golden_file("tests/tools/golden/" + file_name, actual);
+}
+
+void expect_matches_golden_file(const std::string& relative_path, const std::string& actual) {
+    const auto path = source_tree_path(relative_path);
+    const std::string file_name = path.filename().string();
     if (env_var("VANTREL_UPDATE_GOLDEN") == "1") {
         write_text(path, actual);
         return;

@@ -12,5 +12,7 @@ namespace vantrel::testing {
 std::filesystem::path golden_file_path(const std::string& file_name);
 
 void expect_matches_golden(const std::string& file_name, const std::string& actual);
+// The same against any file of the source tree, `path` relative to its root.
+void expect_matches_golden_file(const std::string& path, const std::string& actual);
 
 }  // namespace vantrel::testing
