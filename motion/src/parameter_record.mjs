@@ -2,7 +2,7 @@
 // completion from a template's defaults, with the per-template rules.
 
 import { RecordError, mergePatch } from './merge_patch.mjs';
-import { boolean, colour, completeRecord, list, number, oneOf, record, text } from './record_fields.mjs';
+import { boolean, colour, completeRecord, list, number, oneOf, optional, record, text } from './record_fields.mjs';
 import { findTemplate } from './catalog.mjs';
 import { sceneRecord } from './scene_record.mjs';
 import { checkSceneRules } from './scene_rules.mjs';
@@ -63,7 +63,7 @@ const parameterRecord = record({
     items: list(itemRecord, { max: 8 }),
     motion: motionRecord,
     overlays: list(overlayRecord, { max: 12 }),
-    scene: { ...sceneRecord, complete: (value, path) => (value == null ? undefined : sceneRecord.complete(value, path)) },
+    scene: optional(sceneRecord),
 }, { check: checkOverlays });
 
 function checkOverlays(params) {

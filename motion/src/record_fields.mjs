@@ -84,8 +84,9 @@ export function list(item, { min = 0, max, def = min === 0 ? [] : undefined } = 
 
 // A closed record: members in the order of `members`, unknown members refused.
 // `check(result, path)` adds rules that span members. `optional` records stay
-// absent when missing; others are built from their members' defaults.
-export function record(members, { optional = false, check } = {}) {
+// absent when missing, `required` ones fail; others are built from their
+// members' defaults.
+export function record(members, { optional = false, required = false, check } = {}) {
     const completeObject = (value, path) => {
         if (!isPlainObject(value)) fail(path, '需为对象');
         for (const key of Object.keys(value))
@@ -102,10 +103,18 @@ export function record(members, { optional = false, check } = {}) {
         required: false,
         members,
         complete(value, path) {
-            if (value === undefined || value === null) return optional ? ABSENT : completeObject({}, path);
+            if (value === undefined || value === null) {
+                if (required) fail(path, '缺失');
+                return optional ? ABSENT : completeObject({}, path);
+            }
             return completeObject(value, path);
         },
     };
+}
+
+// The same field left out when missing, in place of its default or a failure.
+export function optional(spec) {
+    return { required: false, complete: (value, path) => (value == null ? ABSENT : spec.complete(value, path)) };
 }
 
 // A record chosen by the text of its member `key` (the element kinds).

@@ -2,14 +2,14 @@
 // operations by stable id, then the result completed and checked as a scene.
 
 import { RecordError, isPlainObject, mergePatch } from './merge_patch.mjs';
-import { completeRecord, identifier, list, number, record } from './record_fields.mjs';
+import { completeRecord, identifier, list, number, oneOf, optional, record } from './record_fields.mjs';
 import { gradients, sceneBackground, sceneName, sceneRecord, sceneSize } from './scene_record.mjs';
 import { checkSceneRules } from './scene_rules.mjs';
 
-const anyObject = (path) => ({
+const anyObject = () => ({
     required: true,
-    complete(value, where) {
-        if (!isPlainObject(value)) throw new RecordError(`参数字段 ${where || path} 需为对象`);
+    complete(value, path) {
+        if (!isPlainObject(value)) throw new RecordError(`参数字段 ${path} 需为对象`);
         return value;
     },
 });
@@ -25,13 +25,13 @@ const scenePatchRecord = record({
 const operationKinds = {
     // The element itself is checked with the whole scene after the edit.
     add: record({
-        op: identifier(),
+        op: oneOf(['add']),
         element: anyObject(),
         parentId: optional(identifier()),
         index: optional(number({ min: 0, max: 128, integer: true })),
     }),
-    update: record({ op: identifier(), id: identifier(), patch: anyObject() }),
-    remove: record({ op: identifier(), id: identifier() }),
+    update: record({ op: oneOf(['update']), id: identifier(), patch: anyObject() }),
+    remove: record({ op: oneOf(['remove']), id: identifier() }),
 };
 
 const operation = {
@@ -44,10 +44,6 @@ const operation = {
 };
 
 const editRecord = record({ scenePatch: scenePatchRecord, operations: list(operation, { max: 128 }) });
-
-function optional(spec) {
-    return { required: false, complete: (value, path) => (value == null ? undefined : spec.complete(value, path)) };
-}
 
 // The list that holds the element `id`, and its position there, at any depth.
 function locate(elements, id) {

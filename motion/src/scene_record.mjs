@@ -2,7 +2,7 @@
 // keyframes and clips, with their defaults and ranges.
 
 import { RecordError } from './merge_patch.mjs';
-import { colour, identifier, list, number, oneOf, patterned, record, tagged, text, COLOUR } from './record_fields.mjs';
+import { boolean, colour, identifier, list, number, oneOf, optional, patterned, record, tagged, text, COLOUR } from './record_fields.mjs';
 
 const LARGE = 1e12;
 const coordinate = (def) => number({ min: -32768, max: 32768, def });
@@ -24,28 +24,17 @@ export const ANIMATED = {
     reveal: number({ min: 0, max: 1 }),
     value: number({ min: -LARGE, max: LARGE }),
 };
-for (const spec of Object.values(ANIMATED)) spec.required = false;
-
-const optionalMembers = (members) =>
-    Object.fromEntries(Object.entries(members).map(([key, spec]) => [key, {
-        required: false,
-        complete: (value, path) => (value == null ? undefined : spec.complete(value, path)),
-    }]));
 
 const keyframeRecord = record({
     time: sceneTime(),
     easing: oneOf(['linear', 'ease-in', 'ease-out', 'ease-in-out', 'spring'], { def: 'ease-out' }),
-    values: record(optionalMembers(ANIMATED), {
+    values: record(Object.fromEntries(Object.entries(ANIMATED).map(([key, spec]) => [key, optional(spec)])), {
+        required: true,
         check(values) {
             if (Object.keys(values).length === 0) throw new RecordError('关键帧需要至少一个变化属性');
         },
     }),
 });
-// A keyframe needs its values record even though a record is otherwise built from defaults.
-keyframeRecord.members.values.complete = ((complete) => (value, path) => {
-    if (value == null) throw new RecordError(`参数字段 ${path} 缺失`);
-    return complete(value, path);
-})(keyframeRecord.members.values.complete);
 
 const clipRecord = record({
     type: oneOf(['rect', 'ellipse'], { def: 'rect' }),
@@ -98,7 +87,7 @@ const CROP_TOLERANCE = 1.00001;
 const chartPoint = record({
     label: text({ min: 1, max: 100 }),
     value: number({ min: -LARGE, max: LARGE }),
-    color: { required: false, complete: (value, path) => (value == null ? undefined : colour().complete(value, path)) },
+    color: optional(colour()),
 });
 
 const kinds = {
@@ -145,12 +134,12 @@ const kinds = {
         gridColor: colour({ def: '#364149' }),
         fontSize: number({ min: 8, max: 160, def: 24 }),
         strokeWidth: number({ min: 1, max: 40, def: 5 }),
-        minValue: optionalNumber(),
-        maxValue: optionalNumber(),
+        minValue: optional(number({ min: -LARGE, max: LARGE })),
+        maxValue: optional(number({ min: -LARGE, max: LARGE })),
         decimals: number({ min: 0, max: 3, integer: true, def: 0 }),
         suffix: text({ max: 20, def: '' }),
-        showValues: { required: false, complete: (value, path) => booleanOr(value, path, true) },
-        sequential: { required: false, complete: (value, path) => booleanOr(value, path, false) },
+        showValues: boolean({ def: true }),
+        sequential: boolean({ def: false }),
         innerRadius: number({ min: 0, max: 0.9, def: 0.64 }),
     }),
     group: () => record({ ...common('group'), children: list(element, { max: 128 }) }),
@@ -163,17 +152,6 @@ function lineMembers(type) {
         strokeWidth: number({ min: 0.1, max: 200, def: 4 }),
         arrowSize: number({ min: 1, max: 300, def: 20 }),
     };
-}
-
-function optionalNumber() {
-    const spec = number({ min: -LARGE, max: LARGE });
-    return { required: false, complete: (value, path) => (value == null ? undefined : spec.complete(value, path)) };
-}
-
-function booleanOr(value, path, def) {
-    if (value == null) return def;
-    if (typeof value !== 'boolean') throw new RecordError(`参数字段 ${path} 需为布尔值`);
-    return value;
 }
 
 // Kind records are built on first use: a group's children are elements again.

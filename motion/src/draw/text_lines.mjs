@@ -1,21 +1,20 @@
-// Text set in lines: explicit line breaks, and wrapping at an estimated
-// advance so that a line stays within its box (wide glyphs take one em).
+// Text set in lines: explicit line breaks, and wrapping where the next
+// character's advance in the text font would pass the box's width.
 
-import { escapeXml, num, tag } from './svg_text.mjs';
+import { TEXT_FAMILY, textFontMetrics } from '../fonts.mjs';
+import { escapeXml, tag } from './svg_text.mjs';
 
-export const TEXT_FAMILY = 'Noto Sans SC';
+export { TEXT_FAMILY };
 
-const WIDE = /[\u1100-\u115f\u2e80-\ua4cf\uac00-\ud7a3\uf900-\ufaff\ufe30-\ufe4f\uff00-\uff60\uffe0-\uffe6]/u;
+const advance = (character) => textFontMetrics().advance(character);
 
-function advance(character) {
-    if (WIDE.test(character)) return 1;
-    if (character === ' ') return 0.3;
-    return /[A-Z0-9]/.test(character) ? 0.66 : 0.56;
-}
-
-export function estimateWidth(text, fontSize) {
+export function measureWidth(text, fontSize) {
     return [...text].reduce((total, character) => total + advance(character), 0) * fontSize;
 }
+
+// Wide characters break anywhere; other runs break at spaces, or inside a
+// word only when the word alone is wider than the line.
+const TOKENS = /[\u2e80-\u9fff\uac00-\ud7a3\uf900-\ufaff\ufe30-\ufe4f\uff00-\uffef]|\s+|[^\s\u2e80-\u9fff\uac00-\ud7a3\uf900-\ufaff\ufe30-\ufe4f\uff00-\uffef]+/gu;
 
 export function wrapLines(text, fontSize, maxWidth) {
     const lines = [];
@@ -23,17 +22,19 @@ export function wrapLines(text, fontSize, maxWidth) {
         if (!(maxWidth > 0)) { lines.push(paragraph); continue; }
         let line = '';
         let width = 0;
-        for (const character of paragraph) {
-            const step = advance(character) * fontSize;
+        const pieces = (paragraph.match(TOKENS) ?? []).flatMap((token) =>
+            (measureWidth(token, fontSize) > maxWidth ? [...token] : [token]));
+        for (const piece of pieces) {
+            const step = measureWidth(piece, fontSize);
             if (line && width + step > maxWidth) {
-                lines.push(line);
-                line = '';
-                width = 0;
+                lines.push(line.trimEnd());
+                [line, width] = /^\s+$/.test(piece) ? ['', 0] : [piece, step];
+            } else {
+                line += piece;
+                width += step;
             }
-            line += character;
-            width += step;
         }
-        lines.push(line);
+        lines.push(line.trimEnd());
     }
     return lines;
 }
@@ -51,4 +52,3 @@ export function textLines({ text, fontSize, fontWeight = 700, color, align = 'le
     }, escapeXml(line))).join('');
 }
 
-export { num };
