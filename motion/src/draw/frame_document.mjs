@@ -3,12 +3,12 @@
 
 import { drawScene } from './scene_drawing.mjs';
 import { svgDocument } from './svg_text.mjs';
-import { drawTemplate } from './template_drawing.mjs';
+import { drawCatalogTemplate } from '../templates/catalog_drawings.mjs';
 
 export function drawFrame(settled, t) {
     const scene = settled.params.scene;
     const sources = settled.imageSources;
-    const { defs, body, usesText } = scene ? drawScene(scene, sources, t) : drawTemplate(settled, t);
+    const { defs, body, usesText } = scene ? drawScene(scene, sources, t) : drawCatalogTemplate(settled, t);
     const svg = svgDocument({
         width: settled.width,
         height: settled.height,
