@@ -11,8 +11,8 @@ export function signaturePrism(f) {
     const y = centred(f, heightOf(f, draw));
     const cx = align === 'left' && !f.portrait ? f.width * 0.78 : f.width * 0.5;
     const cy = f.portrait ? f.height * 0.24 : f.height * 0.5;
-    const r = Math.min(f.width, f.height) * (f.portrait ? 0.3 : 0.34);
-    const facets = [[0, 0.95, 1], [120, 0.55, 0.8], [240, 0.3, 0.6]];
+    const r = Math.min(f.width, f.height) * (f.portrait ? 0.26 : 0.28);
+    const facets = [[-20, 0.35, 1.15], [15, 0.6, 0.9], [50, 0.95, 0.62]];
     let svg = '';
     facets.forEach(([angle, opacity, scale], index) => {
         const p = f.beat(index);
