@@ -1,0 +1,29 @@
+// Fills a renderer folder (motion/dist unless given) with what the program
+// looks for beside render.mjs: the script and its modules, the catalogue, the
+// two schema files, and a link to the fonts that scripts/make-cover-fonts makes.
+
+import { cpSync, existsSync, mkdirSync, rmSync, symlinkSync } from 'node:fs';
+import { dirname, join, relative, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const PACKAGE = dirname(fileURLToPath(import.meta.url));
+const FONTS = resolve(PACKAGE, '..', 'third_party', 'fonts');
+const FILES = ['render.mjs', 'catalog.json', 'schema.json', 'scene-schema.json', 'src'];
+
+export function buildRenderer(output = join(PACKAGE, 'dist')) {
+    if (!existsSync(join(PACKAGE, 'node_modules', '@resvg', 'resvg-js')))
+        throw new Error('motion/node_modules is missing: run scripts/install-deps (npm ci in motion/)');
+    rmSync(output, { recursive: true, force: true });
+    mkdirSync(output, { recursive: true });
+    for (const name of FILES) cpSync(join(PACKAGE, name), join(output, name), { recursive: true });
+    symlinkSync(relative(output, FONTS), join(output, 'fonts'));
+    // Outside the package the renderer still finds its npm dependencies.
+    if (!resolve(output).startsWith(PACKAGE + '/'))
+        symlinkSync(join(PACKAGE, 'node_modules'), join(output, 'node_modules'));
+    return output;
+}
+
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+    const output = buildRenderer(process.argv[2] ? resolve(process.argv[2]) : undefined);
+    process.stdout.write(`motion renderer built in ${output}\n`);
+}

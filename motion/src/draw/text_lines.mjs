@@ -1,0 +1,54 @@
+// Text set in lines: explicit line breaks, and wrapping where the next
+// character's advance in the text font would pass the box's width.
+
+import { TEXT_FAMILY, textFontMetrics } from '../fonts.mjs';
+import { escapeXml, tag } from './svg_text.mjs';
+
+export { TEXT_FAMILY };
+
+const advance = (character) => textFontMetrics().advance(character);
+
+export function measureWidth(text, fontSize) {
+    return [...text].reduce((total, character) => total + advance(character), 0) * fontSize;
+}
+
+// Wide characters break anywhere; other runs break at spaces, or inside a
+// word only when the word alone is wider than the line.
+const TOKENS = /[\u2e80-\u9fff\uac00-\ud7a3\uf900-\ufaff\ufe30-\ufe4f\uff00-\uffef]|\s+|[^\s\u2e80-\u9fff\uac00-\ud7a3\uf900-\ufaff\ufe30-\ufe4f\uff00-\uffef]+/gu;
+
+export function wrapLines(text, fontSize, maxWidth) {
+    const lines = [];
+    for (const paragraph of text.split('\n')) {
+        if (!(maxWidth > 0)) { lines.push(paragraph); continue; }
+        let line = '';
+        let width = 0;
+        const pieces = (paragraph.match(TOKENS) ?? []).flatMap((token) =>
+            (measureWidth(token, fontSize) > maxWidth ? [...token] : [token]));
+        for (const piece of pieces) {
+            const step = measureWidth(piece, fontSize);
+            if (line && width + step > maxWidth) {
+                lines.push(line.trimEnd());
+                [line, width] = /^\s+$/.test(piece) ? ['', 0] : [piece, step];
+            } else {
+                line += piece;
+                width += step;
+            }
+        }
+        lines.push(line.trimEnd());
+    }
+    return lines;
+}
+
+// Lines of text in a box of `width`, the first line box starting at `top`.
+export function textLines({ text, fontSize, fontWeight = 700, color, align = 'left', lineHeight = 1.2, width, top = 0,
+    left = 0, wrap = true }) {
+    const anchor = { left: 'start', center: 'middle', right: 'end' }[align];
+    const x = left + { left: 0, center: width / 2, right: width }[align];
+    const lines = wrap ? wrapLines(text, fontSize, width) : text.split('\n');
+    return lines.map((line, index) => tag('text', {
+        x, y: top + (index + 0.5) * lineHeight * fontSize + 0.35 * fontSize,
+        'font-family': TEXT_FAMILY, 'font-size': fontSize, 'font-weight': fontWeight, fill: color,
+        'text-anchor': anchor,
+    }, escapeXml(line))).join('');
+}
+

@@ -1,0 +1,43 @@
+// The drawing of each catalogue template; templates without their own yet
+// draw the plain interim look.
+
+import { drawTemplate } from '../draw/template_drawing.mjs';
+import { chapterOverview, signaturePrism, title } from './chapters.mjs';
+import { TemplateFrame } from './frame.mjs';
+import { browserCard, evidenceCard, motionWipe, newsCard, signatureSource } from './material.mjs';
+import { lowerThird, signatureNameplate, speakerCard } from './people.mjs';
+import { quoteCard, signatureQuote } from './quotes.mjs';
+import { chatBubbles, socialPost } from './social.mjs';
+import { emphasis, motionElastic, signatureCutout, signatureKinetic, typewriter } from './text_effects.mjs';
+
+const DRAWINGS = {
+    'motion-elastic': motionElastic,
+    'signature-kinetic': signatureKinetic,
+    'signature-cutout': signatureCutout,
+    emphasis,
+    typewriter,
+    'signature-quote': signatureQuote,
+    'quote-card': quoteCard,
+    'signature-prism': signaturePrism,
+    title,
+    'chapter-overview': chapterOverview,
+    'signature-nameplate': signatureNameplate,
+    'lower-third': lowerThird,
+    'speaker-card': speakerCard,
+    'chat-bubbles': chatBubbles,
+    'social-post': socialPost,
+    'motion-wipe': motionWipe,
+    'signature-source': signatureSource,
+    'evidence-card': evidenceCard,
+    'browser-card': browserCard,
+    'news-card': newsCard,
+};
+
+export const DESIGNED_TEMPLATES = Object.keys(DRAWINGS);
+
+export function drawCatalogTemplate(settled, t) {
+    const draw = DRAWINGS[settled.templateId];
+    if (!draw) return drawTemplate(settled, t);
+    const frame = new TemplateFrame(settled, t);
+    return frame.compose(draw(frame));
+}
