@@ -9,7 +9,10 @@
 #include "tests/support/media_files.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/scripted_ffmpeg.h"
+#include "tests/support/json_keys.h"
 #include "tests/support/spawned_program.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/text_files.h"
 
@@ -20,7 +23,7 @@ namespace fs = std::filesystem;
 
 class Harness {
 public:
-    Harness() : program_({}, kDesktopHarnessProgram) {}
+    explicit Harness(const std::string& program = kDesktopHarnessProgram) : program_({}, program) {}
 
     void send(const Json& request) { program_.send(to_compact_json(request)); }
     void send_text(const std::string& line) { program_.send(line); }
@@ -45,6 +48,11 @@ public:
             if (is_answer(line)) return line;
         return next(is_answer);
     }
+    // Sends one request and waits for its answer; requests count from 1.
+    Json call(const Json& request) {
+        send(request);
+        return answer(++sent_);
+    }
     Json tagged(const std::string& tag) {
         return next([&tag](const Json& line) { return line.contains(tag); });
     }
@@ -68,6 +76,7 @@ public:
 private:
     SpawnedProgram program_;
     std::vector<Json> seen_;
+    std::uint64_t sent_ = 0;
 };
 
 TEST(DesktopHarness, RequestsAreAnsweredByIdAfterSetup) {
@@ -160,6 +169,110 @@ TEST(DesktopHarness, DestroyingTheWindowCancelsAgentsThenJobsAndEndsTheProcess) 
     EXPECT_FALSE(ffmpeg.pids().empty());
     EXPECT_TRUE(poll_until([&] { return ffmpeg.all_gone(); }, std::chrono::seconds(5)))
         << "an FFmpeg outlived the window";
+}
+
+Json operation(const std::string& name, Json args = Json::object()) {
+    return Json{{"operation", name}, {"args", std::move(args)}};
+}
+
+// The lines seen so far that carry `tag`, its values in order.
+std::vector<Json> tagged_values(const std::vector<Json>& lines, const std::string& tag) {
+    std::vector<Json> values;
+    for (const Json& line : lines)
+        if (line.contains(tag)) values.push_back(line[tag]);
+    return values;
+}
+
+TEST(DesktopHarness, StartUpViewAndTimelineEditsOfAFreshDataDirectory) {
+    TempHome home;
+    Harness harness;
+    harness.tagged("setup");
+    const Json view = harness.call(operation("bootstrap"))["ok"];
+    EXPECT_EQ(member_names(view), (std::vector<std::string>{"mediaBaseUrl", "appVersion", "projects", "jobs",
+                                                            "settings", "doctor", "integration"}));
+    EXPECT_TRUE(view["mediaBaseUrl"].get<std::string>().starts_with("http://127.0.0.1:"));
+    EXPECT_EQ(view["appVersion"], "0.10.15");
+
+    const Json created = harness.call(operation("createProject", {{"name", "Demo"}}))["ok"];
+    const std::string id = created["id"];
+    Json timeline = created["timeline"];
+    timeline["tracks"][0]["muted"] = true;
+    const Json changed =
+        harness.call(operation("setTimeline", {{"id", id}, {"revision", created["revision"]}, {"timeline", timeline}}));
+    ASSERT_TRUE(changed.contains("ok")) << changed;
+    EXPECT_EQ(changed["ok"]["lastAction"], "编辑时间轴");
+    const Json undone = harness.call(operation("undo", {{"id", id}, {"revision", changed["ok"]["revision"]}}));
+    EXPECT_EQ(undone["ok"]["timeline"], created["timeline"]);
+    EXPECT_EQ(harness.call(operation("renameProject", {{"id", id}, {"revision", "3"}, {"name", "X"}})),
+              (Json{{"id", 5u}, {"error", "需要 expectedRevision"}}));
+    int status = -1;
+    harness.finish(status);
+    EXPECT_EQ(status, 0);
+}
+
+TEST(DesktopHarness, TheProjectLocationComesFromTheDialogInTheCallsLanguage) {
+    TempHome home;
+    TempDir chosen;
+    Harness harness;
+    harness.tagged("setup");
+    const Json before = harness.call(operation("projectStorage"))["ok"];
+    harness.call(Json{{"dialogAnswer", {chosen.path().string()}}});
+    const Json moved = harness.call(operation("chooseProjectDirectory", {{"uiLocale", "zh"}}));
+    EXPECT_EQ(moved["ok"], (Json{{"directory", chosen.path().string()}, {"defaultDirectory", before["directory"]}}));
+    harness.call(Json{{"dialogAnswer", nullptr}});
+    EXPECT_EQ(harness.call(operation("chooseProjectDirectory", {{"uiLocale", "zh-CN"}}))["ok"], Json());
+    EXPECT_EQ(harness.call(operation("projectStorage"))["ok"], moved["ok"]);
+
+    int status = -1;
+    const std::vector<Json> lines = harness.finish(status);
+    EXPECT_EQ(tagged_values(lines, "dialog"),
+              (std::vector<Json>{
+                  {{"kind", "chooseFolder"}, {"title", "选择项目保存位置"}, {"startFolder", before["directory"]}},
+                  {{"kind", "chooseFolder"}, {"title", "Choose project location"},
+                   {"startFolder", chosen.path().string()}}}));
+    EXPECT_EQ(tagged_values(lines, "event"),
+              std::vector<Json>{Json({{"name", "project-changed"}, {"payload", {{"reason", "projectStorage"}}}})});
+}
+
+TEST(DesktopHarness, IntegrationCommandsQuoteTheProgramsFolderForTheShell) {
+    TempHome home;
+    TempDir apps;
+    const fs::path folder = apps.path() / "It's";
+    fs::create_directories(folder);
+    const fs::path program = folder / "vantrel-desktop-harness";
+    fs::copy_file(kDesktopHarnessProgram, program);
+    Harness harness(program.string());
+    harness.tagged("setup");
+    const Json integration = harness.call(operation("bootstrap"))["ok"]["integration"];
+    const std::string quoted = "'" + apps.path().string() + "/It'\\''s/vantrel-desktop-harness'";
+    EXPECT_EQ(integration["codex"], "codex mcp add vantrel -- " + quoted + " mcp");
+    EXPECT_EQ(integration["claude"], "claude mcp add --transport stdio vantrel -- " + quoted + " mcp");
+    EXPECT_EQ(MUST(parse_json(integration["config"].get<std::string>()))["mcpServers"]["vantrel"],
+              (Json{{"command", program.string()}, {"args", {"mcp"}}}));
+    int status = -1;
+    harness.finish(status);
+}
+
+TEST(DesktopHarness, OwedAnimationFramesAreScheduledWhenProjectsAreListed) {
+    TempHome home;
+    TempDir media;
+    const fs::path owed = media.path() / "owed";
+    const fs::path ready = media.path() / "ready";
+    for (const fs::path& folder : {owed, ready}) {
+        fs::create_directories(folder);
+        write_text(folder / "render-request.json", "{}");
+    }
+    write_text(ready / "frames-ready.json", "{}");
+    const TestProject project = write_test_project(Json::array(
+        {animation_asset("ready", ready, 30.0, 2.0, 60), animation_asset("owed", owed, 30.0, 2.0, 60)}));
+
+    Harness harness;
+    harness.tagged("setup");
+    harness.call(operation("bootstrap"));
+    harness.call(operation("refresh"));
+    int status = -1;
+    const Json scheduled{{"projectId", project.id}, {"assetId", "owed"}, {"framesPath", owed.string()}};
+    EXPECT_EQ(tagged_values(harness.finish(status), "graphicRender"), (std::vector<Json>{scheduled, scheduled}));
 }
 
 }  // namespace
