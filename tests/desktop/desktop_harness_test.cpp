@@ -6,11 +6,13 @@
 
 #include "base/files.h"
 #include "media/helper_programs.h"
+#include "tests/support/json_keys.h"
 #include "tests/support/media_files.h"
+#include "tests/support/media_probe.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/scripted_ffmpeg.h"
-#include "tests/support/json_keys.h"
 #include "tests/support/spawned_program.h"
+#include "tests/support/store/job_records.h"
 #include "tests/support/store/project_documents.h"
 #include "tests/support/store/stored_projects.h"
 #include "tests/support/temp_home.h"
@@ -273,6 +275,76 @@ TEST(DesktopHarness, OwedAnimationFramesAreScheduledWhenProjectsAreListed) {
     int status = -1;
     const Json scheduled{{"projectId", project.id}, {"assetId", "owed"}, {"framesPath", owed.string()}};
     EXPECT_EQ(tagged_values(harness.finish(status), "graphicRender"), (std::vector<Json>{scheduled, scheduled}));
+}
+
+TEST(DesktopHarness, DroppedFilesAreImportedAndTheTimelineExported) {
+    TempHome home;
+    TempDir media;
+    const fs::path source = make_video_clip(
+        media.path() / "clip.mp4", {.size = "320x240", .seconds = 6.0, .picture = "testsrc2"});
+    Harness harness;
+    harness.tagged("setup");
+    const Json created = harness.call(operation("createProject", {{"name", "Demo"}}))["ok"];
+    const std::string id = created["id"];
+    const Json imported = harness.call(operation(
+        "importAssetPaths", {{"id", id}, {"revision", 1u}, {"paths", {source.string(), 5u, "", nullptr}}}))["ok"];
+    ASSERT_EQ(imported["assets"].size(), 1u) << imported;
+    EXPECT_EQ(imported["assets"][0]["path"], source.string());
+    EXPECT_EQ(harness.call(operation("importAssetPaths", {{"id", id}, {"revision", "x"}, {"paths", {5u, "", nullptr}}})),
+              (Json{{"id", 3u}, {"ok", nullptr}}));
+    Json timeline = imported["timeline"];
+    const std::string track = timeline["tracks"][0]["id"];
+    timeline["clips"] = Json::array({clip("c1", imported["assets"][0]["id"], track, 0.0, 1.0, 5.0)});
+    ASSERT_TRUE(harness.call(operation("setTimeline", {{"id", id}, {"revision", imported["revision"]},
+                                                       {"timeline", timeline}}))
+                    .contains("ok"));
+
+    const fs::path output = media.path() / "out.mp4";
+    for (int round = 0; round < 2; ++round) {
+        harness.call(Json{{"dialogAnswer", {output.string()}}});
+        const Json job = harness.call(operation("exportVideo", {{"id", id}}));
+        ASSERT_TRUE(job.contains("ok")) << job;
+        EXPECT_EQ(job["ok"]["status"], "running");
+        const std::string job_id = job["ok"]["id"];
+        Json record;
+        ASSERT_TRUE(poll_until(
+            [&] {
+                const Json refreshed = harness.call(operation("refresh"));
+                for (const Json& listed : refreshed["ok"]["jobs"])
+                    if (listed["id"] == job_id) record = listed;
+                return record.value("status", "") != "running";
+            },
+            std::chrono::seconds(120)));
+        EXPECT_EQ(record["status"], "done") << record;
+        const double duration = std::stod(ffprobe_json(output)["format"]["duration"].get<std::string>());
+        EXPECT_NEAR(duration, 4.0, 0.1);
+    }
+    int status = -1;
+    harness.finish(status);
+}
+
+TEST(DesktopHarness, ARunningExportIsCancelledThroughItsJobCard) {
+    TempHome home;
+    TempDir media;
+    const fs::path clip = make_video_clip(media.path() / "clip.mp4", {.seconds = 20.0});
+    const fs::path tools = media.path() / "tools";
+    fs::create_directories(tools);
+    const std::optional<fs::path> real_ffmpeg = media::find_executable("ffmpeg");
+    ASSERT_TRUE(real_ffmpeg);
+    ScriptedFfmpeg ffmpeg(tools, real_time_export_body(*real_ffmpeg));
+    Harness harness;
+    harness.tagged("setup");
+    const Json imported =
+        harness.call(operation("tool", {{"name", "import_video"}, {"arguments", {{"path", clip.string()}}}}))["ok"];
+    harness.call(Json{{"dialogAnswer", {(media.path() / "out.mp4").string()}}});
+    const Json job = harness.call(operation("exportVideo", {{"id", imported["id"]}}))["ok"];
+    const std::string job_id = job["id"];
+    EXPECT_EQ(harness.call(operation("cancelJob", {{"id", job_id}})), (Json{{"id", 4u}, {"ok", nullptr}}));
+    const Json ended = wait_for_job_end(job_id);
+    EXPECT_EQ(ended["status"], "cancelled") << ended;
+    EXPECT_EQ(harness.call(operation("cancelJob", {{"id", job_id}})), (Json{{"id", 5u}, {"error", "任务已结束"}}));
+    int status = -1;
+    harness.finish(status);
 }
 
 }  // namespace
