@@ -22,6 +22,16 @@ void set_analytics_worker(AnalyticsWorker w) { analytics_worker.set(std::move(w)
 std::uint64_t analytics_epoch() { return epoch_counter.load(std::memory_order_relaxed); }
 void raise_analytics_epoch() { epoch_counter.fetch_add(1, std::memory_order_relaxed); }
 
+void clear_analytics_queue() {
+    raise_analytics_epoch();
+    const auto w = analytics_worker.get();
+    if (!w || !w->queue) return;
+    try {
+        w->queue(Json{{"control", "clear"}});
+    } catch (...) {
+    }
+}
+
 void record_analytics_event(std::uint64_t epoch, std::string_view name, Json params) {
     const auto w = analytics_worker.get();
     if (!statistics_on(w.get()) || epoch != analytics_epoch()) return;

@@ -18,7 +18,8 @@ namespace vantrel {
 struct AnalyticsWorker {
     // Whether statistics are switched on.
     std::function<bool()> enabled;
-    // Takes a complete event record; must not block.
+    // Takes one message of the worker's channel, a complete event record or
+    // a control message; must not block.
     std::function<void(Json event)> queue;
 };
 
@@ -27,6 +28,10 @@ void set_analytics_worker(AnalyticsWorker worker);
 // The process-wide preference epoch; events of an older epoch are dropped.
 std::uint64_t analytics_epoch();
 void raise_analytics_epoch();
+
+// Raises the epoch and tells a registered worker to empty its queue
+// ({"control": "clear"}), whether statistics are on or off.
+void clear_analytics_queue();
 
 void record_analytics_event(std::uint64_t epoch, std::string_view name, Json params);
 

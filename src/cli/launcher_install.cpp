@@ -9,6 +9,7 @@
 #include "base/executable_path.h"
 #include "base/files.h"
 #include "base/paths.h"
+#include "base/posix_quote.h"
 #include "base/unicode.h"
 #include "base/uuid.h"
 #include "cli/cli_values.h"
@@ -72,12 +73,9 @@ Result<bool> path_exists(const fs::path& path) {
 std::string launcher_script(std::string_view program_path) {
     std::string script = "#!/bin/sh\n# ";
     script += kLauncherMarker;
-    script += "\nexec '";
-    for (const char c : program_path) {
-        if (c == '\'') script += "'\\''";
-        else script += c;
-    }
-    script += "' \"$@\"\n";
+    script += "\nexec ";
+    script += posix_single_quoted(program_path);
+    script += " \"$@\"\n";
     return script;
 }
 

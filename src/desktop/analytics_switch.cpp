@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "base/analytics.h"
 #include "base/json.h"
 #include "base/process_hook.h"
 #include "store/settings.h"
@@ -26,6 +27,11 @@ bool read_analytics_preference() {
 bool analytics_enabled() { return switch_on.load(); }
 
 bool set_analytics_enabled(bool enabled) { return switch_on.exchange(enabled); }
+
+void apply_analytics_preference(bool enabled) {
+    set_analytics_enabled(enabled);
+    clear_analytics_queue();
+}
 
 void set_analytics_worker_launcher(AnalyticsWorkerLauncher launcher) { worker_launcher.set(std::move(launcher)); }
 

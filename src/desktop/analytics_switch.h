@@ -16,6 +16,10 @@ bool analytics_enabled();
 // Stores the switch; the previous value.
 bool set_analytics_enabled(bool enabled);
 
+// Switches analytics to `enabled`, drops the events recorded under the
+// earlier epoch and has the worker empty its queue, whatever the value.
+void apply_analytics_preference(bool enabled);
+
 // Starts the worker once for the process through the registered launcher;
 // later calls, and calls without a launcher, start nothing.
 using AnalyticsWorkerLauncher = std::function<void()>;

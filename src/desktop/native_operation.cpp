@@ -5,7 +5,7 @@
 namespace vantrel::desktop {
 namespace {
 
-std::string text_or(const Json& args, std::string_view key, std::string fallback) {
+std::string text_member_or(const Json& args, std::string_view key, std::string fallback) {
     const std::string* text = json_string_member(args, key);
     return text ? *text : std::move(fallback);
 }
@@ -14,12 +14,18 @@ std::string text_or(const Json& args, std::string_view key, std::string fallback
 
 NativeCall read_common_arguments(std::string operation, Json args) {
     NativeCall call{.operation = std::move(operation), .args = args.is_object() ? std::move(args) : Json::object()};
-    call.id = text_or(call.args, "id", "");
+    call.id = text_member_or(call.args, "id", "");
     call.revision = member_or_null(call.args, "revision");
-    call.asset_id = text_or(call.args, "assetId", "");
-    call.ui_locale = text_or(call.args, "uiLocale", "en");
+    call.asset_id = text_member_or(call.args, "assetId", "");
+    call.ui_locale = text_member_or(call.args, "uiLocale", "en");
     return call;
 }
+
+std::string text_or(const NativeCall& call, std::string_view key, std::string fallback) {
+    return text_member_or(call.args, key, std::move(fallback));
+}
+
+Json member_as_received(const NativeCall& call, std::string_view key) { return member_or_null(call.args, key); }
 
 bool interface_is_chinese(const NativeCall& call) { return call.ui_locale == "zh"; }
 

@@ -40,6 +40,12 @@ struct NativeOperation {
 // exact locale "zh".
 bool interface_is_chinese(const NativeCall& call);
 
+// The member `key` of the arguments as a text, else `fallback`.
+std::string text_or(const NativeCall& call, std::string_view key, std::string fallback);
+
+// The member `key` of the arguments as received; null when absent.
+Json member_as_received(const NativeCall& call, std::string_view key);
+
 // The member `key` of the arguments as a text, else "缺少字段 " + key.
 Result<std::string> required_text(const NativeCall& call, std::string_view key);
 

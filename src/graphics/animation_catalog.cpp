@@ -1,6 +1,7 @@
 #include "graphics/animation_catalog.h"
 
 #include "graphics/builtin_catalog_text.h"
+#include "store/asset_record.h"
 
 namespace vantrel::graphics {
 namespace {
@@ -21,7 +22,7 @@ Json custom_scene_template() {
     entry["description"] = "Agent 自行组合元素、图片、图表与关键帧";
     entry["effect"] = "独立场景 · 持续编辑";
     entry["version"] = 1u;
-    entry["engine"] = "remotion";
+    entry["engine"] = store::kAnimationEngine;
     entry["duration"] = 7u;
     entry["fields"] = Json::array();
     entry["defaults"] = std::move(defaults);

@@ -54,7 +54,7 @@ struct GraphState {
 Result<void> append_clip_input(std::vector<std::string>& args, const Json& timeline, const Json& asset, double in,
                                double dur) {
     const Json& graphic = member_or_null(asset, "graphic");
-    if (string_member_equals(graphic, "engine", "remotion")) {
+    if (string_member_equals(graphic, "engine", store::kAnimationEngine)) {
         const double fps = TRY(get_number_field(graphic, "fps"));
         const std::string_view frames = TRY(require_string_field(graphic, "framesPath"));
         const auto start_number = static_cast<std::int64_t>(std::floor(in * fps));

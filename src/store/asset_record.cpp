@@ -58,7 +58,7 @@ bool asset_used_by_timeline(const Json& timeline, const Json& asset) {
 }
 
 bool is_animation_asset(const Json& asset) {
-    return string_member_equals(member_or_null(asset, "graphic"), "engine", "remotion");
+    return string_member_equals(member_or_null(asset, "graphic"), "engine", kAnimationEngine);
 }
 
 bool graphic_frames_path(const Result<const Json*>& current, const Json& held) {

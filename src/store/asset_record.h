@@ -29,7 +29,10 @@ bool asset_used_in_timeline(const Json& document, const Json& asset);
 // The same test on a timeline alone.
 bool asset_used_by_timeline(const Json& timeline, const Json& asset);
 
-// An animation: `graphic.engine` is "remotion".
+// The `graphic.engine` that marks every animation asset.
+inline constexpr std::string_view kAnimationEngine = "remotion";
+
+// An animation: `graphic.engine` is kAnimationEngine.
 bool is_animation_asset(const Json& asset);
 
 // True when the lookup of the asset's current version succeeded and both

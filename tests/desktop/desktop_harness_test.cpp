@@ -6,10 +6,15 @@
 
 #include "base/files.h"
 #include "media/helper_programs.h"
+#include "tests/support/json_keys.h"
 #include "tests/support/media_files.h"
+#include "tests/support/media_probe.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/scripted_ffmpeg.h"
 #include "tests/support/spawned_program.h"
+#include "tests/support/store/job_records.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/text_files.h"
 
@@ -20,7 +25,7 @@ namespace fs = std::filesystem;
 
 class Harness {
 public:
-    Harness() : program_({}, kDesktopHarnessProgram) {}
+    explicit Harness(const std::string& program = kDesktopHarnessProgram) : program_({}, program) {}
 
     void send(const Json& request) { program_.send(to_compact_json(request)); }
     void send_text(const std::string& line) { program_.send(line); }
@@ -45,6 +50,11 @@ public:
             if (is_answer(line)) return line;
         return next(is_answer);
     }
+    // Sends one request and waits for its answer; requests count from 1.
+    Json call(const Json& request) {
+        send(request);
+        return answer(++sent_);
+    }
     Json tagged(const std::string& tag) {
         return next([&tag](const Json& line) { return line.contains(tag); });
     }
@@ -68,6 +78,7 @@ public:
 private:
     SpawnedProgram program_;
     std::vector<Json> seen_;
+    std::uint64_t sent_ = 0;
 };
 
 TEST(DesktopHarness, RequestsAreAnsweredByIdAfterSetup) {
@@ -160,6 +171,180 @@ TEST(DesktopHarness, DestroyingTheWindowCancelsAgentsThenJobsAndEndsTheProcess) 
     EXPECT_FALSE(ffmpeg.pids().empty());
     EXPECT_TRUE(poll_until([&] { return ffmpeg.all_gone(); }, std::chrono::seconds(5)))
         << "an FFmpeg outlived the window";
+}
+
+Json operation(const std::string& name, Json args = Json::object()) {
+    return Json{{"operation", name}, {"args", std::move(args)}};
+}
+
+// The lines seen so far that carry `tag`, its values in order.
+std::vector<Json> tagged_values(const std::vector<Json>& lines, const std::string& tag) {
+    std::vector<Json> values;
+    for (const Json& line : lines)
+        if (line.contains(tag)) values.push_back(line[tag]);
+    return values;
+}
+
+TEST(DesktopHarness, StartUpViewAndTimelineEditsOfAFreshDataDirectory) {
+    TempHome home;
+    Harness harness;
+    harness.tagged("setup");
+    const Json view = harness.call(operation("bootstrap"))["ok"];
+    EXPECT_EQ(member_names(view), (std::vector<std::string>{"mediaBaseUrl", "appVersion", "projects", "jobs",
+                                                            "settings", "doctor", "integration"}));
+    EXPECT_TRUE(view["mediaBaseUrl"].get<std::string>().starts_with("http://127.0.0.1:"));
+    EXPECT_EQ(view["appVersion"], "0.10.15");
+
+    const Json created = harness.call(operation("createProject", {{"name", "Demo"}}))["ok"];
+    const std::string id = created["id"];
+    Json timeline = created["timeline"];
+    timeline["tracks"][0]["muted"] = true;
+    const Json changed =
+        harness.call(operation("setTimeline", {{"id", id}, {"revision", created["revision"]}, {"timeline", timeline}}));
+    ASSERT_TRUE(changed.contains("ok")) << changed;
+    EXPECT_EQ(changed["ok"]["lastAction"], "编辑时间轴");
+    const Json undone = harness.call(operation("undo", {{"id", id}, {"revision", changed["ok"]["revision"]}}));
+    EXPECT_EQ(undone["ok"]["timeline"], created["timeline"]);
+    EXPECT_EQ(harness.call(operation("renameProject", {{"id", id}, {"revision", "3"}, {"name", "X"}})),
+              (Json{{"id", 5u}, {"error", "需要 expectedRevision"}}));
+    int status = -1;
+    harness.finish(status);
+    EXPECT_EQ(status, 0);
+}
+
+TEST(DesktopHarness, TheProjectLocationComesFromTheDialogInTheCallsLanguage) {
+    TempHome home;
+    TempDir chosen;
+    Harness harness;
+    harness.tagged("setup");
+    const Json before = harness.call(operation("projectStorage"))["ok"];
+    harness.call(Json{{"dialogAnswer", {chosen.path().string()}}});
+    const Json moved = harness.call(operation("chooseProjectDirectory", {{"uiLocale", "zh"}}));
+    EXPECT_EQ(moved["ok"], (Json{{"directory", chosen.path().string()}, {"defaultDirectory", before["directory"]}}));
+    harness.call(Json{{"dialogAnswer", nullptr}});
+    EXPECT_EQ(harness.call(operation("chooseProjectDirectory", {{"uiLocale", "zh-CN"}}))["ok"], Json());
+    EXPECT_EQ(harness.call(operation("projectStorage"))["ok"], moved["ok"]);
+
+    int status = -1;
+    const std::vector<Json> lines = harness.finish(status);
+    EXPECT_EQ(tagged_values(lines, "dialog"),
+              (std::vector<Json>{
+                  {{"kind", "chooseFolder"}, {"title", "选择项目保存位置"}, {"startFolder", before["directory"]}},
+                  {{"kind", "chooseFolder"}, {"title", "Choose project location"},
+                   {"startFolder", chosen.path().string()}}}));
+    EXPECT_EQ(tagged_values(lines, "event"),
+              std::vector<Json>{Json({{"name", "project-changed"}, {"payload", {{"reason", "projectStorage"}}}})});
+}
+
+TEST(DesktopHarness, IntegrationCommandsQuoteTheProgramsFolderForTheShell) {
+    TempHome home;
+    TempDir apps;
+    const fs::path folder = apps.path() / "It's";
+    fs::create_directories(folder);
+    const fs::path program = folder / "vantrel-desktop-harness";
+    fs::copy_file(kDesktopHarnessProgram, program);
+    Harness harness(program.string());
+    harness.tagged("setup");
+    const Json integration = harness.call(operation("bootstrap"))["ok"]["integration"];
+    const std::string quoted = "'" + apps.path().string() + "/It'\\''s/vantrel-desktop-harness'";
+    EXPECT_EQ(integration["codex"], "codex mcp add vantrel -- " + quoted + " mcp");
+    EXPECT_EQ(integration["claude"], "claude mcp add --transport stdio vantrel -- " + quoted + " mcp");
+    EXPECT_EQ(MUST(parse_json(integration["config"].get<std::string>()))["mcpServers"]["vantrel"],
+              (Json{{"command", program.string()}, {"args", {"mcp"}}}));
+    int status = -1;
+    harness.finish(status);
+}
+
+TEST(DesktopHarness, OwedAnimationFramesAreScheduledWhenProjectsAreListed) {
+    TempHome home;
+    TempDir media;
+    const fs::path owed = media.path() / "owed";
+    const fs::path ready = media.path() / "ready";
+    for (const fs::path& folder : {owed, ready}) {
+        fs::create_directories(folder);
+        write_text(folder / "render-request.json", "{}");
+    }
+    write_text(ready / "frames-ready.json", "{}");
+    const TestProject project = write_test_project(Json::array(
+        {animation_asset("ready", ready, 30.0, 2.0, 60), animation_asset("owed", owed, 30.0, 2.0, 60)}));
+
+    Harness harness;
+    harness.tagged("setup");
+    harness.call(operation("bootstrap"));
+    harness.call(operation("refresh"));
+    int status = -1;
+    const Json scheduled{{"projectId", project.id}, {"assetId", "owed"}, {"framesPath", owed.string()}};
+    EXPECT_EQ(tagged_values(harness.finish(status), "graphicRender"), (std::vector<Json>{scheduled, scheduled}));
+}
+
+TEST(DesktopHarness, DroppedFilesAreImportedAndTheTimelineExported) {
+    TempHome home;
+    TempDir media;
+    const fs::path source = make_video_clip(
+        media.path() / "clip.mp4", {.size = "320x240", .seconds = 6.0, .picture = "testsrc2"});
+    Harness harness;
+    harness.tagged("setup");
+    const Json created = harness.call(operation("createProject", {{"name", "Demo"}}))["ok"];
+    const std::string id = created["id"];
+    const Json imported = harness.call(operation(
+        "importAssetPaths", {{"id", id}, {"revision", 1u}, {"paths", {source.string(), 5u, "", nullptr}}}))["ok"];
+    ASSERT_EQ(imported["assets"].size(), 1u) << imported;
+    EXPECT_EQ(imported["assets"][0]["path"], source.string());
+    EXPECT_EQ(harness.call(operation("importAssetPaths", {{"id", id}, {"revision", "x"}, {"paths", {5u, "", nullptr}}})),
+              (Json{{"id", 3u}, {"ok", nullptr}}));
+    Json timeline = imported["timeline"];
+    const std::string track = timeline["tracks"][0]["id"];
+    timeline["clips"] = Json::array({clip("c1", imported["assets"][0]["id"], track, 0.0, 1.0, 5.0)});
+    ASSERT_TRUE(harness.call(operation("setTimeline", {{"id", id}, {"revision", imported["revision"]},
+                                                       {"timeline", timeline}}))
+                    .contains("ok"));
+
+    const fs::path output = media.path() / "out.mp4";
+    for (int round = 0; round < 2; ++round) {
+        harness.call(Json{{"dialogAnswer", {output.string()}}});
+        const Json job = harness.call(operation("exportVideo", {{"id", id}}));
+        ASSERT_TRUE(job.contains("ok")) << job;
+        EXPECT_EQ(job["ok"]["status"], "running");
+        const std::string job_id = job["ok"]["id"];
+        Json record;
+        ASSERT_TRUE(poll_until(
+            [&] {
+                const Json refreshed = harness.call(operation("refresh"));
+                for (const Json& listed : refreshed["ok"]["jobs"])
+                    if (listed["id"] == job_id) record = listed;
+                return record.value("status", "") != "running";
+            },
+            std::chrono::seconds(120)));
+        EXPECT_EQ(record["status"], "done") << record;
+        const double duration = std::stod(ffprobe_json(output)["format"]["duration"].get<std::string>());
+        EXPECT_NEAR(duration, 4.0, 0.1);
+    }
+    int status = -1;
+    harness.finish(status);
+}
+
+TEST(DesktopHarness, ARunningExportIsCancelledThroughItsJobCard) {
+    TempHome home;
+    TempDir media;
+    const fs::path clip = make_video_clip(media.path() / "clip.mp4", {.seconds = 20.0});
+    const fs::path tools = media.path() / "tools";
+    fs::create_directories(tools);
+    const std::optional<fs::path> real_ffmpeg = media::find_executable("ffmpeg");
+    ASSERT_TRUE(real_ffmpeg);
+    ScriptedFfmpeg ffmpeg(tools, real_time_export_body(*real_ffmpeg));
+    Harness harness;
+    harness.tagged("setup");
+    const Json imported =
+        harness.call(operation("tool", {{"name", "import_video"}, {"arguments", {{"path", clip.string()}}}}))["ok"];
+    harness.call(Json{{"dialogAnswer", {(media.path() / "out.mp4").string()}}});
+    const Json job = harness.call(operation("exportVideo", {{"id", imported["id"]}}))["ok"];
+    const std::string job_id = job["id"];
+    EXPECT_EQ(harness.call(operation("cancelJob", {{"id", job_id}})), (Json{{"id", 4u}, {"ok", nullptr}}));
+    const Json ended = wait_for_job_end(job_id);
+    EXPECT_EQ(ended["status"], "cancelled") << ended;
+    EXPECT_EQ(harness.call(operation("cancelJob", {{"id", job_id}})), (Json{{"id", 5u}, {"error", "任务已结束"}}));
+    int status = -1;
+    harness.finish(status);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(NativeCallDispatcher, NamesMatchExactlyAndUnknownOnesAreRepeatedAsSent) {
 }
 
 TEST(NativeCallDispatcher, OperationsNotBuiltYetSayWhich) {
-    EXPECT_EQ(failure("bootstrap", Json::object()), "此版本暂不支持该操作：bootstrap");
+    EXPECT_EQ(failure("cancelAgent", Json::object()), "此版本暂不支持该操作：cancelAgent");
     EXPECT_EQ(failure("respondPermission", Json::object()), "此版本暂不支持该操作：respondPermission");
 }
 

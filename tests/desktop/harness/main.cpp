@@ -4,10 +4,13 @@
 //   {"command": name, "args": object, "window": label}   any command as sent
 //   {"menu": item id}                             a menu activation
 //   {"windowEvent": "destroyed", "window": label} the window goes away
+//   {"dialogAnswer": [path, …] or null}           how the next file dialog ends
 // Standard output gets one answer per request as it completes,
 // {"id": n, "ok": value} or {"id": n, "error": text} (n counts requests from
 // 1), and tagged lines for what the core asks of the window system:
-// {"setup": …}, {"event": …}, {"menu": …}, {"restart": true}, and
+// {"setup": …}, {"event": …}, {"menu": …}, {"restart": true}, {"dialog": …},
+// {"clipboard": text}, {"opened": {kind, target}}, {"graphicRender":
+// {projectId, assetId, framesPath}} (the motion renderer's hook), and
 // {"agentCancel": {"cancelMarkers": […]}} with the job cancel markers present
 // when the agents were told to cancel. The subsystems are the real ones,
 // under VANTREL_HOME. End of input waits for the pending answers and ends
@@ -29,9 +32,11 @@
 #include "desktop/desktop_setup.h"
 #include "desktop/invoke.h"
 #include "desktop/menu_events.h"
+#include "desktop/pending_graphic_renders.h"
 #include "desktop/window_events.h"
 #include "media/running_jobs.h"
 #include "store/data_directory.h"
+#include "tests/support/desktop/platform_service_fakes.h"
 #include "tests/support/desktop/recording_desktop_handle.h"
 
 namespace vantrel::testing {
@@ -103,7 +108,16 @@ void invoke(std::uint64_t id, std::string command, Json args, std::string window
         reply->reject(desktop::unknown_command_message(name));
 }
 
-void handle_request(std::uint64_t id, const std::string& line, RecordingDesktopHandle& handle) {
+desktop::DialogAnswer scripted_answer(const Json& paths) {
+    if (!paths.is_array()) return std::nullopt;
+    std::vector<fs::path> chosen;
+    for (const Json& path : paths)
+        if (path.is_string()) chosen.emplace_back(path.get<std::string>());
+    return chosen;
+}
+
+void handle_request(std::uint64_t id, const std::string& line, RecordingDesktopHandle& handle,
+                    FakePlatformServices& platform) {
     auto parsed = parse_json(line);
     if (!parsed.ok() || !parsed->is_object()) {
         print_line(Json{{"id", id}, {"error", "harness: a request is one JSON object"}});
@@ -125,6 +139,9 @@ void handle_request(std::uint64_t id, const std::string& line, RecordingDesktopH
         print_line(Json{{"id", id}, {"ok", nullptr}});
         using Kind = desktop::WindowEvent::Kind;
         desktop::handle_window_event({label, *kind == "destroyed" ? Kind::destroyed : Kind::other});
+    } else if (const Json* answer = json_member(request, "dialogAnswer")) {
+        platform.dialogs->answer_next(scripted_answer(*answer));
+        print_line(Json{{"id", id}, {"ok", nullptr}});
     } else {
         print_line(Json{{"id", id}, {"error", "harness: unknown request"}});
     }
@@ -134,6 +151,12 @@ int run() {
     cli::register_services();
     desktop::set_agent_turn_cancel_for_testing(
         [] { print_line(Json{{"agentCancel", {{"cancelMarkers", cancel_markers()}}}}); });
+    FakePlatformServices platform(print_line);
+    desktop::set_graphic_cache_renderer(
+        [](const std::string& project_id, const std::string& asset_id, const std::string& frames_path) {
+            print_line(Json{{"graphicRender",
+                             {{"projectId", project_id}, {"assetId", asset_id}, {"framesPath", frames_path}}}});
+        });
     auto handle = std::make_shared<RecordingDesktopHandle>(print_line);
     if (auto setup = desktop::run_desktop_setup(handle); !setup.ok()) {
         print_line(Json{{"setup", {{"error", setup.error().message()}}}});
@@ -144,7 +167,7 @@ int run() {
     std::uint64_t id = 0;
     while (std::getline(std::cin, line)) {
         if (line.empty()) continue;
-        handle_request(++id, line, *handle);
+        handle_request(++id, line, *handle, platform);
     }
     pending.wait_for_all();
     return 0;

@@ -1,0 +1,29 @@
+#include "tests/support/desktop/native_calls.h"
+
+#include <gtest/gtest.h>
+
+#include "base/runtime.h"
+#include "desktop/native_call_dispatcher.h"
+
+namespace vantrel::testing {
+
+Result<Json> native_call(std::string operation, Json args) {
+    return block_on(desktop::dispatch_native_call_operation(std::move(operation), std::move(args)));
+}
+
+Json native_call_value(std::string operation, Json args) {
+    const std::string name = operation;
+    Result<Json> answer = native_call(std::move(operation), std::move(args));
+    if (!answer.ok()) {
+        ADD_FAILURE() << name << " failed: " << answer.error().message();
+        return nullptr;
+    }
+    return std::move(answer).value();
+}
+
+std::string native_call_failure(std::string operation, Json args) {
+    const Result<Json> answer = native_call(std::move(operation), std::move(args));
+    return answer.ok() ? "answered " + to_compact_json(*answer) : answer.error().message();
+}
+
+}  // namespace vantrel::testing

@@ -1,0 +1,18 @@
+#pragma once
+// Calling front-end operations in-process, as the command bridge does.
+
+#include <string>
+
+#include "base/json.h"
+#include "base/result.h"
+
+namespace vantrel::testing {
+
+// The operation's answer; blocks until it completes.
+Result<Json> native_call(std::string operation, Json args = Json::object());
+// The answer, failing the test when the operation fails.
+Json native_call_value(std::string operation, Json args = Json::object());
+// The failure's message, or "answered " and the compact answer.
+std::string native_call_failure(std::string operation, Json args = Json::object());
+
+}  // namespace vantrel::testing
