@@ -1,11 +1,8 @@
 #include "desktop/update_http.h"
 
-#include <atomic>
-#include <memory>
-
 #include <boost/beast/http/status.hpp>
 
-#include "content/http_download.h"
+#include "net/http_client.h"
 
 namespace vantrel::desktop {
 
@@ -18,28 +15,19 @@ std::string http_status_text(long status) {
 }
 
 Task<Result<void>> get_update_resource(std::string url, std::chrono::seconds timeout, UpdateHttpHandlers& handlers) {
-    // The blocking transfer looks at this flag between pieces, so that an
-    // abandoned download ends soon instead of running to its end.
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    asio::cancellation_state state = co_await asio::this_coro::cancellation_state;
-    if (state.slot().is_connected()) state.slot().assign([stop](asio::cancellation_type) { stop->store(true); });
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    auto stopped = [stop, deadline]() -> Result<void> {
-        if (stop->load()) return Error("The update transfer was stopped");
-        if (std::chrono::steady_clock::now() > deadline) return Error("The update request timed out");
-        return ok();
-    };
-    content::HttpStreamHandlers stream;
-    stream.response = handlers.response;
-    stream.piece = [&handlers, stopped](std::string_view piece) -> Result<void> {
-        TRY(stopped());
-        return handlers.piece(piece);
-    };
-    stream.tick = stopped;
-    stream.unreachable_message = "Unable to reach the update server";
-    auto transfer = [url = std::move(url), &stream] { return content::stream_http_get(url, stream); };
-    auto done = co_await run_blocking(std::move(transfer));
-    co_return done;
+    net::HttpRequest request{.url = std::move(url),
+                             .total_timeout = std::chrono::duration_cast<std::chrono::milliseconds>(timeout),
+                             .proxy = net::ProxyMode::environment,
+                             .user_agent = "vantrel-updater"};
+    auto sent = co_await net::send_http_request(std::move(request));
+    net::HttpResponse response = CO_TRY(std::move(sent));
+    CO_TRY(handlers.response(response.status(), response.content_length()));
+    for (;;) {
+        auto chunk = co_await net::read_response_chunk(response);
+        std::optional<std::string> piece = CO_TRY(std::move(chunk));
+        if (!piece) co_return ok();
+        CO_TRY(handlers.piece(*piece));
+    }
 }
 
 }  // namespace vantrel::desktop
