@@ -1,3 +1,7 @@
+// The five update operations: the order of the steps, their guards and the
+// status changes they announce. The network, the signature and the files
+// are the self-updater's (self_updater.h).
+
 #include <chrono>
 #include <utility>
 
@@ -216,7 +220,8 @@ Task<Result<Json>> install_update(const NativeCall&) {
     std::optional<std::string> archive = std::exchange((*lock)->archive, std::nullopt);
     const InstallInFlight in_flight{*lock, archive};
     Result<std::filesystem::path> installed = co_await pending.updater->install(pending.record, *archive);
-    if (!installed.ok()) co_return install_failed(*lock, *std::exchange(archive, std::nullopt), installed.error().message());
+    if (!installed.ok())
+        co_return install_failed(*lock, *std::exchange(archive, std::nullopt), installed.error().message());
 
     const std::shared_ptr<DesktopHandle> handle = app_handle();
     Result<void> restarted = handle ? handle->restart(*installed) : Result<void>(Error("Desktop is unavailable"));

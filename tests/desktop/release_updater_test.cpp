@@ -12,6 +12,7 @@
 #include "desktop/native_call_dispatcher.h"
 #include "desktop/release_updater.h"
 #include "net/test_seams.h"
+#include "tests/support/desktop/native_calls.h"
 #include "tests/support/desktop/recording_desktop_handle.h"
 #include "tests/support/https_stand_in.h"
 #include "tests/support/poll_until.h"
@@ -25,20 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::native_call_answer;
 
 constexpr const char* kHost = "updates.vantrel.test";
 constexpr const char* kEndpointTarget = "/api/desktop-update/linux/x86_64/0.10.15";
 constexpr const char* kArchiveTarget = "/releases/vantrel-0.10.16.tar.gz";
-
-Result<Json> call(std::string operation) {
-    return block_on(dispatch_native_call_operation(std::move(operation), Json::object()));
-}
-
-Json answer(std::string operation) {
-    Result<Json> result = call(operation);
-    EXPECT_TRUE(result.ok()) << operation << ": " << result.error().message();
-    return result.ok() ? *result : Json();
-}
 
 class ReleaseUpdate : public ::testing::Test {
 protected:
@@ -60,7 +52,8 @@ protected:
         archive_ = read_file_bytes(archive_path()).value();
 
         settings_ = app_config::application_config().updater;
-        settings_.endpoints = {std::string("https://") + kHost + "/api/desktop-update/{{target}}/{{arch}}/{{current_version}}"};
+        settings_.endpoints = {std::string("https://") + kHost +
+                               "/api/desktop-update/{{target}}/{{arch}}/{{current_version}}"};
         settings_.pubkey = key_.public_key_setting();
         set_self_updater_factory_for_testing([this](std::chrono::seconds timeout) {
             return make_release_updater({.settings = settings_,
@@ -82,12 +75,7 @@ protected:
         server_.answer(kHost, kEndpointTarget, {.status = 200, .body = to_compact_json(update)});
     }
 
-    std::vector<Json> status_events() const {
-        std::vector<Json> payloads;
-        for (const auto& event : handle_->events())
-            if (event.name == "update-status") payloads.push_back(event.payload);
-        return payloads;
-    }
+    std::vector<Json> status_events() const { return testing::update_status_events(*handle_); }
 
     testing::TempHome home_;
     testing::UpdateSigningKey key_{home_.root() / "maker"};
@@ -104,7 +92,7 @@ TEST_F(ReleaseUpdate, CheckDownloadAndInstallASignedRelease) {
     server_.answer(kHost, kArchiveTarget,
                    {.body = archive_, .trickle_pause = 10ms, .trickle_bytes = archive_.size() / 20 + 1});
 
-    const Json found = answer("checkUpdate");
+    const Json found = native_call_answer("checkUpdate");
     EXPECT_EQ(found["phase"], "available");
     EXPECT_EQ(found["version"], "0.10.16");
     EXPECT_EQ(found["notes"], "Faster exports");
@@ -112,7 +100,7 @@ TEST_F(ReleaseUpdate, CheckDownloadAndInstallASignedRelease) {
     EXPECT_EQ(server_.requests()[0].target, kEndpointTarget);
 
     const auto started = std::chrono::steady_clock::now();
-    const Json ready = answer("downloadUpdate");
+    const Json ready = native_call_answer("downloadUpdate");
     const auto elapsed = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(ready["phase"], "ready") << ready;
     EXPECT_EQ(ready["downloaded"], archive_.size());
@@ -125,7 +113,7 @@ TEST_F(ReleaseUpdate, CheckDownloadAndInstallASignedRelease) {
     EXPECT_LT(progress.front()["downloaded"].get<std::uint64_t>(), archive_.size() / 2);  // the first piece
     EXPECT_LE(progress.size(), static_cast<std::size_t>(elapsed / 100ms) + 1);
 
-    const Json installing = answer("installUpdate");
+    const Json installing = native_call_answer("installUpdate");
     EXPECT_EQ(installing["phase"], "installing");
     EXPECT_EQ(testing::read_text(root() / "installed" / "vantrel"), testing::read_text(root() / "release" / "vantrel"));
     EXPECT_TRUE(fs::exists(root() / "installed" / "share" / "filler.txt"));
@@ -135,25 +123,25 @@ TEST_F(ReleaseUpdate, CheckDownloadAndInstallASignedRelease) {
 TEST_F(ReleaseUpdate, WhatTheEndpointAndTheDownloadCanAnswer) {
     // Nothing newer: 204, or a version that is not above the running one.
     server_.answer(kHost, kEndpointTarget, {.status = 204});
-    EXPECT_EQ(answer("checkUpdate")["phase"], "current");
+    EXPECT_EQ(native_call_answer("checkUpdate")["phase"], "current");
     announce("version:0.10.15", "0.10.15");
-    EXPECT_EQ(answer("checkUpdate")["phase"], "current");
+    EXPECT_EQ(native_call_answer("checkUpdate")["phase"], "current");
 
     server_.answer(kHost, kEndpointTarget, {.status = 503});
-    const Json failed = answer("checkUpdate");
+    const Json failed = native_call_answer("checkUpdate");
     EXPECT_EQ(failed["phase"], "error");
     EXPECT_EQ(failed["error"], "Update endpoint request failed with status: 503 Service Unavailable");
 
     announce("version:0.10.16");
-    ASSERT_EQ(answer("checkUpdate")["phase"], "available");
+    ASSERT_EQ(native_call_answer("checkUpdate")["phase"], "available");
     server_.answer(kHost, kArchiveTarget, {.status = 500, .body = "down"});
-    const Json refused = answer("downloadUpdate");
+    const Json refused = native_call_answer("downloadUpdate");
     EXPECT_EQ(refused["phase"], "available");
     EXPECT_EQ(refused["error"], "`Download request failed with status: 500 Internal Server Error`");
 
     // Without Content-Length the total stays unknown.
     server_.answer(kHost, kArchiveTarget, {.body = archive_, .state_length = false});
-    const Json ready = answer("downloadUpdate");
+    const Json ready = native_call_answer("downloadUpdate");
     EXPECT_EQ(ready["phase"], "ready");
     EXPECT_EQ(ready["total"], nullptr);
     EXPECT_EQ(ready["downloaded"], archive_.size());
@@ -162,10 +150,10 @@ TEST_F(ReleaseUpdate, WhatTheEndpointAndTheDownloadCanAnswer) {
 TEST_F(ReleaseUpdate, ACancelledDownloadClosesItsConnection) {
     announce("version:0.10.16");
     server_.answer(kHost, kArchiveTarget, {.body = archive_, .stall_after = 100});
-    ASSERT_EQ(answer("checkUpdate")["phase"], "available");
+    ASSERT_EQ(native_call_answer("checkUpdate")["phase"], "available");
     auto download = spawn_task(dispatch_native_call_operation("downloadUpdate", Json::object()));
-    ASSERT_TRUE(testing::poll_until([&] { return answer("updateStatus")["downloaded"] == 100; }));
-    answer("cancelUpdateDownload");
+    ASSERT_TRUE(testing::poll_until([&] { return native_call_answer("updateStatus")["downloaded"] == 100; }));
+    native_call_answer("cancelUpdateDownload");
     const Result<Json> cancelled = download.wait();
     ASSERT_TRUE(cancelled.ok());
     EXPECT_EQ(to_compact_json(*cancelled),
@@ -191,11 +179,11 @@ TEST_F(ReleaseUpdate, ArchivesThatDoNotVerifyAreNeverKept) {
     for (const auto& c : cases) {
         settings_.pubkey = c.pubkey;
         announce(c.trusted_comment);
-        ASSERT_EQ(answer("checkUpdate")["phase"], "available") << c.name;
-        const Json refused = answer("downloadUpdate");
+        ASSERT_EQ(native_call_answer("checkUpdate")["phase"], "available") << c.name;
+        const Json refused = native_call_answer("downloadUpdate");
         EXPECT_EQ(refused["phase"], "available") << c.name;
         EXPECT_EQ(refused["error"], c.error) << c.name;
-        const Result<Json> install = call("installUpdate");
+        const Result<Json> install = testing::native_call("installUpdate");
         ASSERT_FALSE(install.ok());
         EXPECT_EQ(install.error().message(), "Download the update first") << c.name;
     }

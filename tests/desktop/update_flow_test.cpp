@@ -12,6 +12,7 @@
 #include "desktop/self_updater.h"
 #include "desktop/update_operations.h"
 #include "desktop/update_phase.h"
+#include "tests/support/desktop/native_calls.h"
 #include "tests/support/desktop/recording_desktop_handle.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/store/job_records.h"
@@ -22,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::native_call_answer;
 using testing::poll_until;
 
 // What the fake updater answers and what it was asked, shared by every
@@ -102,21 +104,6 @@ UpdateRecord update_to(std::string version) {
     return {.version = std::move(version), .notes = "Faster exports", .url = "https://example.invalid/a.tar.gz"};
 }
 
-Result<Json> call(std::string operation) {
-    return block_on(dispatch_native_call_operation(std::move(operation), Json::object()));
-}
-
-Json answer(std::string operation) {
-    Result<Json> result = call(operation);
-    EXPECT_TRUE(result.ok()) << operation << ": " << result.error().message();
-    return result.ok() ? *result : Json();
-}
-
-std::string refusal(std::string operation) {
-    Result<Json> result = call(operation);
-    return result.ok() ? "answered " + to_compact_json(*result) : result.error().message();
-}
-
 // Each test runs in a process of its own: the update state starts fresh.
 class UpdateFlow : public ::testing::Test {
 protected:
@@ -136,17 +123,12 @@ protected:
         for (const auto& a : answers) script_->checks.push_back(a);
     }
 
-    std::vector<Json> status_events() const {
-        std::vector<Json> payloads;
-        for (const auto& event : handle_->events())
-            if (event.name == "update-status") payloads.push_back(event.payload);
-        return payloads;
-    }
+    std::vector<Json> status_events() const { return testing::update_status_events(*handle_); }
 
     void reach_ready() {
         script_checks({std::optional<UpdateRecord>(update_to("0.10.16"))});
-        ASSERT_EQ(answer("checkUpdate")["phase"], "available");
-        ASSERT_EQ(answer("downloadUpdate")["phase"], "ready");
+        ASSERT_EQ(native_call_answer("checkUpdate")["phase"], "available");
+        ASSERT_EQ(native_call_answer("downloadUpdate")["phase"], "ready");
     }
 
     testing::TempHome home_;
@@ -155,19 +137,19 @@ protected:
 };
 
 TEST_F(UpdateFlow, AFreshStartIsIdleWithAllSixKeysInOrder) {
-    EXPECT_EQ(to_compact_json(answer("updateStatus")),
+    EXPECT_EQ(to_compact_json(native_call_answer("updateStatus")),
               R"({"phase":"idle","version":null,"notes":null,"downloaded":0,"total":null,"error":null})");
-    EXPECT_EQ(to_compact_json(answer("cancelUpdateDownload")), to_compact_json(answer("updateStatus")));
+    EXPECT_EQ(native_call_answer("cancelUpdateDownload"), native_call_answer("updateStatus"));
     EXPECT_TRUE(status_events().empty());
 }
 
 TEST_F(UpdateFlow, ACheckFindsAnUpdateThenTheDownloadMakesItReady) {
     script_checks({std::optional<UpdateRecord>(update_to("0.10.16"))});
-    const Json found = answer("checkUpdate");
+    const Json found = native_call_answer("checkUpdate");
     EXPECT_EQ(to_compact_json(found),
               R"({"phase":"available","version":"0.10.16","notes":"Faster exports","downloaded":0,"total":null,)"
               R"("error":null})");
-    const Json ready = answer("downloadUpdate");
+    const Json ready = native_call_answer("downloadUpdate");
     EXPECT_EQ(to_compact_json(ready),
               R"({"phase":"ready","version":"0.10.16","notes":"Faster exports","downloaded":5,"total":5,)"
               R"("error":null})");
@@ -186,25 +168,25 @@ TEST_F(UpdateFlow, ACheckFindsAnUpdateThenTheDownloadMakesItReady) {
 TEST_F(UpdateFlow, WhatAFinishedCheckLeavesBehind) {
     // Nothing newer after an update was found: the update is forgotten.
     script_checks({std::optional<UpdateRecord>(update_to("0.10.16")), std::optional<UpdateRecord>()});
-    answer("checkUpdate");
-    const Json current = answer("checkUpdate");
+    native_call_answer("checkUpdate");
+    const Json current = native_call_answer("checkUpdate");
     EXPECT_EQ(current["phase"], "current");
     EXPECT_EQ(current["version"], nullptr);
     EXPECT_EQ(current["notes"], nullptr);
-    EXPECT_EQ(refusal("downloadUpdate"), "Check for updates first");
+    EXPECT_EQ(testing::native_call_refusal("downloadUpdate"), "Check for updates first");
 
     // A failure without a known update is an error; with one, the update
     // stays available and downloadable.
     script_checks({Error("endpoint down"), std::optional<UpdateRecord>(update_to("0.10.16")), Error("gone again")});
-    const Json failed = answer("checkUpdate");
+    const Json failed = native_call_answer("checkUpdate");
     EXPECT_EQ(failed["phase"], "error");
     EXPECT_EQ(failed["error"], "endpoint down");
-    answer("checkUpdate");
-    const Json kept = answer("checkUpdate");
+    native_call_answer("checkUpdate");
+    const Json kept = native_call_answer("checkUpdate");
     EXPECT_EQ(kept["phase"], "available");
     EXPECT_EQ(kept["version"], "0.10.16");
     EXPECT_EQ(kept["error"], "gone again");
-    const Json ready = answer("downloadUpdate");
+    const Json ready = native_call_answer("downloadUpdate");
     EXPECT_EQ(ready["phase"], "ready");
     EXPECT_EQ(ready["error"], nullptr);
 }
@@ -212,14 +194,14 @@ TEST_F(UpdateFlow, WhatAFinishedCheckLeavesBehind) {
 TEST(UpdateFlowWithoutDesktop, TheCheckFailsWithoutTheApplicationHandle) {
     testing::TempHome home;
     // A process of its own that never kept a handle.
-    EXPECT_EQ(answer("checkUpdate")["error"], "Desktop is unavailable");
-    EXPECT_EQ(answer("updateStatus")["phase"], "error");
+    EXPECT_EQ(native_call_answer("checkUpdate")["error"], "Desktop is unavailable");
+    EXPECT_EQ(native_call_answer("updateStatus")["phase"], "error");
 }
 
 TEST_F(UpdateFlow, ADownloadWithoutContentLengthReportsNoTotal) {
     script_->content_length.reset();
     reach_ready();
-    const Json ready = answer("updateStatus");
+    const Json ready = native_call_answer("updateStatus");
     EXPECT_EQ(ready["total"], nullptr);
     EXPECT_EQ(ready["downloaded"], 5);
     for (const Json& event : status_events()) EXPECT_EQ(event["total"], nullptr) << event;
@@ -230,9 +212,9 @@ TEST_F(UpdateFlow, ChunksEveryTenMillisecondsGiveAtMostOneProgressEventPerHundre
     script_->chunk_interval = 10ms;
     script_->content_length = 40000;
     script_checks({std::optional<UpdateRecord>(update_to("0.10.16"))});
-    answer("checkUpdate");
+    native_call_answer("checkUpdate");
     const auto started = std::chrono::steady_clock::now();
-    answer("downloadUpdate");
+    native_call_answer("downloadUpdate");
     const auto elapsed = std::chrono::steady_clock::now() - started;
 
     std::vector<Json> progress;
@@ -248,17 +230,17 @@ TEST_F(UpdateFlow, ChunksEveryTenMillisecondsGiveAtMostOneProgressEventPerHundre
 TEST_F(UpdateFlow, WhileADownloadRunsOtherOperationsAnswerAtOnce) {
     script_->hold_download = true;
     script_checks({std::optional<UpdateRecord>(update_to("0.10.16"))});
-    answer("checkUpdate");
+    native_call_answer("checkUpdate");
     auto download = spawn_task(dispatch_native_call_operation("downloadUpdate", Json::object()));
-    ASSERT_TRUE(poll_until([&] { return answer("updateStatus")["downloaded"] != 0; }));
+    ASSERT_TRUE(poll_until([&] { return native_call_answer("updateStatus")["downloaded"] != 0; }));
 
-    EXPECT_EQ(answer("checkUpdate")["phase"], "downloading");
+    EXPECT_EQ(native_call_answer("checkUpdate")["phase"], "downloading");
     EXPECT_EQ(script_->checks_run, 1);
-    EXPECT_EQ(refusal("downloadUpdate"), "Update operation is already running");
-    EXPECT_EQ(refusal("installUpdate"), "Update operation is already running");
+    EXPECT_EQ(testing::native_call_refusal("downloadUpdate"), "Update operation is already running");
+    EXPECT_EQ(testing::native_call_refusal("installUpdate"), "Update operation is already running");
 
     // The cancel answers at once; the download then answers "available".
-    EXPECT_EQ(answer("cancelUpdateDownload")["phase"], "downloading");
+    EXPECT_EQ(native_call_answer("cancelUpdateDownload")["phase"], "downloading");
     const Result<Json> cancelled = download.wait();
     ASSERT_TRUE(cancelled.ok());
     EXPECT_EQ(to_compact_json(*cancelled),
@@ -268,57 +250,57 @@ TEST_F(UpdateFlow, WhileADownloadRunsOtherOperationsAnswerAtOnce) {
 
     // The update is still downloadable.
     script_->hold_download = false;
-    EXPECT_EQ(answer("downloadUpdate")["phase"], "ready");
+    EXPECT_EQ(native_call_answer("downloadUpdate")["phase"], "ready");
     EXPECT_EQ(script_->downloads_run, 2);
 }
 
 TEST_F(UpdateFlow, AFailedDownloadKeepsTheUpdateWithItsError) {
     script_->download_failure = "`Download request failed with status: 500 Internal Server Error`";
     script_checks({std::optional<UpdateRecord>(update_to("0.10.16"))});
-    answer("checkUpdate");
-    const Json failed = answer("downloadUpdate");
+    native_call_answer("checkUpdate");
+    const Json failed = native_call_answer("downloadUpdate");
     EXPECT_EQ(failed["phase"], "available");
     EXPECT_EQ(failed["error"], "`Download request failed with status: 500 Internal Server Error`");
     script_->download_failure.reset();
-    EXPECT_EQ(answer("downloadUpdate")["phase"], "ready");
+    EXPECT_EQ(native_call_answer("downloadUpdate")["phase"], "ready");
 }
 
 TEST_F(UpdateFlow, AfterReadyCheckAndDownloadOnlyAnswerTheStatus) {
     reach_ready();
-    const Json ready = answer("updateStatus");
+    const Json ready = native_call_answer("updateStatus");
     const std::size_t events = status_events().size();
-    EXPECT_EQ(answer("checkUpdate"), ready);
-    EXPECT_EQ(answer("downloadUpdate"), ready);
+    EXPECT_EQ(native_call_answer("checkUpdate"), ready);
+    EXPECT_EQ(native_call_answer("downloadUpdate"), ready);
     EXPECT_EQ(script_->checks_run, 1);
     EXPECT_EQ(script_->downloads_run, 1);
     EXPECT_EQ(status_events().size(), events);
 }
 
 TEST_F(UpdateFlow, InstallNeedsACheckAndADownloadAndChangesNothingWithout) {
-    EXPECT_EQ(refusal("installUpdate"), "Check for updates first");
-    EXPECT_EQ(answer("updateStatus")["phase"], "idle");
+    EXPECT_EQ(testing::native_call_refusal("installUpdate"), "Check for updates first");
+    EXPECT_EQ(native_call_answer("updateStatus")["phase"], "idle");
     script_checks({std::optional<UpdateRecord>(update_to("0.10.16"))});
-    answer("checkUpdate");
-    const Json available = answer("updateStatus");
-    EXPECT_EQ(refusal("installUpdate"), "Download the update first");
-    EXPECT_EQ(answer("updateStatus"), available);
+    native_call_answer("checkUpdate");
+    const Json available = native_call_answer("updateStatus");
+    EXPECT_EQ(testing::native_call_refusal("installUpdate"), "Download the update first");
+    EXPECT_EQ(native_call_answer("updateStatus"), available);
     EXPECT_EQ(handle_->restarts(), 0);
 }
 
 TEST_F(UpdateFlow, InstallIsRefusedWhileAnAgentTurnOrAMediaJobRuns) {
     reach_ready();
-    const Json ready = answer("updateStatus");
+    const Json ready = native_call_answer("updateStatus");
 
     set_agent_turn_probe_for_testing([] { return true; });
-    EXPECT_EQ(refusal("installUpdate"), "Finish the current Agent task before installing");
-    EXPECT_EQ(answer("updateStatus"), ready);
+    EXPECT_EQ(testing::native_call_refusal("installUpdate"), "Finish the current Agent task before installing");
+    EXPECT_EQ(native_call_answer("updateStatus"), ready);
     set_agent_turn_probe_for_testing({});
 
     Json job = testing::new_test_job();
     job["pid"] = static_cast<std::uint64_t>(::getpid());  // alive: this process
     testing::write_job_record(std::move(job));
-    EXPECT_EQ(refusal("installUpdate"), "Finish the current media task before installing");
-    EXPECT_EQ(answer("updateStatus"), ready);
+    EXPECT_EQ(testing::native_call_refusal("installUpdate"), "Finish the current media task before installing");
+    EXPECT_EQ(native_call_answer("updateStatus"), ready);
     EXPECT_EQ(status_events().back(), ready);
     EXPECT_TRUE(script_->installed_archives.empty());
     EXPECT_EQ(handle_->restarts(), 0);
@@ -333,9 +315,9 @@ TEST_F(UpdateFlow, TheBusyChecksRunOnceInstallingRefusesNewCalls) {
         phase_during_check = current_update_phase();
         return true;
     });
-    EXPECT_EQ(refusal("installUpdate"), "Finish the current Agent task before installing");
+    EXPECT_EQ(testing::native_call_refusal("installUpdate"), "Finish the current Agent task before installing");
     EXPECT_EQ(phase_during_check, "installing");
-    EXPECT_EQ(answer("updateStatus")["phase"], "ready");
+    EXPECT_EQ(native_call_answer("updateStatus")["phase"], "ready");
 }
 
 TEST_F(UpdateFlow, AFailedInstallationCanBeRetriedWithoutANewDownload) {
@@ -344,12 +326,12 @@ TEST_F(UpdateFlow, AFailedInstallationCanBeRetriedWithoutANewDownload) {
         script_->installs.push_back(Error("Unable to unpack the update archive"));
     }
     reach_ready();
-    const Json failed = answer("installUpdate");
+    const Json failed = native_call_answer("installUpdate");
     EXPECT_EQ(failed["phase"], "ready");
     EXPECT_EQ(failed["error"], "Unable to unpack the update archive");
     EXPECT_EQ(handle_->restarts(), 0);
 
-    const Json restarting = answer("installUpdate");
+    const Json restarting = native_call_answer("installUpdate");
     EXPECT_EQ(restarting["phase"], "installing");
     EXPECT_EQ(script_->downloads_run, 1);
     EXPECT_EQ(script_->installed_archives, (std::vector<std::string>{"abcde", "abcde"}));
@@ -360,9 +342,12 @@ TEST_F(UpdateFlow, WhileInstallingEveryCallIsRefusedUpdateStatusIncluded) {
     reach_ready();
     script_->hold_install = true;
     auto install = spawn_task(dispatch_native_call_operation("installUpdate", Json::object()));
-    ASSERT_TRUE(poll_until([&] { return !status_events().empty() && status_events().back()["phase"] == "installing"; }));
-    EXPECT_EQ(refusal("updateStatus"), "Update installation is in progress");
-    EXPECT_EQ(refusal("cancelUpdateDownload"), "Update installation is in progress");
+    ASSERT_TRUE(poll_until([&] {
+        const std::vector<Json> events = status_events();
+        return !events.empty() && events.back()["phase"] == "installing";
+    }));
+    EXPECT_EQ(testing::native_call_refusal("updateStatus"), "Update installation is in progress");
+    EXPECT_EQ(testing::native_call_refusal("cancelUpdateDownload"), "Update installation is in progress");
     script_->hold_install = false;
     ASSERT_TRUE(install.wait().ok());
     EXPECT_EQ(handle_->restarts(), 1);
@@ -371,14 +356,14 @@ TEST_F(UpdateFlow, WhileInstallingEveryCallIsRefusedUpdateStatusIncluded) {
 TEST_F(UpdateFlow, AFailedRestartLeavesTheUpdateReadyToInstallAgain) {
     reach_ready();
     handle_->fail_restarts_with("Unable to start /installed/vantrel: No such file or directory");
-    const Json failed = answer("installUpdate");
+    const Json failed = native_call_answer("installUpdate");
     EXPECT_EQ(failed["phase"], "ready");
     EXPECT_EQ(failed["error"], "Unable to start /installed/vantrel: No such file or directory");
     EXPECT_EQ(status_events().back(), failed);
     // Calls are served again, and the kept archive installs once more.
-    EXPECT_EQ(answer("updateStatus"), failed);
+    EXPECT_EQ(native_call_answer("updateStatus"), failed);
     handle_->fail_restarts_with(std::nullopt);
-    EXPECT_EQ(answer("installUpdate")["phase"], "installing");
+    EXPECT_EQ(native_call_answer("installUpdate")["phase"], "installing");
     EXPECT_EQ(handle_->restarts(), 2);
     EXPECT_EQ(script_->installed_archives.size(), 2u);
 }

@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 // A gzip tar of `folder`'s contents, as the update archive carries them.
 std::string packed_folder(const fs::path& folder, const fs::path& archive) {
-    auto ran = block_on(run_process({.program = "tar", .args = {"-czf", archive.string(), "-C", folder.string(), "."}}));
+    auto ran =
+        block_on(run_process({.program = "tar", .args = {"-czf", archive.string(), "-C", folder.string(), "."}}));
     EXPECT_TRUE(ran.ok() && ran->status.success());
     return read_file_bytes(archive).value();
 }
