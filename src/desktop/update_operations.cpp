@@ -239,11 +239,6 @@ void set_agent_turn_probe_for_testing(std::function<bool()> probe) {
     agent_turn_probe_override.set(std::move(probe));
 }
 
-void reset_update_flow_for_testing() {
-    reset_update_slot_for_testing();
-    reset_update_status_for_testing();
-}
-
 std::vector<NativeOperation> update_operations() {
     return {
         {"updateStatus", update_status},

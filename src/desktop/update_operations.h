@@ -10,7 +10,4 @@ namespace vantrel::desktop {
 // the agents' own answer.
 void set_agent_turn_probe_for_testing(std::function<bool()> probe);
 
-// The fresh start: idle, nothing pending, nothing downloaded.
-void reset_update_flow_for_testing();
-
 }  // namespace vantrel::desktop

@@ -38,9 +38,4 @@ std::optional<cli::McpCancelSender> take_download_cancel() {
     return std::exchange(cancel_slot, std::nullopt);
 }
 
-void reset_update_slot_for_testing() {
-    if (auto lock = try_lock_update_slot()) **lock = UpdateSlotContents{};
-    (void)take_download_cancel();
-}
-
 }  // namespace vantrel::desktop

@@ -52,7 +52,4 @@ std::optional<UpdateSlotLock> try_lock_update_slot();
 void put_download_cancel(cli::McpCancelSender sender);
 std::optional<cli::McpCancelSender> take_download_cancel();
 
-// Forgets the pending update, the archive and any cancel signal (tests).
-void reset_update_slot_for_testing();
-
 }  // namespace vantrel::desktop

@@ -44,11 +44,6 @@ Json change_update_status(const std::function<void(UpdateStatus&)>& change) {
     return copy;
 }
 
-void reset_update_status_for_testing() {
-    const std::lock_guard lock(status_mutex);
-    status = UpdateStatus{};
-}
-
 std::string current_update_phase() {
     const std::lock_guard lock(status_mutex);
     return status.phase;

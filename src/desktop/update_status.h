@@ -32,7 +32,4 @@ Json current_update_status_json();
 // "update-status" once the mutex is released, and answers it.
 Json change_update_status(const std::function<void(UpdateStatus&)>& change);
 
-// Back to the fresh start, silently (tests).
-void reset_update_status_for_testing();
-
 }  // namespace vantrel::desktop
