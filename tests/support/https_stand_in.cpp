@@ -1,6 +1,7 @@
 #include "tests/support/https_stand_in.h"
 
 #include <algorithm>
+#include <cstring>
 #include <condition_variable>
 #include <fstream>
 #include <map>
@@ -44,12 +45,24 @@ std::string host_without_port(std::string_view host) {
     return lower(host.substr(0, host.find(':')));
 }
 
-// Body byte `offset` of an answer: its own text, then the pattern.
+// The answer's body bytes from `offset`: its own text, then a pattern of
+// the letters a to z by position.
 void fill_piece(const StandInAnswer& answer, std::uint64_t offset, std::size_t length, std::string& piece) {
+    static const std::string pattern = [] {
+        std::string letters(kPieceBytes + 26, 'a');
+        for (std::size_t i = 0; i < letters.size(); ++i) letters[i] = static_cast<char>('a' + i % 26);
+        return letters;
+    }();
     piece.resize(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        const std::uint64_t at = offset + i;
-        piece[i] = at < answer.body.size() ? answer.body[at] : static_cast<char>('a' + (at % 26));
+    std::size_t done = 0;
+    while (done < length && offset + done < answer.body.size()) {
+        piece[done] = answer.body[offset + done];
+        ++done;
+    }
+    while (done < length) {
+        const std::size_t run = std::min(length - done, kPieceBytes);
+        std::memcpy(piece.data() + done, pattern.data() + (offset + done) % 26, run);
+        done += run;
     }
 }
 
@@ -78,10 +91,14 @@ struct HttpsStandIn::State {
     std::vector<StandInClose> closes;
     std::uint64_t next_connection = 1;
 
+    // The exact target first, then its path without the query; the host's
+    // own scripts before those for any host.
     Handler find_route(const std::string& host, const std::string& target) {
         const std::lock_guard lock(mutex);
-        if (auto found = routes.find({host, target}); found != routes.end()) return found->second;
-        if (auto found = routes.find({"*", target}); found != routes.end()) return found->second;
+        const std::string path = target.substr(0, target.find('?'));
+        for (const std::string& wanted_host : {host, std::string("*")})
+            for (const std::string& wanted_target : {target, path})
+                if (auto found = routes.find({wanted_host, wanted_target}); found != routes.end()) return found->second;
         return {};
     }
 

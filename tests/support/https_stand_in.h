@@ -84,9 +84,10 @@ public:
     // The PEM file of the stand-in's CA.
     std::filesystem::path ca_file() const;
 
-    // The answer for a host ("*" for any) and a target (path and query as
-    // sent). A later script for the same pair replaces the earlier one;
-    // unscripted requests get 404.
+    // The answer for a host ("*" for any) and a target: the path and query
+    // as sent, or a path alone, which answers it with any query. A later
+    // script for the same pair replaces the earlier one; unscripted requests
+    // get 404.
     void answer(std::string host, std::string target, StandInAnswer answer);
     void route(std::string host, std::string target, Handler handler);
 
