@@ -3,6 +3,7 @@
 #include <boost/beast/http/status.hpp>
 
 #include "net/http_client.h"
+#include "net/redirects.h"
 
 namespace vantrel::desktop {
 
@@ -14,12 +15,18 @@ std::string http_status_text(long status) {
     return text;
 }
 
+namespace {
+// Release archives are often served from a content-delivery host that the
+// download location redirects to.
+constexpr int kMaxRedirects = 10;
+}  // namespace
+
 Task<Result<void>> get_update_resource(std::string url, std::chrono::seconds timeout, UpdateHttpHandlers& handlers) {
     net::HttpRequest request{.url = std::move(url),
                              .total_timeout = std::chrono::duration_cast<std::chrono::milliseconds>(timeout),
                              .proxy = net::ProxyMode::environment,
                              .user_agent = "vantrel-updater"};
-    auto sent = co_await net::send_http_request(std::move(request));
+    auto sent = co_await net::send_following_redirects(std::move(request), kMaxRedirects);
     net::HttpResponse response = CO_TRY(std::move(sent));
     CO_TRY(handlers.response(response.status(), response.content_length()));
     for (;;) {

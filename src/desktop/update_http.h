@@ -1,7 +1,8 @@
 #pragma once
 // The one HTTP exchange the self-updater makes, over the program's HTTP
-// client: a GET whose status and stated length come first, then the body
-// piece by piece. Abandoning the awaiting task stops the transfer.
+// client: a GET that follows redirects, whose status and stated length come
+// first, then the body piece by piece. Abandoning the awaiting task stops
+// the transfer.
 
 #include <chrono>
 #include <cstdint>

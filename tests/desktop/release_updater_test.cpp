@@ -88,8 +88,10 @@ protected:
 
 TEST_F(ReleaseUpdate, CheckDownloadAndInstallASignedRelease) {
     announce("version:0.10.16");
-    // About 20 pieces, one every 10 ms.
-    server_.answer(kHost, kArchiveTarget,
+    // About 20 pieces, one every 10 ms, from where the download location
+    // redirects to.
+    server_.answer(kHost, kArchiveTarget, {.status = 302, .headers = {{"Location", "/cdn/vantrel.tar.gz"}}});
+    server_.answer(kHost, "/cdn/vantrel.tar.gz",
                    {.body = archive_, .trickle_pause = 10ms, .trickle_bytes = archive_.size() / 20 + 1});
 
     const Json found = native_call_answer("checkUpdate");
