@@ -14,6 +14,8 @@ namespace vantrel::cli {
 
 // Tells every running external-agent turn to cancel.
 void cancel_all_agent_turns();
+// Whether any project has an agent turn in progress.
+bool any_agent_turn_running();
 
 // The legacy words "agent …" and "acp".
 Task<Result<void>> run_agent_command(const std::vector<std::string>& words);

@@ -14,14 +14,16 @@
 #include "base/locks.h"
 #include "base/process.h"
 #include "base/uuid.h"
-#include "content/http_download.h"
 #include "content/speech_recognition.h"
 #include "media/local_jobs.h"
+#include "net/http_client.h"
+#include "net/redirects.h"
 #include "store/data_directory.h"
 
 namespace vantrel::content {
 
 namespace fs = std::filesystem;
+using net::HttpRequest;
 
 namespace {
 
@@ -74,39 +76,61 @@ private:
     bool committed_ = false;
 };
 
-Result<void> download_blocking(const std::string& url, const fs::path& destination, Json& job, double from,
-                               double to) {
-    const std::string_view job_id = TRY(require_string_field(job, "id"));
+constexpr int kMaxRedirects = 10;
+constexpr auto kCancelLookInterval = std::chrono::seconds(1);
+
+HttpRequest model_request(const std::string& url) {
+    // The release location redirects to its file host; the environment's
+    // proxies apply as for every client but the stock one. A transfer below
+    // one byte a second for a minute has stalled.
+    return HttpRequest{.url = url,
+                       .connect_timeout = std::chrono::seconds(30),
+                       .proxy = net::ProxyMode::environment,
+                       .low_speed_bytes_per_second = 1,
+                       .low_speed_window = std::chrono::seconds(60)};
+}
+
+Result<void> write_piece(PartFile& part, std::string_view piece, std::uint64_t& received,
+                         std::optional<std::uint64_t> total, Json& job, double from, double to) {
+    TRY(part.write(piece));
+    received += piece.size();
+    if (total && *total > 0) {
+        const double share = std::min(static_cast<double>(received) / static_cast<double>(*total), 1.0);
+        job["progress"] = from + (to - from) * share;
+        TRY(media::save_job_and_notify(job));
+    }
+    return {};
+}
+
+Task<Result<void>> download_to_file(const std::string& url, const fs::path& destination, Json& job, double from,
+                                    double to) {
+    const std::string_view job_id = CO_TRY(require_string_field(job, "id"));
     const fs::path marker = media::job_cancel_marker_path(job_id);
     PartFile part(destination.parent_path() / (new_uuid_v4() + ".part"));
-    std::optional<std::uint64_t> total;
-    std::uint64_t received = 0;
 
-    HttpStreamHandlers handlers;
-    handlers.unreachable_message = "无法连接模型下载地址，请检查网络";
-    handlers.response = [&](long status, std::optional<std::uint64_t> length) -> Result<void> {
-        if (status < 200 || status > 299) return Error("下载识别模型失败（" + std::to_string(status) + "）");
-        total = length;
-        return part.open();
-    };
-    handlers.piece = [&](std::string_view piece) -> Result<void> {
-        if (take_cancel_marker(marker)) return Error("任务已取消");
-        TRY(part.write(piece));
-        received += piece.size();
-        if (total && *total > 0) {
-            const double share = std::min(static_cast<double>(received) / static_cast<double>(*total), 1.0);
-            job["progress"] = from + (to - from) * share;
-            TRY(media::save_job_and_notify(job));
-        }
-        return {};
-    };
-    handlers.tick = [&]() -> Result<void> {
-        if (take_cancel_marker(marker)) return Error("任务已取消");
-        return {};
-    };
-    TRY(stream_http_get(url, handlers));
-    if (!part.is_open()) TRY(part.open());
-    return part.commit(destination);
+    auto sent = co_await net::send_following_redirects(model_request(url), kMaxRedirects);
+    if (!sent.ok()) co_return std::move(sent).error().wrap("无法连接模型下载地址，请检查网络");
+    net::HttpResponse response = std::move(sent).value();
+    const long status = response.status();
+    if (status < 200 || status > 299) co_return Error("下载识别模型失败（" + std::to_string(status) + "）");
+    const std::optional<std::uint64_t> total = response.content_length();
+    auto opened = co_await run_blocking([&] { return part.open(); });
+    CO_TRY(std::move(opened));
+
+    std::uint64_t received = 0;
+    for (;;) {
+        if (take_cancel_marker(marker)) co_return Error("任务已取消");
+        // The marker is looked at again at least once a second, also while
+        // nothing arrives.
+        auto raced = co_await race_cancellable(net::read_response_chunk(response), sleep_for(kCancelLookInterval));
+        if (!raced) continue;
+        const std::optional<std::string> piece = CO_TRY(std::move(*raced));
+        if (!piece) break;
+        auto written = co_await run_blocking([&] { return write_piece(part, *piece, received, total, job, from, to); });
+        CO_TRY(std::move(written));
+    }
+    auto committed = co_await run_blocking([&] { return part.commit(destination); });
+    co_return committed;
 }
 
 Result<void> create_folder(const fs::path& path, bool parents) {
@@ -171,7 +195,7 @@ std::string silero_vad_url() {
 }
 
 Task<Result<void>> download_model_file(std::string url, fs::path destination, Json& job, double from, double to) {
-    co_return co_await run_blocking([&] { return download_blocking(url, destination, job, from, to); });
+    co_return co_await download_to_file(url, destination, job, from, to);
 }
 
 Task<Result<void>> prepare_speech_models(const SenseVoiceModelPaths& paths, Json& job) {

@@ -2,6 +2,7 @@
 // What the desktop core needs of the window system. The GTK shell implements
 // it; tests use a recording one, so the core runs without a display.
 
+#include <filesystem>
 #include <string_view>
 
 #include "base/result.h"
@@ -20,9 +21,10 @@ public:
     // Replaces the application menu; on failure the menu in place stays.
     virtual Result<void> install_menu(const MenuModel& menu) = 0;
 
-    // Starts the application again (after an installed update); does not
-    // return when it works.
-    virtual void restart() = 0;
+    // Ends the application and starts `program` in its place (after an
+    // installed update). Does not return when it works; an error says why
+    // the program could not be started, and the application goes on.
+    virtual Result<void> restart(const std::filesystem::path& program) = 0;
 
     // Whether a window with this label is open.
     virtual bool window_exists(std::string_view label) const = 0;

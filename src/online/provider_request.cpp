@@ -1,7 +1,6 @@
 #include "online/provider_request.h"
 
-#include <boost/url/parse.hpp>
-
+#include "net/url.h"
 #include "online/stock_provider_hosts.h"
 
 namespace vantrel::online {
@@ -27,14 +26,8 @@ std::string authorization_value(const StockCredentials& credentials) {
 }
 
 Result<boost::urls::url> resolve_against_base(std::string_view base_address, std::string_view path) {
-    const auto base = boost::urls::parse_uri(base_address);
-    if (!base) return Error(base.error().message());
-    const auto reference = boost::urls::parse_uri_reference(path);
-    if (!reference) return Error(reference.error().message());
-    boost::urls::url resolved;
-    if (const auto outcome = boost::urls::resolve(*base, *reference, resolved); !outcome)
-        return Error(outcome.error().message());
-    return resolved;
+    const boost::urls::url base = TRY(net::parse_absolute_url(base_address));
+    return net::resolve_url_reference(base, path);
 }
 
 }  // namespace

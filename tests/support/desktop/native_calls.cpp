@@ -26,4 +26,11 @@ std::string native_call_failure(std::string operation, Json args) {
     return answer.ok() ? "answered " + to_compact_json(*answer) : answer.error().message();
 }
 
+std::vector<Json> update_status_events(const RecordingDesktopHandle& handle) {
+    std::vector<Json> payloads;
+    for (const auto& event : handle.events())
+        if (event.name == "update-status") payloads.push_back(event.payload);
+    return payloads;
+}
+
 }  // namespace vantrel::testing

@@ -68,12 +68,27 @@ Result<void> RecordingDesktopHandle::install_menu(const desktop::MenuModel& menu
     return ok();
 }
 
-void RecordingDesktopHandle::restart() {
+Result<void> RecordingDesktopHandle::restart(const std::filesystem::path& program) {
+    std::optional<std::string> failure;
     {
         const std::lock_guard lock(mutex_);
         ++restarts_;
+        restarted_programs_.push_back(program);
+        failure = restart_failure_;
     }
     record(Json{{"restart", true}});
+    if (failure) return Error(*failure);
+    return ok();
+}
+
+std::vector<std::filesystem::path> RecordingDesktopHandle::restarted_programs() const {
+    const std::lock_guard lock(mutex_);
+    return restarted_programs_;
+}
+
+void RecordingDesktopHandle::fail_restarts_with(std::optional<std::string> message) {
+    const std::lock_guard lock(mutex_);
+    restart_failure_ = std::move(message);
 }
 
 bool RecordingDesktopHandle::window_exists(std::string_view label) const {

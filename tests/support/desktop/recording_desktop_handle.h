@@ -2,8 +2,10 @@
 // A DesktopHandle without a display: it records what the core asks of the
 // window system, for tests and the desktop harness.
 
+#include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,12 +31,16 @@ public:
 
     void emit_event(std::string_view name, std::string_view payload) override;
     Result<void> install_menu(const desktop::MenuModel& menu) override;
-    void restart() override;
+    // Records the restart and answers success, or the failure set below.
+    Result<void> restart(const std::filesystem::path& program) override;
     bool window_exists(std::string_view label) const override;
 
     std::vector<Event> events() const;
     std::vector<Json> menus() const;
     int restarts() const;
+    std::vector<std::filesystem::path> restarted_programs() const;
+    // Later restarts fail with `message`; nullopt makes them succeed again.
+    void fail_restarts_with(std::optional<std::string> message);
     void close_window(const std::string& label);
 
 private:
@@ -45,6 +51,8 @@ private:
     std::vector<Event> events_;
     std::vector<Json> menus_;
     int restarts_ = 0;
+    std::vector<std::filesystem::path> restarted_programs_;
+    std::optional<std::string> restart_failure_;
     std::set<std::string, std::less<>> windows_{"main"};
 };
 
