@@ -91,10 +91,10 @@ export function listenBackendEvent<T>(shell: VantrelShell, event: string, handle
     };
 }
 
-export type BridgeMethod = (...parameters: unknown[]) => Promise<any>; // eslint-disable-line @typescript-eslint/no-explicit-any
-
+/** The bridge: the operation methods by name (each answers its operation's result), and the subscriptions. */
 export interface Bridge {
-    [operation: string]: BridgeMethod | ((handler: never) => Unsubscribe);
+    // eslint-disable-next-line @typescript-eslint/no-explicit-any
+    [operation: string]: (...parameters: any[]) => any;
     onUpdateStatus: (handler: (payload: unknown) => void) => Unsubscribe;
     onCheckUpdate: (handler: (payload: unknown) => void) => Unsubscribe;
     onShowAbout: (handler: (payload: unknown) => void) => Unsubscribe;

@@ -61,7 +61,7 @@ describe("frame: failure texts", () => {
 });
 
 describe("frame: media URLs and clock", () => {
-    const page = globalThis as { window?: Record<string, unknown> };
+    const page = globalThis as unknown as { window?: Record<string, unknown> };
     afterEach(() => delete page.window);
 
     it.each([
