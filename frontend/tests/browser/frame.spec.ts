@@ -117,6 +117,25 @@ test.describe("frame", () => {
     });
 });
 
+test("the top bar drags and maximises the window, but not from its buttons; the page has no context menu", async ({ page, shell }) => {
+    shell.projects = [project(6)];
+    await page.goto("/");
+    const bar = page.locator(".top-bar");
+    await expect(bar.getByRole("button", { name: "Trip" })).toBeVisible();
+    const gestures = () => shell.calls.map((call) => call.command).filter((command) => command.startsWith("plugin:window|"));
+
+    await bar.getByRole("button", { name: "Trip" }).dispatchEvent("mousedown", { button: 0, detail: 1 });
+    await bar.click({ position: { x: 600, y: 20 }, button: "right" });
+    expect(gestures()).toEqual([]);
+    await bar.click({ position: { x: 600, y: 20 } });
+    await expect.poll(gestures).toEqual(["plugin:window|start_dragging"]);
+    await bar.dblclick({ position: { x: 600, y: 20 } });
+    await expect.poll(gestures).toEqual(["plugin:window|start_dragging", "plugin:window|start_dragging", "plugin:window|toggle_maximize"]);
+
+    const menuShown = await page.evaluate(() => document.body.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true })));
+    expect(menuShown).toBe(false);
+});
+
 test.describe("export control and job card", () => {
     test("a running export shows its percentage beside a running transcription's card", async ({ page, shell, snap }) => {
         shell.projects = [project(6)];
