@@ -1,13 +1,25 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { LoadingScreen } from "./loading-screen";
+import { AppRoot } from "./app/app-root";
+import { InterfaceErrorBoundary } from "./app/interface-error-boundary";
+import { bindWindowGestures, suppressContextMenu } from "./app/window-gestures";
+import { createBridge } from "./bridge/bridge";
 import "./styles/main.css";
+
+suppressContextMenu(document);
+const shell = window.__VANTREL_SHELL__;
+if (shell) {
+    bindWindowGestures(document, shell.startDragging, shell.toggleMaximize);
+    window.caddrel ??= createBridge(shell);
+}
 
 const container = document.getElementById("root");
 if (container) {
     createRoot(container).render(
         <StrictMode>
-            <LoadingScreen />
+            <InterfaceErrorBoundary>
+                <AppRoot />
+            </InterfaceErrorBoundary>
         </StrictMode>,
     );
 }

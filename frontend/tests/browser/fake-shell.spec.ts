@@ -1,12 +1,15 @@
 import { expect, test } from "../support/fixtures";
 
+// A page without the application's script, so that the log holds only what a test sends.
+const blankPage = "/__fixtures__/blank.html";
+
 test.describe("fake shell", () => {
     test("answers native_call from its script and rejects with the message text", async ({ page, shell }) => {
         shell.handle("renameProject", (args) => ({ id: args.id, name: args.name, revision: 4 }));
         shell.handle("deleteProject", () => {
             throw "项目正在被其他操作使用，请稍后重试";
         });
-        await page.goto("/");
+        await page.goto(blankPage);
 
         const results = await page.evaluate(async () => {
             const shellInterface = window.__VANTREL_SHELL__!;
@@ -34,7 +37,7 @@ test.describe("fake shell", () => {
     });
 
     test("delivers events and file drops to listeners until they unlisten", async ({ page, shell }) => {
-        await page.goto("/");
+        await page.goto(blankPage);
         await page.evaluate(async () => {
             const shellInterface = window.__VANTREL_SHELL__!;
             const seen: unknown[] = [];
@@ -63,7 +66,7 @@ test.describe("fake shell", () => {
             channel = args.channel;
             return { subscriptionId: "s1" };
         });
-        await page.goto("/");
+        await page.goto(blankPage);
         const answer = await page.evaluate(async () => {
             const shellInterface = window.__VANTREL_SHELL__!;
             const received: unknown[] = [];
@@ -82,7 +85,7 @@ test.describe("fake shell", () => {
     });
 
     test("records the window gestures", async ({ page, shell }) => {
-        await page.goto("/");
+        await page.goto(blankPage);
         await page.evaluate(async () => {
             await window.__VANTREL_SHELL__!.startDragging();
             await window.__VANTREL_SHELL__!.toggleMaximize();
@@ -92,7 +95,7 @@ test.describe("fake shell", () => {
 
     test("lets a test drive the page's timers with the clock", async ({ page, shell }) => {
         await page.clock.install();
-        await page.goto("/");
+        await page.goto(blankPage);
         await page.evaluate(() => {
             setInterval(() => void window.__VANTREL_SHELL__!.invoke("native_call", { operation: "refresh", args: {} }), 1000);
         });
@@ -102,7 +105,7 @@ test.describe("fake shell", () => {
 });
 
 test("serves media fixtures with byte ranges that the video element plays from", async ({ page, shell }) => {
-    await page.goto("/");
+    await page.goto(blankPage);
     const media = `${shell.mediaBaseUrl}/clip.mp4`;
     const partial = await page.evaluate(async (url) => {
         const response = await fetch(url, { headers: { Range: "bytes=0-99" } });

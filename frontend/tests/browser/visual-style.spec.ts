@@ -1,8 +1,9 @@
 import { expect, test } from "../support/fixtures";
 
 test.describe("loading screen", () => {
-    // The Chinese interface, whose status line needs the CJK face.
-    test.beforeEach(async ({ page }) => {
+    // The Chinese interface, whose status line needs the CJK face; the backend never answers bootstrap.
+    test.beforeEach(async ({ page, shell }) => {
+        shell.handle("bootstrap", () => new Promise(() => undefined));
         await page.addInitScript(() => localStorage.setItem("vantrel.locale", "zh"));
     });
 

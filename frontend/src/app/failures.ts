@@ -1,0 +1,17 @@
+// How a failure becomes the toast's text.
+import { translate, translateMessage } from "../language/language";
+
+const invokePrefix = /^Error invoking remote method '[^']*': (?:Error: )?/;
+
+/** The error's message without the shell's "Error invoking remote method" prefix. */
+export function stripInvokeError(error: unknown): string {
+    const text = error instanceof Error ? error.message : String(error);
+    return text.replace(invokePrefix, "");
+}
+
+/** The label, "失败：" and the message, in the interface language; a message that already names the label stays as it is. */
+export function failureMessage(label: string, error: unknown): string {
+    const text = stripInvokeError(error);
+    if (label === "转录" && text.includes("未检测到语音")) return translate("转录未完成：这次没有识别出语音。请检查所选轨道后重试。");
+    return translateMessage(text.startsWith(`${label}失败`) ? text : `${label}失败：${text}`);
+}

@@ -1,0 +1,37 @@
+// The page's local storage: every read or write that fails is ignored.
+
+export const assistantStorageKey = "vantrel.assistant";
+export const layoutsStorageKey = "vantrel.layouts.v1";
+
+export function readStored(key: string): string | null {
+    try {
+        return window.localStorage.getItem(key);
+    } catch {
+        return null;
+    }
+}
+
+export function writeStored(key: string, value: string): void {
+    try {
+        window.localStorage.setItem(key, value);
+    } catch {
+        // Defaults apply next time.
+    }
+}
+
+export type PanelLayout = Record<string, number>;
+
+/** The stored sizes of the panel groups, by layout key. */
+export const layoutStore = {
+    read(): Record<string, PanelLayout> {
+        try {
+            const parsed: unknown = JSON.parse(readStored(layoutsStorageKey) ?? "{}");
+            return parsed && typeof parsed === "object" && !Array.isArray(parsed) ? (parsed as Record<string, PanelLayout>) : {};
+        } catch {
+            return {};
+        }
+    },
+    write(key: string, layout: PanelLayout): void {
+        writeStored(layoutsStorageKey, JSON.stringify({ ...layoutStore.read(), [key]: layout }));
+    },
+};
