@@ -1,7 +1,8 @@
-// Stock media from online providers. Only the provider list is built so
-// far; the search and the downloads answer that this version lacks them.
+// Stock media from online providers. The provider list and the search are
+// built; the downloads answer that this version lacks them.
 
 #include "online/stock_provider_list.h"
+#include "online/stock_search.h"
 #include "tools/result_schemas.h"
 #include "tools/tool_groups.h"
 
@@ -11,6 +12,10 @@ namespace {
 // Any arguments are ignored; the credentials may be read from the Secret Service.
 ToolResult list_stock_providers_tool(ToolCall&) {
     co_return Result<Json>(co_await run_blocking([] { return online::list_stock_providers(); }));
+}
+
+ToolResult search_online_assets_tool(ToolCall& call) {
+    co_return co_await online::search_online_assets(call.arguments);
 }
 
 Json search_input_schema(const SharedSchemaNodes& nodes) {
@@ -107,7 +112,7 @@ std::vector<ToolDefinition> stock_media_tools(const SharedSchemaNodes& nodes) {
         .read_only = true,
         .open_world = true,
         .result_schema = search_page_result_schema(),
-        .body = tool_not_available,
+        .body = search_online_assets_tool,
     });
     tools.push_back({
         .name = "import_online_asset",
