@@ -127,15 +127,28 @@ std::string real_time_export_body(const fs::path& ffmpeg) {
     return "case \"$*\" in *-progress*) exec " + real + " -re \"$@\";; *) exec " + real + " \"$@\";; esac";
 }
 
-TEST(DesktopHarness, DestroyingTheWindowCancelsAgentsThenJobsAndEndsTheProcess) {
+fs::path real_ffmpeg() {
+    const std::optional<fs::path> found = media::find_executable("ffmpeg");
+    if (!found) ADD_FAILURE() << "no ffmpeg on PATH";
+    return found.value_or("ffmpeg");
+}
+
+fs::path created_folder(const fs::path& folder) {
+    fs::create_directories(folder);
+    return folder;
+}
+
+// A 20 s clip and, first on PATH, the real-time FFmpeg above.
+struct SlowExportSetup {
     TempHome home;
     TempDir media;
-    const fs::path clip = make_video_clip(media.path() / "clip.mp4", {.seconds = 20.0});
-    const fs::path tools = media.path() / "tools";
-    fs::create_directories(tools);
-    const std::optional<fs::path> real_ffmpeg = media::find_executable("ffmpeg");
-    ASSERT_TRUE(real_ffmpeg);
-    ScriptedFfmpeg ffmpeg(tools, real_time_export_body(*real_ffmpeg));
+    fs::path clip = make_video_clip(media.path() / "clip.mp4", {.seconds = 20.0});
+    ScriptedFfmpeg ffmpeg{created_folder(media.path() / "tools"), real_time_export_body(real_ffmpeg())};
+};
+
+TEST(DesktopHarness, DestroyingTheWindowCancelsAgentsThenJobsAndEndsTheProcess) {
+    SlowExportSetup setup;
+    const auto& [home, media, clip, ffmpeg] = setup;
 
     Harness harness;
     harness.tagged("setup");
@@ -324,14 +337,8 @@ TEST(DesktopHarness, DroppedFilesAreImportedAndTheTimelineExported) {
 }
 
 TEST(DesktopHarness, ARunningExportIsCancelledThroughItsJobCard) {
-    TempHome home;
-    TempDir media;
-    const fs::path clip = make_video_clip(media.path() / "clip.mp4", {.seconds = 20.0});
-    const fs::path tools = media.path() / "tools";
-    fs::create_directories(tools);
-    const std::optional<fs::path> real_ffmpeg = media::find_executable("ffmpeg");
-    ASSERT_TRUE(real_ffmpeg);
-    ScriptedFfmpeg ffmpeg(tools, real_time_export_body(*real_ffmpeg));
+    SlowExportSetup setup;
+    const auto& [home, media, clip, ffmpeg] = setup;
     Harness harness;
     harness.tagged("setup");
     const Json imported =

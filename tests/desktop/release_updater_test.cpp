@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::native_call_answer;
+using testing::native_call_value;
 
 constexpr const char* kHost = "updates.vantrel.test";
 constexpr const char* kEndpointTarget = "/api/desktop-update/linux/x86_64/0.10.15";

@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::native_call_answer;
+using testing::native_call_value;
 using testing::poll_until;
 
 // What the fake updater answers and what it was asked, shared by every
