@@ -219,8 +219,12 @@ TEST_F(StockSearch, TheRequestsCarryEachProvidersQuery) {
     EXPECT_EQ(targets("api.openverse.org"),
               std::vector<std::string>{"/v1/images/?page=1&q=sea&page_size=5&source=wikimedia&license=cc0"});
     for (const auto& request : server.requests()) {
-        if (request.host == "api.pexels.com") EXPECT_EQ(request.header("authorization"), "pexels-key");
-        if (request.host == "api.unsplash.com") EXPECT_EQ(request.header("authorization"), "Client-ID unsplash-key");
+        if (request.host == "api.pexels.com") {
+            EXPECT_EQ(request.header("authorization"), "pexels-key");
+        }
+        if (request.host == "api.unsplash.com") {
+            EXPECT_EQ(request.header("authorization"), "Client-ID unsplash-key");
+        }
     }
 }
 

@@ -64,7 +64,9 @@ TEST(NulPathArguments, EveryPathArgumentRefusesATextHoldingANul) {
         arguments["projectId"] = project;
         const Result<Json> outcome = call_tool(c.tool, arguments);
         EXPECT_FALSE(outcome.ok()) << c.tool << ": " << (outcome.ok() ? to_compact_json(*outcome) : "");
-        if (!c.cut_path.empty()) EXPECT_FALSE(fs::exists(c.cut_path)) << c.tool;
+        if (!c.cut_path.empty()) {
+            EXPECT_FALSE(fs::exists(c.cut_path)) << c.tool;
+        }
     }
     EXPECT_EQ(MUST(read_file_bytes(folder / "project.json")), before);
     EXPECT_EQ(entries_in(projects_root(home)), projects_before) << "no project made, no file written in one";
