@@ -121,8 +121,8 @@ Task<Result<Json>> download_update(const NativeCall&) {
     if (!(*lock)->pending) co_return Error("Check for updates first");
     const PendingUpdate pending = *(*lock)->pending;
 
-    cli::McpCancelSignal cancel = cli::make_mcp_cancel_signal(co_await asio::this_coro::executor);
-    put_download_cancel(std::move(cancel.sender));
+    auto [cancel_sender, cancel_receiver] = make_oneshot_channel<std::monostate>();
+    put_download_cancel(std::move(cancel_sender));
     change_update_status([](UpdateStatus& status) {
         status.phase = "downloading";
         status.downloaded = 0;
@@ -135,7 +135,11 @@ Task<Result<Json>> download_update(const NativeCall&) {
         progress.on_chunk(length, content_length);
     };
     Task<Result<std::string>> download = pending.updater->download(pending.record, std::move(on_chunk));
-    Task<void> cancelled = cancel.receiver.wait();
+    // Cancelled when cancelUpdateDownload sends, or when a newer download
+    // discards this one's sender.
+    Task<void> cancelled = [](OneShotReceiver<std::monostate> receiver) -> Task<void> {
+        (void)co_await receiver.receive();
+    }(std::move(cancel_receiver));
     std::optional<Result<std::string>> outcome = co_await race_cancellable(std::move(download), std::move(cancelled));
     in_flight.ended = true;
     (void)take_download_cancel();
@@ -161,7 +165,7 @@ Task<Result<Json>> download_update(const NativeCall&) {
 }
 
 Task<Result<Json>> cancel_update_download(const NativeCall&) {
-    if (std::optional<cli::McpCancelSender> cancel = take_download_cancel()) cancel->send();
+    if (std::optional<DownloadCancelSender> cancel = take_download_cancel()) cancel->send(std::monostate{});
     co_return current_update_status_json();
 }
 

@@ -11,7 +11,7 @@ std::atomic<bool> slot_held{false};
 UpdateSlotContents slot_contents;
 
 std::mutex cancel_mutex;
-std::optional<cli::McpCancelSender> cancel_slot;
+std::optional<DownloadCancelSender> cancel_slot;
 
 }  // namespace
 
@@ -27,13 +27,13 @@ std::optional<UpdateSlotLock> try_lock_update_slot() {
     return UpdateSlotLock(&slot_contents);
 }
 
-void put_download_cancel(cli::McpCancelSender sender) {
-    std::optional<cli::McpCancelSender> discarded;
+void put_download_cancel(DownloadCancelSender sender) {
+    std::optional<DownloadCancelSender> discarded;
     const std::lock_guard lock(cancel_mutex);
     discarded = std::exchange(cancel_slot, std::move(sender));
 }
 
-std::optional<cli::McpCancelSender> take_download_cancel() {
+std::optional<DownloadCancelSender> take_download_cancel() {
     const std::lock_guard lock(cancel_mutex);
     return std::exchange(cancel_slot, std::nullopt);
 }

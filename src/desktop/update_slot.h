@@ -6,8 +6,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
-#include "cli/mcp_cancel_signal.h"
+#include "base/oneshot_channel.h"
 #include "desktop/self_updater.h"
 
 namespace vantrel::desktop {
@@ -49,7 +50,8 @@ std::optional<UpdateSlotLock> try_lock_update_slot();
 // The running download's cancel signal: put in when a download begins,
 // taken out when it ends or is cancelled. Putting in discards (and so
 // fires) any signal left there.
-void put_download_cancel(cli::McpCancelSender sender);
-std::optional<cli::McpCancelSender> take_download_cancel();
+using DownloadCancelSender = OneShotSender<std::monostate>;
+void put_download_cancel(DownloadCancelSender sender);
+std::optional<DownloadCancelSender> take_download_cancel();
 
 }  // namespace vantrel::desktop
