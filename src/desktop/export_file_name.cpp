@@ -35,4 +35,10 @@ Result<std::string> proposed_export_name(const Json& document, const std::option
     return proposal + ".mp4";
 }
 
+Result<std::string> proposed_cover_name(const Json& document, const Json& cover) {
+    const std::string_view name = TRY(require_string_field(document, "name"));
+    return replace_chars(name) + "-封面-" + json_value_to_string(member_or_null(cover, "width")) + "x" +
+           json_value_to_string(member_or_null(cover, "height")) + ".png";
+}
+
 }  // namespace vantrel::desktop

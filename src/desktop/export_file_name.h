@@ -25,4 +25,9 @@ std::uint64_t rounded_seconds(double seconds);
 // final ".mp4". "缺少字段 name" without a text name.
 Result<std::string> proposed_export_name(const Json& document, const std::optional<media::ExportRange>& range);
 
+// "<name>-封面-<width>x<height>.png", the name cleaned with replace_chars and
+// the cover's width and height as JSON text; "缺少字段 name" without a text
+// name.
+Result<std::string> proposed_cover_name(const Json& document, const Json& cover);
+
 }  // namespace vantrel::desktop

@@ -1,8 +1,17 @@
-// Covers. Only the frame capture is part of this build; the cover records,
-// templates and exports say they are not.
+// Covers: templates, the project's cover sizes, frame capture and PNG
+// exports. Cover work is blocking (files, rendering, the project's lock) and
+// runs on the blocking pool.
 
 #include "base/json_fields.h"
+#include "base/runtime.h"
+#include "cover/cover_export.h"
+#include "cover/cover_group.h"
+#include "cover/cover_group_save.h"
+#include "cover/cover_size_save.h"
+#include "cover/cover_templates.h"
+#include "cover/cover_validation.h"
 #include "media/timeline_frame.h"
+#include "store/project_document.h"
 #include "tools/cover_input_schema.h"
 #include "tools/tool_arguments.h"
 #include "tools/tool_groups.h"
@@ -29,6 +38,79 @@ Json cover_sizes_node(const SharedSchemaNodes& nodes) {
                         {"items", nodes.string_schema()}});
 }
 
+Json argument_or_null(const Json& arguments, std::string_view key) {
+    const Json* member = json_member(arguments, key);
+    return member ? *member : Json(nullptr);
+}
+
+// Previews are not part of a template's answer here.
+void drop_thumbnail(Json& entry) {
+    if (entry.is_object()) json_remove_member(entry, "thumbnail");
+}
+
+ToolResult list_cover_templates_tool(ToolCall& call) {
+    auto listed = co_await run_blocking([&] { return cover::list_cover_templates(call.project_id); });
+    Json entries = CO_TRY(std::move(listed));
+    for (Json& entry : entries) drop_thumbnail(entry);
+    co_return entries;
+}
+
+ToolResult save_cover_template_tool(ToolCall& call) {
+    const std::string name(CO_TRY(require_string_field(call.arguments, "name")));
+    const Json cover = argument_or_null(call.arguments, "cover");
+    auto saved = co_await run_blocking([&] { return cover::save_cover_template(call.project_id, name, cover); });
+    Json entry = CO_TRY(std::move(saved));
+    drop_thumbnail(entry);
+    co_return entry;
+}
+
+ToolResult set_cover_group_tool(ToolCall& call) {
+    const std::uint64_t revision = CO_TRY(get_expected_revision(call.arguments));
+    const Json group = argument_or_null(call.arguments, "group");
+    co_return co_await run_blocking([&] { return cover::save_cover_group(call.project_id, revision, group); });
+}
+
+ToolResult set_cover_tool(ToolCall& call) {
+    const std::uint64_t revision = CO_TRY(get_expected_revision(call.arguments));
+    const Json cover = argument_or_null(call.arguments, "cover");
+    co_return co_await run_blocking([&] { return cover::set_cover(call.project_id, revision, cover); });
+}
+
+// Always the cover last saved in the project, never one from the arguments;
+// an existing file is never replaced.
+Result<Json> export_saved_cover(const ToolCall& call) {
+    const Json document = TRY(store::read_project_document(call.project_id));
+    const std::string_view output = TRY(require_string_field(call.arguments, "outputPath"));
+    return cover::export_cover(call.project_id, member_or_null(document, "cover"), output, false);
+}
+
+ToolResult export_cover_tool(ToolCall& call) {
+    co_return co_await run_blocking([&] { return export_saved_cover(call); });
+}
+
+// The stored group, or a group of the one saved cover for a project saved
+// before groups existed.
+Result<Json> group_to_export(const Json& document) {
+    const Json& stored = member_or_null(document, "coverGroup");
+    if (stored.is_object()) return stored;
+    const Json& saved = member_or_null(document, "cover");
+    const cover::Cover cover = TRY(cover::validate_cover(saved));
+    const std::string key = cover::cover_size_key(cover);
+    return Json{{"activeSize", key}, {"variants", {{key, saved}}}};
+}
+
+Result<Json> export_saved_group(const ToolCall& call) {
+    const Json document = TRY(store::read_project_document(call.project_id));
+    const Json group = TRY(group_to_export(document));
+    const std::vector<std::string> sizes = TRY(cover::export_sizes_from_json(member_or_null(call.arguments, "sizes")));
+    const std::string_view directory = TRY(require_string_field(call.arguments, "outputDirectory"));
+    return cover::export_cover_group(call.project_id, group, sizes, directory);
+}
+
+ToolResult export_cover_group_tool(ToolCall& call) {
+    co_return co_await run_blocking([&] { return export_saved_group(call); });
+}
+
 // A frame of the composed timeline, captions included, stored as a cover
 // background.
 ToolResult capture_cover_frame_tool(ToolCall& call) {
@@ -49,7 +131,7 @@ std::vector<ToolDefinition> cover_tools(const SharedSchemaNodes& nodes) {
                        "excluding image previews. Personal templates own background copies and work across projects.",
         .input_schema = single_uuid_argument_schema(nodes, "projectId"),
         .read_only = true,
-        .body = tool_not_available,
+        .body = list_cover_templates_tool,
     });
     tools.push_back({
         .name = "save_cover_template",
@@ -58,7 +140,7 @@ std::vector<ToolDefinition> cover_tools(const SharedSchemaNodes& nodes) {
         .input_schema = object_schema(
             schema_node({{"projectId", nodes.uuid_schema()}, {"name", nodes.string_schema()}, {"cover", cover}}),
             {"projectId", "name", "cover"}),
-        .body = tool_not_available,
+        .body = save_cover_template_tool,
     });
     tools.push_back({
         .name = "set_cover_group",
@@ -67,7 +149,7 @@ std::vector<ToolDefinition> cover_tools(const SharedSchemaNodes& nodes) {
                        "independently to each size. Read get_project before changes.",
         .input_schema = object_schema(revised_project_properties(nodes, {{"group", cover_group_node(nodes, cover)}}),
                                       {"projectId", "expectedRevision", "group"}),
-        .body = tool_not_available,
+        .body = set_cover_group_tool,
     });
     tools.push_back({
         .name = "capture_cover_frame",
@@ -84,7 +166,7 @@ std::vector<ToolDefinition> cover_tools(const SharedSchemaNodes& nodes) {
                        "null means dark background. Read get_project before editing.",
         .input_schema = object_schema(revised_project_properties(nodes, {{"cover", cover}}),
                                       {"projectId", "expectedRevision", "cover"}),
-        .body = tool_not_available,
+        .body = set_cover_tool,
     });
     tools.push_back({
         .name = "export_cover",
@@ -93,7 +175,7 @@ std::vector<ToolDefinition> cover_tools(const SharedSchemaNodes& nodes) {
         .input_schema =
             object_schema(schema_node({{"projectId", nodes.uuid_schema()}, {"outputPath", nodes.string_schema()}}),
                           {"projectId", "outputPath"}),
-        .body = tool_not_available,
+        .body = export_cover_tool,
     });
     tools.push_back({
         .name = "export_cover_group",
@@ -103,7 +185,7 @@ std::vector<ToolDefinition> cover_tools(const SharedSchemaNodes& nodes) {
                                                    {"sizes", cover_sizes_node(nodes)},
                                                    {"outputDirectory", nodes.string_schema()}}),
                                       {"projectId", "sizes", "outputDirectory"}),
-        .body = tool_not_available,
+        .body = export_cover_group_tool,
     });
     return tools;
 }

@@ -28,6 +28,9 @@ struct TestProject {
 // and an empty timeline, schema 2, revision 1. Needs a TempHome.
 TestProject write_test_project(const Json& assets);
 
+// The same with an empty undo history, for code that changes the project.
+TestProject write_editable_test_project(const Json& assets = Json::array());
+
 // Replaces the document's assets, for assets whose paths lie in its folder.
 void set_test_project_assets(const TestProject& project, const Json& assets);
 
