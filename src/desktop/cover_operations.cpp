@@ -4,22 +4,41 @@
 #include <system_error>
 
 #include "base/json_fields.h"
+#include "base/paths.h"
 #include "base/unicode.h"
 #include "cover/cover_export.h"
 #include "cover/cover_group.h"
 #include "cover/cover_group_save.h"
+#include "cover/cover_operations.h"
 #include "cover/cover_size_save.h"
 #include "cover/cover_templates.h"
 #include "cover/cover_validation.h"
 #include "desktop/export_file_name.h"
 #include "desktop/file_dialogs.h"
 #include "desktop/native_operation_groups.h"
+#include "media/media_import.h"
+#include "media/timeline_frame.h"
 #include "store/project_document.h"
 
 namespace vantrel::desktop {
 namespace {
 
 namespace fs = std::filesystem;
+
+Task<Result<Json>> capture_cover_frame_operation(const NativeCall& call) {
+    const std::uint64_t revision = CO_TRY(validated_revision(call));
+    const Json& seconds = member_as_received(call, "seconds");
+    if (!seconds.is_number()) co_return Error("选帧时间无效");
+    co_return co_await media::render_timeline_frame(call.id, revision, seconds.get<double>());
+}
+
+Task<Result<Json>> cover_background_operation(const NativeCall& call) {
+    co_return co_await cover::preview_cover_background(call.id, member_as_received(call, "background"));
+}
+
+Task<Result<Json>> preview_cover_operation(const NativeCall& call) {
+    co_return co_await cover::preview_cover(call.id, member_as_received(call, "cover"));
+}
 
 Task<Result<Json>> save_cover_operation(const NativeCall& call) {
     const std::uint64_t revision = CO_TRY(validated_revision(call));
@@ -72,19 +91,38 @@ Task<Result<Json>> save_cover_template_operation(const NativeCall& call) {
     co_return co_await run_blocking([&] { return cover::save_cover_template(call.id, name, cover); });
 }
 
+// The picture is chosen before anything is checked; the asset answered is
+// the one the import made of the file the chosen path resolves to.
+Task<Result<Json>> import_cover_image_operation(const NativeCall& call) {
+    auto answer = co_await show_dialog(cover_image_dialog());
+    const DialogAnswer chosen = CO_TRY(std::move(answer));
+    if (!chosen || chosen->empty()) co_return Json();
+    const fs::path picture = CO_TRY(canonical_path(chosen->front()));
+    const std::uint64_t revision = CO_TRY(validated_revision(call));
+    std::vector<fs::path> paths{picture};
+    auto imported = co_await media::import_assets_tracked(call.id, revision, std::move(paths));
+    Json project = CO_TRY(std::move(imported));
+    const Json* assets = json_member(project, "assets");
+    if (assets && assets->is_array())
+        for (const Json& asset : *assets)
+            if (string_member_equals(asset, "path", picture.native()))
+                co_return Json{{"project", project}, {"asset", asset}};
+    co_return Error("图片导入失败");
+}
+
 }  // namespace
 
 std::vector<NativeOperation> cover_operations() {
-    std::vector<NativeOperation> operations{{"saveCover", save_cover_operation},
-                                            {"saveCoverGroup", save_cover_group_operation},
-                                            {"exportCover", export_cover_operation},
-                                            {"exportCoverGroup", export_cover_group_operation},
-                                            {"coverTemplates", cover_templates_operation},
-                                            {"saveCoverTemplate", save_cover_template_operation}};
-    for (NativeOperation& unbuilt :
-         operations_not_built({"captureCoverFrame", "coverBackground", "previewCover", "importCoverImage"}))
-        operations.push_back(unbuilt);
-    return operations;
+    return {{"captureCoverFrame", capture_cover_frame_operation},
+            {"coverBackground", cover_background_operation},
+            {"previewCover", preview_cover_operation},
+            {"saveCover", save_cover_operation},
+            {"saveCoverGroup", save_cover_group_operation},
+            {"exportCover", export_cover_operation},
+            {"exportCoverGroup", export_cover_group_operation},
+            {"coverTemplates", cover_templates_operation},
+            {"saveCoverTemplate", save_cover_template_operation},
+            {"importCoverImage", import_cover_image_operation}};
 }
 
 }  // namespace vantrel::desktop

@@ -25,12 +25,6 @@ std::vector<std::string> names_in(const fs::path& folder) {
     return names;
 }
 
-std::pair<int, int> png_size(const fs::path& file) {
-    const Json stream = ffprobe_json(file)["streams"][0];
-    EXPECT_EQ(stream["codec_name"], "png");
-    return {stream["width"].get<int>(), stream["height"].get<int>()};
-}
-
 // A project whose one asset is the picture out/photo.png; exports go to out/.
 class CoverExport : public ::testing::Test {
 public:

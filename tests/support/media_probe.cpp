@@ -21,4 +21,10 @@ double probed_duration(const std::filesystem::path& file) {
     return std::stod(ffprobe_json(file)["format"]["duration"].get<std::string>());
 }
 
+std::pair<int, int> png_size(const std::filesystem::path& file) {
+    const Json stream = ffprobe_json(file)["streams"][0];
+    EXPECT_EQ(stream["codec_name"], "png");
+    return {stream["width"].get<int>(), stream["height"].get<int>()};
+}
+
 }  // namespace vantrel::testing

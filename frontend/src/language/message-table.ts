@@ -1332,4 +1332,6 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["保存封面组", "Save cover sizes"],
     ["我的模板", "My templates"],
     ["{0}-封面-{1}", "{0}-cover-{1}"],
+    ["选帧时间无效", "Invalid frame time"],
+    ["图片导入失败", "Couldn't import the picture"],
 ];
