@@ -1,10 +1,12 @@
 #include "agent/running_agent.h"
 
 #include <chrono>
+#include <csignal>
 #include <vector>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/detached.hpp>
 
 #include "agent/agent_kind.h"
 #include "base/first_to_finish.h"
@@ -76,6 +78,18 @@ RunningAgent::RunningAgent(ChildProcess process, std::pair<OneShotSender<bool>, 
       stderr_reader(start_stderr_reader(child.take_stderr(), stderr_tail, std::move(ended.first))) {
     boost::system::error_code ignored;
     if (child.stdin_pipe().is_open()) child.stdin_pipe().non_blocking(true, ignored);
+}
+
+RunningAgent::~RunningAgent() { kill_agent_process_group(child); }
+
+void kill_agent_process_group(ChildProcess& child) {
+    if (!child.pid()) return;
+    (void)child.signal_group(SIGTERM);
+    auto exited = child.try_wait();
+    if (exited.ok() && !*exited) (void)child.kill();
+    if (!child.pid()) return;
+    auto reap = [](ChildProcess stopped) -> Task<void> { (void)co_await stopped.wait(); };
+    asio::co_spawn(runtime_context(), reap(std::move(child)), asio::detached);
 }
 
 std::string running_agent_key(std::string_view project_id, std::string_view agent_id) {

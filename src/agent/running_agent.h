@@ -42,6 +42,8 @@ struct RunningAgent {
     // the task that reads its standard error for the tail.
     explicit RunningAgent(ChildProcess process);
     RunningAgent(RunningAgent&&) noexcept = default;
+    // Dropping the record stops the agent (kill_agent_process_group).
+    ~RunningAgent();
 
     ChildProcess child;
     Pipe& stdin_writer() noexcept { return child.stdin_pipe(); }
@@ -69,6 +71,11 @@ struct RunningAgent {
 private:
     RunningAgent(ChildProcess process, std::pair<OneShotSender<bool>, OneShotReceiver<bool>> ended);
 };
+
+// SIGTERM to the agent's process group (what it started, such as its tool
+// server), then SIGKILL to the agent itself while it still runs. Nothing
+// waits: a runtime task collects the exit status.
+void kill_agent_process_group(ChildProcess& child);
 
 // The registry key and turn-lock key: the project id, ":" and the agent id,
 // with the built-in agent's aliases as "viz".

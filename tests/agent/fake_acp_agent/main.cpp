@@ -153,7 +153,7 @@ private:
     Json usual_answer(const std::string& method) {
         if (method == "initialize")
             return Json{{"protocolVersion", 1}, {"agentCapabilities", {{"loadSession", false}}}, {"authMethods", Json::array()}};
-        if (method == "session/new") return with_options(Json{{"sessionId", session_id_}});
+        if (method == "session/new") return with_options(Json{{"sessionId", scenario_.value("sessionId", std::string("fake-session"))}});
         if (method == "session/load") return with_options(Json::object());
         if (method == "session/set_config_option") {
             set_option(params_.value("configId", std::string()), member_or_null(params_, "value"));
