@@ -13,6 +13,7 @@
 #include "base/oneshot_channel.h"
 #include "builtin_agent/hosted_agent_identity.h"
 #include "online/cloud_credentials.h"
+#include "tools/dispatch_tool.h"
 #include "store/agent_workspace.h"
 #include "tests/support/agent/agent_runs.h"
 #include "tests/support/agent/fake_acp_agent.h"
@@ -151,6 +152,105 @@ TEST_F(AgentSessionStart, FailuresStopTheAgentOrStartNothing) {
     EXPECT_FALSE(std::filesystem::exists(log_path));
 }
 
+Json loading_initialize() {
+    return Json::array({{{"result", {{"protocolVersion", 1}, {"agentCapabilities", {{"loadSession", true}}}}}}});
+}
+
+TEST_F(AgentSessionStart, ASavedSessionIsReusedOnlyUnderTheSameIdentity) {
+    struct Case {
+        const char* name;
+        Json saved;
+        bool loads;
+        const char* selected_after;
+    };
+    const Json choice = {{"mode", "plan"}};
+    const std::vector<Case> cases = {
+        {"members in another order",
+         {{"sessionId", "saved"}, {"identity", {{"mcpVersion", 2}, {"runtime", "claude"}}}, {"selectedConfig", choice}},
+         true, R"({"mode":"plan"})"},
+        {"an older wiring",
+         {{"sessionId", "saved"}, {"identity", {{"runtime", "claude"}, {"mcpVersion", 1}}}, {"selectedConfig", choice}},
+         false, "{}"},
+        {"a fractional version",
+         {{"sessionId", "saved"}, {"identity", {{"runtime", "claude"}, {"mcpVersion", 2.0}}}, {"selectedConfig", choice}},
+         false, "{}"},
+        {"no session id", {{"identity", {{"runtime", "claude"}, {"mcpVersion", 2}}}, {"selectedConfig", choice}}, false,
+         R"({"mode":"plan"})"},
+    };
+    play(Json{{"initialize", loading_initialize()}, {"sessionId", "fresh"}});
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(log_path);
+        std::filesystem::create_directories(session_file().parent_path());
+        testing::write_text(session_file(), to_compact_json(row.saved));
+        MUST(start());
+        const testing::FakeAcpLog log = testing::read_fake_acp_log(log_path);
+        EXPECT_EQ(log.with_method("session/load").size(), row.loads ? 1u : 0u);
+        EXPECT_EQ(log.with_method("session/new").size(), row.loads ? 0u : 1u);
+        const Json stored = MUST(parse_json(testing::read_text(session_file())));
+        EXPECT_EQ(stored["sessionId"], row.loads ? "saved" : "fresh");
+        EXPECT_EQ(to_compact_json(stored["selectedConfig"]), row.selected_after);
+        EXPECT_EQ(to_compact_json(stored["identity"]), R"({"runtime":"claude","mcpVersion":2})");
+    }
+}
+
+TEST_F(AgentSessionStart, SavedChoicesAreRestoredModelFirstAndTheModelIsRefreshed) {
+    const Json options = Json::array({{{"id", "effort"}, {"category", "thought_level"}, {"currentValue", "low"}},
+                                      {{"id", "mode"}, {"category", "mode"}, {"currentValue", "ask"}},
+                                      {{"id", "model"}, {"category", "model"}, {"currentValue", "a"}},
+                                      {{"id", "fast"}, {"currentValue", true}}});
+    const Json saved = {{"effort", "high"}, {"mode", "ask"}, {"gone", "x"}, {"fast", "on"}, {"model", "b"}};
+    std::filesystem::create_directories(session_file().parent_path());
+    testing::write_text(session_file(), to_compact_json(Json{{"identity", {{"runtime", "claude"}, {"mcpVersion", 2}}},
+                                                             {"selectedConfig", saved}}));
+    play(Json{{"configOptions", options}});
+    auto agent = MUST(start());
+    std::vector<std::string> sent;
+    for (const Json& request : testing::read_fake_acp_log(log_path).with_method("session/set_config_option"))
+        sent.push_back(request["params"]["configId"].get<std::string>() + "=" + to_compact_json(request["params"]["value"]));
+    // Nothing is refreshed: a "thought_level" option is offered.
+    EXPECT_EQ(sent, (std::vector<std::string>{"model=\"b\"", "effort=\"high\"", "fast=\"on\""}));
+    EXPECT_EQ(to_compact_json(MUST(parse_json(testing::read_text(session_file())))["selectedConfig"]), to_compact_json(saved));
+
+    play(Json{{"configOptions", options},
+              {"session/set_config_option", Json::array({{{"error", {{"code", -32602}, {"message", "bad"}}}}})}});
+    const auto refused = start();
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message(), "恢复 Agent 配置 model 失败");
+}
+
+TEST_F(AgentSessionStart, TheRefreshResendsOnlyTheFirstModelAndMayBeRefused) {
+    const Json options = Json::array({{{"id", "m1"}, {"category", "model"}, {"currentValue", "a"}},
+                                      {{"id", "m2"}, {"category", "model"}, {"currentValue", "b"}}});
+    play(Json{{"configOptions", options},
+              {"session/set_config_option", Json::array({{{"error", {{"code", -32602}, {"message", "no"}}}}})}});
+    MUST(start());
+    const auto sent = testing::read_fake_acp_log(log_path).with_method("session/set_config_option");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(to_compact_json(sent[0]["params"]), R"({"sessionId":"fake-session","configId":"m1","value":"a"})");
+}
+
+TEST_F(AgentSessionStart, ACancelDuringTheLoadEndsTheStart) {
+    play(Json{{"initialize", loading_initialize()}, {"sessionId", "kept"}});
+    MUST(start());
+    std::filesystem::remove(log_path);
+    play(Json{{"initialize", loading_initialize()}, {"session/load", Json::array({{{"sleepMs", 20000}}})}, {"onCancel", "silent"}});
+    run = testing::test_agent_run(project.id);
+    AgentSessionRequest request{project.id, "claude", "r1", std::nullopt};
+    AcpTimings timings;
+    timings.cancel_drain = std::chrono::milliseconds(200);
+    auto handle = spawn_task(start_agent_session(std::move(request), run, signal.receiver, timings));
+    ASSERT_TRUE(testing::poll_until([&] { return !testing::read_fake_acp_log(log_path).with_method("session/load").empty(); }));
+    signal.sender.send();
+    const auto outcome = handle.wait();
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().message(), kAgentStoppedMessage);
+    const testing::FakeAcpLog log = testing::read_fake_acp_log(log_path);
+    EXPECT_TRUE(log.with_method("session/new").empty());
+    const pid_t pid = log.starts.at(0)["pid"].get<pid_t>();
+    EXPECT_TRUE(testing::poll_until([&] { return !testing::process_running(pid); }));
+}
+
 TEST_F(AgentSessionStart, TheBuiltInIdentityCarriesOnlyTheTokensDigest) {
     EXPECT_EQ(builtin_agent::build_builtin_agent_identity()["account"], "");
     testing::ScopedEnv token("VANTREL_CLOUD_TOKEN", "secret-token");
@@ -191,7 +291,10 @@ TEST_F(AgentSessionStart, TheRegistriesTrackTurnsAndStopAProjectsAgents) {
         const std::string owner = std::string(key) == "other" ? "another-project" : project.id;
         keep_running_agent(running_agent_key(owner, key), std::make_unique<RunningAgent>(std::move(kept)));
     }
-    stop_project_agents(project.id);
+    // Deleting the project through the tools stops its agents, not another project's.
+    register_agent_services();
+    MUST(block_on(tools::dispatch_tool(Json{{"projectId", project.id}, {"expectedRevision", 1u}}, "delete_project",
+                                       std::nullopt)));
     EXPECT_TRUE(testing::poll_until([&] { return !testing::process_running(pids[0]) && !testing::process_running(pids[1]); }));
     EXPECT_TRUE(testing::process_running(pids[2]));
     EXPECT_NE(take_running_agent(running_agent_key("another-project", "other")), nullptr);
