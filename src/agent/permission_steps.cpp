@@ -4,6 +4,7 @@
 
 #include "agent/agent_event.h"
 #include "base/json_fields.h"
+#include "base/jsonrpc.h"
 #include "base/uuid.h"
 
 namespace vantrel::agent {
@@ -15,9 +16,7 @@ namespace {
 Json cancelled_outcome() { return Json{{"outcome", "cancelled"}}; }
 Json selected_outcome(const std::string& option_id) { return Json{{"outcome", "selected"}, {"optionId", option_id}}; }
 
-Json mismatch_error(const Json& id) {
-    return Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", -32602}, {"message", "Permission session mismatch"}}}};
-}
+Json mismatch_error(const Json& id) { return make_jsonrpc_error(id, -32602, "Permission session mismatch"); }
 
 Json resolved_payload(const std::string& token, const Json& outcome) {
     return Json{{"permissionResolved", token}, {"outcome", outcome}};
@@ -44,7 +43,9 @@ Task<Result<void>> close_all(AgentRun& run, LoopPermissions& pending, const AcpL
 }  // namespace
 
 Json permission_reply(const Json& id, const Json& outcome) {
-    return Json{{"jsonrpc", "2.0"}, {"id", id}, {"result", {{"outcome", outcome}}}};
+    Json result = Json::object();
+    result["outcome"] = outcome;
+    return make_jsonrpc_result(id, std::move(result));
 }
 
 Task<Result<void>> accept_permission_request(AgentRun& run, LoopPermissions& pending, const Json& request,

@@ -98,17 +98,23 @@ public:
         return std::exchange(shared_->value, std::nullopt);
     }
 
-    // Waits for the value or for the sender to be dropped.
+    // Waits for the value or for the sender to be dropped, and takes it.
     Task<std::optional<T>> receive() {
+        co_await wait_ready();
+        co_return take();
+    }
+
+    // Waits until `ready()` holds without taking the value, so that a wait
+    // abandoned for another source loses nothing.
+    Task<void> wait_ready() {
         auto waker = std::make_shared<typename detail::OneShotShared<T>::Waker>(co_await asio::this_coro::executor, 1);
         {
             const std::lock_guard lock(shared_->mutex);
-            if (shared_->done) co_return std::exchange(shared_->value, std::nullopt);
+            if (shared_->done) co_return;
             shared_->waiter = waker;
         }
         auto [error] = co_await waker->async_receive(asio::as_tuple(asio::use_awaitable));
         (void)error;
-        co_return take();
     }
 
 private:

@@ -12,10 +12,6 @@
 
 namespace vantrel::cli {
 
-void cancel_all_agent_turns() {}
-
-bool any_agent_turn_running() { return false; }
-
 Task<Result<void>> run_agent_command(const std::vector<std::string>& words) {
     const std::string* second = word_at(words, 1);
     if (second && *second == "snapshot") {

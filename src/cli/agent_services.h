@@ -1,8 +1,7 @@
 #pragma once
 // What the command line needs of the agent subsystems. "agent status" prints
-// the agent catalogue; agent turns are not built yet: none ever runs, so
-// there is nothing to cancel, and the other agent words are refused after
-// their arguments are checked.
+// the agent catalogue; agent turns are not built yet, so the other agent
+// words are refused after their arguments are checked.
 
 #include <string>
 #include <vector>
@@ -11,11 +10,6 @@
 #include "base/runtime.h"
 
 namespace vantrel::cli {
-
-// Tells every running external-agent turn to cancel.
-void cancel_all_agent_turns();
-// Whether any project has an agent turn in progress.
-bool any_agent_turn_running();
 
 // The legacy words "agent …" and "acp".
 Task<Result<void>> run_agent_command(const std::vector<std::string>& words);

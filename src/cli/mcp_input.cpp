@@ -22,7 +22,7 @@ bool deliver(McpEventChannel& events, McpEvent event) {
 }
 
 void read_input(int fd, const std::shared_ptr<McpEventChannel>& events) {
-    McpLineSplitter splitter;
+    LineSplitter splitter(kMaxMcpLineBytes, "MCP 消息过大");
     char chunk[kReadChunkBytes];
     for (;;) {
         const ssize_t count = ::read(fd, chunk, sizeof chunk);

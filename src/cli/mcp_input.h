@@ -13,6 +13,7 @@
 #include <boost/asio/experimental/concurrent_channel.hpp>
 #include <boost/system/error_code.hpp>
 
+#include "base/line_splitter.h"
 #include "base/result.h"
 #include "cli/mcp_tool_call.h"
 
@@ -35,34 +36,6 @@ struct McpCallFinished {
 
 using McpEvent = std::variant<McpInputLine, McpEndOfInput, McpInputFailure, McpCallFinished>;
 using McpEventChannel = boost::asio::experimental::concurrent_channel<void(boost::system::error_code, McpEvent)>;
-
-// Cuts bytes into lines; the bytes after a line's feed start the next line.
-class McpLineSplitter {
-public:
-    // Appends `bytes`, moving each completed line into `emit`. Fails with
-    // "MCP 消息过大" as soon as the line being read passes the limit.
-    template <typename Emit>
-    Result<void> push(std::string_view bytes, Emit&& emit) {
-        while (!bytes.empty()) {
-            const auto feed = bytes.find('\n');
-            const auto take = feed == std::string_view::npos ? bytes.size() : feed + 1;
-            line_.append(bytes.substr(0, take));
-            bytes.remove_prefix(take);
-            if (line_.size() > kMaxMcpLineBytes) return Error("MCP 消息过大");
-            if (feed != std::string_view::npos) {
-                emit(std::move(line_));
-                line_.clear();
-            }
-        }
-        return ok();
-    }
-    // The last line when input ended without a line feed.
-    bool has_partial_line() const noexcept { return !line_.empty(); }
-    std::string take_partial_line() { return std::move(line_); }
-
-private:
-    std::string line_;
-};
 
 // Starts the detached reader of file descriptor `fd`. It blocks while the
 // loop has not taken earlier lines, and ends after end of input or a failure.

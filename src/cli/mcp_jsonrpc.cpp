@@ -22,36 +22,13 @@ constexpr std::string_view kInstructions =
 
 }  // namespace
 
-Json make_jsonrpc_error(const Json& id, std::int64_t code, std::string_view message) {
-    Json error = Json::object();
-    error["code"] = code;
-    error["message"] = message;
-    Json envelope = Json::object();
-    envelope["jsonrpc"] = "2.0";
-    envelope["id"] = id;
-    envelope["error"] = std::move(error);
-    return envelope;
-}
-
-Json make_jsonrpc_result(const Json& id, Json result) {
-    Json envelope = Json::object();
-    envelope["jsonrpc"] = "2.0";
-    envelope["id"] = id;
-    envelope["result"] = std::move(result);
-    return envelope;
-}
-
 Json make_progress_notification(const Json& token, unsigned progress, std::string_view message) {
     Json params = Json::object();
     params["progressToken"] = token;
     params["progress"] = progress;
     params["total"] = 1u;
     params["message"] = message;
-    Json notification = Json::object();
-    notification["jsonrpc"] = "2.0";
-    notification["method"] = "notifications/progress";
-    notification["params"] = std::move(params);
-    return notification;
+    return make_jsonrpc_notification("notifications/progress", std::move(params));
 }
 
 // The parser keeps fractions, exponents and integers beyond 64 bits as

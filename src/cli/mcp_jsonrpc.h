@@ -6,15 +6,12 @@
 #include <string_view>
 
 #include "base/json.h"
+#include "base/jsonrpc.h"
 
 namespace vantrel::cli {
 
 inline constexpr std::string_view kMcpServerVersion = VANTREL_VERSION;
 
-// {"jsonrpc":"2.0","id":id,"error":{"code","message"}}; no "data" member.
-Json make_jsonrpc_error(const Json& id, std::int64_t code, std::string_view message);
-// {"jsonrpc":"2.0","id":id,"result":result}
-Json make_jsonrpc_result(const Json& id, Json result);
 // {"jsonrpc":"2.0","method":"notifications/progress","params":{...}}
 Json make_progress_notification(const Json& token, unsigned progress, std::string_view message);
 

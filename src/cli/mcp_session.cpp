@@ -149,7 +149,7 @@ std::optional<McpStartedCall> McpSession::admit_tool_call(const Json& id, const 
         return std::nullopt;
     }
     const std::string key = request_key(id);
-    McpCancelSignal signal = make_mcp_cancel_signal(executor_);
+    CancelSignal signal = make_cancel_signal(executor_);
     active_calls_.emplace(key, std::move(signal.sender));
     if (token) {
         progress_tokens_[key] = *token;

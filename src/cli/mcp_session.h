@@ -14,7 +14,7 @@
 #include <boost/asio/any_io_executor.hpp>
 
 #include "base/json.h"
-#include "cli/mcp_cancel_signal.h"
+#include "base/cancel_signal.h"
 #include "cli/mcp_tool_call.h"
 
 namespace vantrel::cli {
@@ -23,7 +23,7 @@ inline constexpr std::size_t kMaxActiveMcpCalls = 8;
 
 struct McpStartedCall {
     McpToolCall call;
-    McpCancelReceiver cancel;
+    CancelReceiver cancel;
 };
 
 class McpSession {
@@ -54,7 +54,7 @@ private:
     boost::asio::any_io_executor executor_;
     // Empty until a successful initialize.
     std::string protocol_version_;
-    std::map<std::string, McpCancelSender> active_calls_;
+    std::map<std::string, CancelSender> active_calls_;
     std::map<std::string, Json> progress_tokens_;
 };
 

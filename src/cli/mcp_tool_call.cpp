@@ -6,7 +6,7 @@
 
 namespace vantrel::cli {
 
-Task<McpCallOutcome> run_mcp_tool_call(McpToolCall call, McpCancelReceiver cancel) {
+Task<McpCallOutcome> run_mcp_tool_call(McpToolCall call, CancelReceiver cancel) {
     Task<Result<Json>> dispatch = tools::dispatch_tool(std::move(call.arguments), call.name, std::move(call.scope));
     Task<void> watch = cancel.wait();
     // A cancellation that is ready together with the result, or with a

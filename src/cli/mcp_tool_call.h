@@ -7,7 +7,7 @@
 
 #include "base/json.h"
 #include "base/runtime.h"
-#include "cli/mcp_cancel_signal.h"
+#include "base/cancel_signal.h"
 #include "tools/dispatch_tool.h"
 
 namespace vantrel::cli {
@@ -29,6 +29,6 @@ struct McpCallOutcome {
 // dispatcher call and answers with the cancellation text. An exception other
 // than one raised by the cancellation itself propagates: the call failed
 // abnormally.
-Task<McpCallOutcome> run_mcp_tool_call(McpToolCall call, McpCancelReceiver cancel);
+Task<McpCallOutcome> run_mcp_tool_call(McpToolCall call, CancelReceiver cancel);
 
 }  // namespace vantrel::cli

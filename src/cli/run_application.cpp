@@ -8,6 +8,7 @@
 
 #include "base/files.h"
 #include "base/unicode.h"
+#include "agent/agent_registries.h"
 #include "cli/agent_services.h"
 #include "cli/command_table.h"
 #include "cli/error_report.h"
@@ -55,7 +56,7 @@ Task<Result<void>> run_cli_with_interrupt(std::vector<std::string> words, bool s
     std::optional<Result<void>> outcome = co_await race_cancellable(std::move(command), std::move(signal));
     if (outcome) co_return std::move(*outcome);
     // Interrupted: the command has been dropped; agents first, then jobs.
-    cancel_all_agent_turns();
+    agent::cancel_all_agent_turns();
     media::stop_local_jobs();
     if (structured) co_return Error(std::string(kInterruptionDocument));
     co_return ok();

@@ -7,7 +7,7 @@
 
 #include "base/json_fields.h"
 #include "base/process_hook.h"
-#include "cli/agent_services.h"
+#include "agent/agent_registries.h"
 #include "desktop/app_handle.h"
 #include "desktop/native_operation_groups.h"
 #include "desktop/update_operations.h"
@@ -28,7 +28,7 @@ constinit ProcessHook<std::function<bool()>> agent_turn_probe_override;
 
 bool agent_turn_running() {
     if (const auto running = agent_turn_probe_override.call()) return *running;
-    return cli::any_agent_turn_running();
+    return agent::any_agent_turn_running();
 }
 
 struct CheckOutcome {

@@ -7,7 +7,7 @@
 #include "base/files.h"
 #include "base/json_fields.h"
 #include "base/process_hook.h"
-#include "cli/agent_services.h"
+#include "agent/agent_registries.h"
 #include "cli/process_end.h"
 #include "media/local_jobs.h"
 #include "media/running_jobs.h"
@@ -56,7 +56,7 @@ void wait_for_jobs_to_end(const std::vector<std::string>& job_ids, std::chrono::
 void set_agent_turn_cancel_for_testing(std::function<void()> cancel) { agent_cancel_override.set(std::move(cancel)); }
 
 void run_shutdown_steps() {
-    if (!agent_cancel_override.call()) cli::cancel_all_agent_turns();
+    if (!agent_cancel_override.call()) agent::cancel_all_agent_turns();
     media::stop_local_jobs();
 }
 

@@ -2,7 +2,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "base/first_to_finish.h"
 #include "base/oneshot_channel.h"
 #include "base/runtime.h"
 
@@ -40,6 +42,20 @@ TEST(OneShotChannel, AWaitingReceiverGetsTheValueOrLearnsThatTheSenderIsGone) {
         { auto gone = std::move(receiver); }
         sender.send(Slot("late"));
     }
+}
+
+TEST(OneShotChannel, AWaitGivenUpForAnotherSourceLeavesTheValue) {
+    auto [sender, receiver] = make_oneshot_channel<Slot>();
+    std::vector<Task<void>> waits;
+    waits.push_back(receiver.wait_ready());
+    waits.push_back(sleep_for(std::chrono::milliseconds(1)));
+    EXPECT_EQ(block_on(first_to_finish(std::move(waits))), 1u);
+    sender.send(Slot("allow"));
+    waits.clear();
+    waits.push_back(sleep_for(std::chrono::seconds(30)));
+    waits.push_back(receiver.wait_ready());
+    EXPECT_EQ(block_on(first_to_finish(std::move(waits))), 1u);
+    EXPECT_EQ(receiver.take(), std::optional<Slot>(Slot("allow")));
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#pragma once
+// The maker's cloud service as a stand-in on the HTTPS stand-in: the answer
+// envelope {code, message, data} and the service's actions with their state.
+// Browser logins stay pending until the test approves them; an approved
+// login hands out a token of a new account. The catalogue of hosted models
+// is the test's. Every request is in the server's log, Authorization
+// headers included.
+//
+//   testing::HttpsStandIn server({"cloud.vantrel.test"});
+//   testing::CloudStandIn cloud(server, "cloud.vantrel.test");
+//   const testing::StandInSeams seams(server);
+//   ... start a login, poll ...
+//   cloud.approve_logins();
+//
+// An action the stand-in does not know answers code 400; a test adds or
+// replaces one with `on_action`.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "tests/support/https_stand_in.h"
+
+namespace vantrel::testing {
+
+// {"code": 0, "message": "ok", "data": data}
+StandInAnswer cloud_success(Json data);
+// A refusal with the given code and message, status 200 unless told.
+StandInAnswer cloud_refusal(int code, std::string message, int status = 200);
+
+class CloudStandIn {
+public:
+    // What an action sees: the request, its parsed body, and the account of
+    // its bearer token when it carries a live one.
+    struct ActionCall {
+        const StandInRequest& request;
+        const Json& body;
+        std::optional<Json> account;
+    };
+    using Action = std::function<StandInAnswer(const ActionCall&)>;
+
+    CloudStandIn(HttpsStandIn& server, std::string host);
+    ~CloudStandIn();
+    CloudStandIn(const CloudStandIn&) = delete;
+    CloudStandIn& operator=(const CloudStandIn&) = delete;
+
+    const std::string& host() const;
+    // "https://" + host
+    std::string origin() const;
+
+    // Approves every pending login; with `automatically`, also every later one.
+    void approve_logins(bool automatically = false);
+    // The request ids of "start", oldest first.
+    std::vector<std::string> login_request_ids() const;
+    // An account reachable with the returned token.
+    std::string add_account(Json account);
+    // Tokens that a "disconnect" ended.
+    std::vector<std::string> disconnected_tokens() const;
+    // The data of "/api/agent/models".
+    void set_agent_models(Json catalogue);
+
+    // Called with every request to the cloud's paths as it arrives.
+    void set_request_observer(std::function<void(const StandInRequest&)> observer);
+
+    // Scripts an action of a path ("/api/desktop", "/api/generation").
+    void on_action(std::string path, std::string action, Action handler);
+
+    // The requests that reached this host, oldest first.
+    std::vector<StandInRequest> requests() const;
+    // Their parsed bodies (null for a body that is not JSON).
+    std::vector<Json> bodies() const;
+    // Their Authorization headers.
+    std::vector<std::optional<std::string>> authorizations() const;
+
+private:
+    struct State;
+    HttpsStandIn& server_;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace vantrel::testing
