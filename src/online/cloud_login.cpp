@@ -12,6 +12,7 @@
 #include "online/cloud_credentials.h"
 #include "online/cloud_request.h"
 #include "online/login_session_files.h"
+#include "online/uuid_check.h"
 
 namespace vantrel::online {
 
@@ -85,8 +86,7 @@ Task<Result<Json>> start_cloud_login(std::string ui_locale) {
     auto answered = co_await send_cloud_request(std::move(body), origin, "/api/desktop", CloudToken::none);
     const Json data = CO_TRY(std::move(answered));
     const std::string request_id(CO_TRY(require_string_field(data, "requestId")));
-    if (!parse_uuid(request_id))
-        co_return Error("invalid UUID: expected 32 hexadecimal digits, hyphenated, braced or with urn:uuid:");
+    CO_TRY(require_uuid(request_id));
     set_pending_login(PendingLogin{request_id, verifier, origin});
     Json answer = Json::object();
     answer["url"] = origin + (ui_locale == "zh" ? "/zh" : "") + "/desktop-connect?request=" + request_id;

@@ -34,7 +34,8 @@ Json stored_settings_of(const std::optional<std::string>& project_id) {
 
 const Json* find_model_entry(const Json& models, const Json& id) {
     for (const Json& entry : models)
-        if (const Json* entry_id = json_member(entry, "id"); entry_id && json_values_equal(*entry_id, id)) return &entry;
+        if (const Json* entry_id = json_member(entry, "id"); entry_id && json_values_equal(*entry_id, id))
+            return &entry;
     return nullptr;
 }
 

@@ -112,7 +112,8 @@ Result<void> check_owner_only_access(mode_t mode, uid_t owner) {
 
 Result<SessionsDir> check_account_sessions_dir(const std::filesystem::path& folder, bool create) {
     if (create)
-        if (auto made = make_private_folders(folder); !made.ok()) return std::move(made).error().wrap("无法创建登录会话目录");
+        if (auto made = make_private_folders(folder); !made.ok())
+            return std::move(made).error().wrap("无法创建登录会话目录");
     struct stat status {};
     if (::lstat(folder.c_str(), &status) != 0) {
         if (errno == ENOENT) return SessionsDir::absent;

@@ -1,11 +1,14 @@
-// Skill readers and paid media generation. Generation is not part of this
-// build yet: its bodies say so.
+// Skill readers and paid media generation (the generation bodies live with
+// the cloud client).
 
 #include <optional>
 #include <string>
 
 #include "base/json_fields.h"
 #include "base/runtime.h"
+#include "online/generation_jobs.h"
+#include "online/generation_reference.h"
+#include "online/generation_tools.h"
 #include "skills/skill_reading.h"
 #include "tools/tool_arguments.h"
 #include "tools/tool_groups.h"
@@ -33,6 +36,37 @@ ToolResult read_skill_tool(ToolCall& call) {
     const auto project = skill_project(call);
     co_return co_await run_blocking([&] { return skills::read_skill(id, resource, agent, project); });
 }
+
+ToolResult list_generation_models_tool(ToolCall& call) {
+    co_return co_await online::list_generation_models(call.arguments);
+}
+
+ToolResult prepare_media_generation_tool(ToolCall& call) {
+    co_return co_await run_blocking([&] { return online::prepare_media_generation(call.arguments); });
+}
+
+ToolResult upload_generation_reference_tool(ToolCall& call) {
+    co_return co_await online::upload_generation_reference(call.arguments);
+}
+
+ToolResult get_generation_job_tool(ToolCall& call) { co_return co_await online::get_generation_job(call.arguments); }
+
+ToolResult list_generation_jobs_tool(ToolCall& call) {
+    co_return co_await online::list_generation_jobs(call.arguments);
+}
+
+// The quote and generate tools of one media type, as tool bodies.
+template <const char* MediaType>
+ToolResult quote_tool(ToolCall& call) {
+    co_return co_await online::quote_generation(MediaType, call.arguments);
+}
+template <const char* MediaType>
+ToolResult generate_tool(ToolCall& call) {
+    co_return co_await online::generate_media(MediaType, call.arguments);
+}
+constexpr char kImage[] = "image";
+constexpr char kVideo[] = "video";
+constexpr char kMusic[] = "music";
 
 Json quote_image_input_schema(const SharedSchemaNodes& nodes) {
     Json reference_ids = schema_node({{"type", "array"}, {"items", nodes.string_schema()}, {"maxItems", 4u}});
@@ -66,7 +100,7 @@ CliUse generation_job_wait() { return {.job_wait = CliJobWait{"generation"}}; }
 
 // Video and music share one quote text and one generate text around the kind.
 void append_quote_and_generate(std::vector<ToolDefinition>& tools, const SharedSchemaNodes& nodes,
-                               const std::string& kind) {
+                               const std::string& kind, ToolBody quote, ToolBody generate) {
     tools.push_back({
         .name = "quote_" + kind + "_generation",
         .description = "Quote server-proxied generation. Select valid model parameters from list_generation_models. "
@@ -74,7 +108,7 @@ void append_quote_and_generate(std::vector<ToolDefinition>& tools, const SharedS
         .input_schema = object_schema(schema_node({{"input", nodes.any_object_schema()}}), {"input"}),
         .read_only = true,
         .open_world = true,
-        .body = tool_not_available,
+        .body = quote,
     });
     tools.push_back({
         .name = "generate_" + kind,
@@ -85,7 +119,7 @@ void append_quote_and_generate(std::vector<ToolDefinition>& tools, const SharedS
                        "My Assets, without timeline changes.",
         .input_schema = generate_input_schema(nodes),
         .open_world = true,
-        .body = tool_not_available,
+        .body = generate,
         .cli = generation_job_wait(),
     });
 }
@@ -127,7 +161,7 @@ std::vector<ToolDefinition> skill_and_generation_tools(const SharedSchemaNodes& 
             object_schema(schema_node({{"mediaType", enum_schema({"image", "video", "music", "all"})}}), {}),
         .read_only = true,
         .open_world = true,
-        .body = tool_not_available,
+        .body = list_generation_models_tool,
     });
     tools.push_back({
         .name = "quote_image_generation",
@@ -136,7 +170,7 @@ std::vector<ToolDefinition> skill_and_generation_tools(const SharedSchemaNodes& 
         .input_schema = object_schema(schema_node({{"input", quote_image_input_schema(nodes)}}), {"input"}),
         .read_only = true,
         .open_world = true,
-        .body = tool_not_available,
+        .body = quote_tool<kImage>,
     });
     tools.push_back({
         .name = "upload_generation_reference",
@@ -145,7 +179,7 @@ std::vector<ToolDefinition> skill_and_generation_tools(const SharedSchemaNodes& 
                        "Sources stay unchanged.",
         .input_schema = project_and_asset_schema(nodes),
         .open_world = true,
-        .body = tool_not_available,
+        .body = upload_generation_reference_tool,
     });
     tools.push_back({
         .name = "generate_image",
@@ -155,7 +189,7 @@ std::vector<ToolDefinition> skill_and_generation_tools(const SharedSchemaNodes& 
                        "import to the project bin, without timeline edits.",
         .input_schema = generate_input_schema(nodes),
         .open_world = true,
-        .body = tool_not_available,
+        .body = generate_tool<kImage>,
         .cli = generation_job_wait(),
     });
     tools.push_back({
@@ -168,10 +202,11 @@ std::vector<ToolDefinition> skill_and_generation_tools(const SharedSchemaNodes& 
                                                    {"prompt", nodes.string_schema()}}),
                                       {"projectId", "mediaType"}),
         .read_only = true,
-        .body = tool_not_available,
+        .body = prepare_media_generation_tool,
         .cli = {.generation_draft = true},
     });
-    for (const char* kind : {"video", "music"}) append_quote_and_generate(tools, nodes, kind);
+    append_quote_and_generate(tools, nodes, "video", quote_tool<kVideo>, generate_tool<kVideo>);
+    append_quote_and_generate(tools, nodes, "music", quote_tool<kMusic>, generate_tool<kMusic>);
     tools.push_back({
         .name = "get_generation_job",
         .description = "Poll a project generation job; completed images download and import to the media bin. Use "
@@ -180,7 +215,7 @@ std::vector<ToolDefinition> skill_and_generation_tools(const SharedSchemaNodes& 
             object_schema(schema_node({{"projectId", nodes.uuid_schema()}, {"jobId", nodes.string_schema()}}),
                           {"projectId", "jobId"}),
         .open_world = true,
-        .body = tool_not_available,
+        .body = get_generation_job_tool,
         // Its jobId names a generation job of the cloud, not a local job record.
         .scope_checks_job_owner = false,
         .cli = generation_job_wait(),
@@ -191,7 +226,7 @@ std::vector<ToolDefinition> skill_and_generation_tools(const SharedSchemaNodes& 
             "Recover this project's generation jobs after restart; import completed results to the media bin.",
         .input_schema = single_uuid_argument_schema(nodes, "projectId"),
         .open_world = true,
-        .body = tool_not_available,
+        .body = list_generation_jobs_tool,
     });
     return tools;
 }

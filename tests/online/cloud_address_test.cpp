@@ -30,7 +30,9 @@ std::string upper(std::string text) {
     return text;
 }
 
-std::string outcome(const Result<std::string>& result) { return result.ok() ? *result : "error: " + result.error().message(); }
+std::string outcome(const Result<std::string>& result) {
+    return result.ok() ? *result : "error: " + result.error().message();
+}
 
 TEST(CloudAddress, ChecksInOrder) {
     const std::string normal(default_cloud_address());

@@ -36,7 +36,9 @@ Result<Json> disconnect() { return run([] { return disconnect_cloud_account(); }
 Result<Json> account() { return run([] { return cloudAccount(); }); }
 Result<Json> refresh() { return run([] { return refresh_cloud_login(); }); }
 
-std::string message_of(const Result<Json>& result) { return result.ok() ? "ok: " + result->dump() : result.error().message(); }
+std::string message_of(const Result<Json>& result) {
+    return result.ok() ? "ok: " + result->dump() : result.error().message();
+}
 
 class CloudLogin : public ::testing::Test {
 protected:
@@ -127,7 +129,9 @@ TEST_F(CloudLogin, PollFailures) {
     // A start whose answer lacks a proper request id keeps the pending login.
     ASSERT_TRUE(start().ok());
     const std::string kept = cloud.login_request_ids().at(0);
-    cloud.on_action("/api/desktop", "start", [](const auto&) { return testing::cloud_success(Json{{"requestId", "x"}}); });
+    cloud.on_action("/api/desktop", "start", [](const auto&) {
+        return testing::cloud_success(Json{{"requestId", "x"}});
+    });
     EXPECT_FALSE(start().ok());
     cloud.on_action("/api/desktop", "start", [](const auto&) { return testing::cloud_success(Json::object()); });
     EXPECT_EQ(message_of(start()), "缺少字段 requestId");
@@ -140,7 +144,8 @@ TEST_F(CloudLogin, PollFailures) {
     fs::permissions(locate_account_sessions_dir(), fs::perms::owner_all | fs::perms::group_read);
     const auto unsaved = poll();
     ASSERT_FALSE(unsaved.ok());
-    EXPECT_EQ(unsaved.error().message(), "官网授权已通过，但无法保存登录状态，请重试：登录会话的文件权限无效，请重新登录");
+    EXPECT_EQ(unsaved.error().message(),
+              "官网授权已通过，但无法保存登录状态，请重试：登录会话的文件权限无效，请重新登录");
     fs::permissions(locate_account_sessions_dir(), fs::perms::owner_all);
     EXPECT_EQ((*poll())["connected"], true);
 

@@ -54,8 +54,7 @@ TEST_F(CloudRequest, EnvelopeAnswers) {
         {"no code", json_answer(200, R"({"data":1})"), "error: 云服务请求失败"},
         {"refused with a message", json_answer(200, R"({"code":7,"message":"余额不足"})"), "error: 余额不足"},
         {"an empty message", json_answer(200, R"({"code":7,"message":""})"), "error: "},
-        {"500 with code 0", json_answer(500, R"({"code":0,"data":1,"message":"server broke"})"),
-         "error: server broke"},
+        {"500 with code 0", json_answer(500, R"({"code":0,"data":1,"message":"server broke"})"), "error: server broke"},
         {"500 with code 0 and no message", json_answer(500, R"({"code":0,"data":1})"), "error: 云服务请求失败"},
         {"not an object", json_answer(200, "[0]"), "error: 云服务请求失败"},
         {"an HTML page", {.status = 200, .body = "<html><body>Bad gateway</body></html>"}, "error: 云服务响应无效"},
@@ -121,7 +120,8 @@ TEST_F(CloudRequest, NoFailureHoldsTheToken) {
         EXPECT_EQ(unreachable.error().message(), "无法连接 Vantrel 云服务");
         failures.push_back(unreachable.error());
     }
-    for (const Error& failure : failures) EXPECT_EQ(failure.full_text().find(token), std::string::npos) << failure.full_text();
+    for (const Error& failure : failures)
+        EXPECT_EQ(failure.full_text().find(token), std::string::npos) << failure.full_text();
 }
 
 TEST_F(CloudRequest, AddressThatDoesNotParseFailsAsUnreachable) {

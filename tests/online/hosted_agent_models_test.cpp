@@ -127,11 +127,12 @@ TEST_F(HostedAgentModels, RequestSettings) {
 TEST_F(HostedAgentModels, OptionsInCatalogueOrder) {
     const auto answered = options();
     ASSERT_TRUE(answered.ok()) << answered.error().full_text();
-    EXPECT_EQ(answered->dump(),
-              R"([{"id":"model","category":"model","type":"select","name":"Model","currentValue":"beta",)"
-              R"("options":[{"value":"alpha","name":"Alpha"},{"value":"beta","name":"Beta"},{"value":"plain","name":"Plain"}]},)"
-              R"({"id":"effort","category":"thought_level","type":"select","name":"Reasoning","currentValue":"medium",)"
-              R"("options":[{"value":"medium","name":"medium"},{"value":"high","name":"high"}]}])");
+    EXPECT_EQ(
+        answered->dump(),
+        R"([{"id":"model","category":"model","type":"select","name":"Model","currentValue":"beta",)"
+        R"("options":[{"value":"alpha","name":"Alpha"},{"value":"beta","name":"Beta"},{"value":"plain","name":"Plain"}]},)"
+        R"({"id":"effort","category":"thought_level","type":"select","name":"Reasoning","currentValue":"medium",)"
+        R"("options":[{"value":"medium","name":"medium"},{"value":"high","name":"high"}]}])");
     EXPECT_FALSE(fs::exists(settings_file())) << "answering writes nothing";
 
     cloud.set_agent_models(Json{{"enabled", true}, {"model", "solo"}, {"name", "Solo model"}});

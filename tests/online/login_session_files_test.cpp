@@ -89,7 +89,12 @@ TEST_F(LoginSessionFiles, ReadingFilesMadeByHand) {
         {"a good file", [&] { write_file(good); }, "tok"},
         {"mode 0644", [&] { write_file(good, 0644); }, std::string("error: ") + kPermissions},
         {"mode 0640", [&] { write_file(good, 0640); }, std::string("error: ") + kPermissions},
-        {"folder 0755", [&] { write_file(good); ::chmod(folder().c_str(), 0755); }, std::string("error: ") + kPermissions},
+        {"folder 0755",
+         [&] {
+             write_file(good);
+             ::chmod(folder().c_str(), 0755);
+         },
+         std::string("error: ") + kPermissions},
         {"a symbolic link to a good session",
          [&] {
              make_folder();
@@ -104,7 +109,12 @@ TEST_F(LoginSessionFiles, ReadingFilesMadeByHand) {
              fs::create_hard_link(file(), folder() / "second-name");
          },
          std::string("error: ") + kFileInvalid},
-        {"a folder in its place", [&] { make_folder(); fs::create_directories(file()); ::chmod(file().c_str(), 0700); },
+        {"a folder in its place",
+         [&] {
+             make_folder();
+             fs::create_directories(file());
+             ::chmod(file().c_str(), 0700);
+         },
          std::string("error: ") + kFileInvalid},
         {"exactly 32768 bytes", [&] { write_file(padded_to(good, 32768)); }, "tok"},
         {"32769 bytes", [&] { write_file(padded_to(good, 32769)); }, std::string("error: ") + kFileInvalid},

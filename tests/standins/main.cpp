@@ -3,10 +3,11 @@
 // of a fixture folder (by default the stock providers' answers of the source
 // tree; layout in tests/support/stand_in_fixtures.h) and the cloud service's
 // stand-in on the built-in cloud host, whose browser logins are approved at
-// once, and prints the seams' export lines: a program of a build with
-// VANTREL_TEST_HOOKS started with them talks only to it. Every request to
-// the cloud is logged on standard error as one JSON line (method, target,
-// authorization, body). Runs until interrupted.
+// once and which takes any bearer token as an account, and prints the seams'
+// export lines: a program of a build with VANTREL_TEST_HOOKS started with
+// them talks only to it. Every request to the cloud is logged on standard
+// error as one JSON line (method, target, authorization, body). Runs until
+// interrupted.
 //
 // Usage: vantrel-standins [FIXTURE_FOLDER]
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     testing::serve_fixtures(server, folder);
     testing::CloudStandIn cloud(server, cloud_host());
     cloud.approve_logins(true);
+    cloud.accept_any_token(true);
     cloud.set_request_observer(log_request);
     for (const auto& [name, value] : server.seam_environment())
         std::printf("export %s='%s'\n", name.c_str(), value.c_str());

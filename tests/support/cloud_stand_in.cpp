@@ -3,7 +3,9 @@
 #include <map>
 #include <mutex>
 
+#include "base/base64.h"
 #include "base/hash.h"
+#include "base/json_fields.h"
 #include "base/time.h"
 #include "base/uuid.h"
 
@@ -55,12 +57,34 @@ struct CloudStandIn::State {
     };
     std::vector<Login> logins;
     bool approve_automatically = false;
+    bool any_token = false;
     std::map<std::string, Json> accounts;  // by token
     std::vector<std::string> disconnected;
     Json catalogue = Json::object();
     std::map<std::pair<std::string, std::string>, Action> actions;
     std::function<void(const StandInRequest&)> observer;
     int next_account = 1;
+
+    struct Task {
+        Json record;  // what "get" answers
+        Json user_id;
+        std::string request_key;
+        std::vector<Output> outputs;
+    };
+    std::vector<Task> tasks;
+    std::vector<std::string> references;
+    bool lose_create = false;
+
+    StandInAnswer created(const Json& record) {
+        if (lose_create) return {.status = 502, .body = "<html>bad gateway</html>"};
+        return cloud_success(record);
+    }
+
+    Task* find_task_locked(const std::string& id) {
+        for (Task& task : tasks)
+            if (task.record["id"] == id) return &task;
+        return nullptr;
+    }
 
     std::string open_account_locked(Json account) {
         const std::string token = "token-" + new_uuid_v4();
@@ -73,9 +97,16 @@ struct CloudStandIn::State {
     std::optional<Json> account_of(const StandInRequest& request) {
         const auto authorization = request.header("authorization");
         if (!authorization || !authorization->starts_with("Bearer ")) return std::nullopt;
+        const std::string token = authorization->substr(7);
         const std::lock_guard lock(mutex);
-        const auto found = accounts.find(authorization->substr(7));
-        if (found == accounts.end()) return std::nullopt;
+        auto found = accounts.find(token);
+        if (found == accounts.end()) {
+            if (!any_token || token.empty()) return std::nullopt;
+            Json account = Json::object();
+            account["id"] = "user-" + std::to_string(next_account++);
+            account["name"] = "Stand-in user";
+            found = accounts.emplace(token, std::move(account)).first;
+        }
         return found->second;
     }
 
@@ -129,6 +160,79 @@ struct CloudStandIn::State {
         return cloud_success(nullptr);
     }
 
+    StandInAnswer models(const Json& body) {
+        const std::string type = text_member(body, "mediaType");
+        Json data = Json::object();
+        data["mediaType"] = type;
+        data["models"] =
+            Json::array({Json{{"id", type == "image" ? "flux-schnell" : type + "-standard"}, {"costUnits", 4}}});
+        return cloud_success(std::move(data));
+    }
+
+    StandInAnswer create(const ActionCall& call) {
+        if (!call.account) return cloud_refusal(401, "not logged in", 401);
+        const std::string key = text_member(call.body, "requestKey");
+        const std::lock_guard lock(mutex);
+        for (const Task& task : tasks)
+            if (task.request_key == key) return created(task.record);
+        const Json& input = member_or_null(call.body, "input");
+        Json record = Json::object();
+        record["id"] = "gen-" + sha256_hex(key).substr(0, 40);
+        record["status"] = "processing";
+        record["mediaType"] = input.is_object() && input.contains("mediaType") ? input["mediaType"] : Json("image");
+        record["modelId"] = member_or_null(input, "modelId");
+        record["createdAt"] = now_rfc3339();
+        tasks.push_back({record, member_or_null(*call.account, "id"), key, {}});
+        return created(record);
+    }
+
+    StandInAnswer task_action(const ActionCall& call, const std::string& action) {
+        if (!call.account) return cloud_refusal(401, "not logged in", 401);
+        const Json& user = member_or_null(*call.account, "id");
+        const std::lock_guard lock(mutex);
+        if (action == "list") {
+            Json list = Json::array();
+            for (const Task& task : tasks)
+                if (task.user_id == user) list.push_back(task.record);
+            return cloud_success(std::move(list));
+        }
+        for (const Task& task : tasks) {
+            if (task.user_id != user) continue;
+            if ((action == "get" && task.record["id"] == text_member(call.body, "id")) ||
+                (action == "lookup" && task.request_key == text_member(call.body, "requestKey")))
+                return cloud_success(task.record);
+        }
+        return cloud_refusal(404, "task not found");
+    }
+
+    StandInAnswer reference(const ActionCall& call) {
+        if (!call.account) return cloud_refusal(401, "not logged in", 401);
+        auto png = base64_decode(text_member(call.body, "png"));
+        if (!png.ok()) return cloud_refusal(400, "png is not base64");
+        const std::lock_guard lock(mutex);
+        references.push_back(std::move(png).value());
+        Json data = Json::object();
+        data["id"] = "ref-" + std::to_string(references.size());
+        data["width"] = nullptr;
+        return cloud_success(std::move(data));
+    }
+
+    // GET /api/generation?id=<task>&index=<i>: the output's bytes.
+    StandInAnswer output(const StandInRequest& request) {
+        if (!account_of(request)) return {.status = 401, .body = "not logged in"};
+        const std::string query = request.target.substr(request.target.find('?') + 1);
+        const std::size_t amp = query.find("&index=");
+        if (!query.starts_with("id=") || amp == std::string::npos) return {.status = 400, .body = "bad query"};
+        const std::string id = query.substr(3, amp - 3);
+        const std::size_t index = std::stoul(query.substr(amp + 7));
+        const std::lock_guard lock(mutex);
+        const Task* task = find_task_locked(id);
+        if (!task || index >= task->outputs.size()) return {.status = 404, .body = "no such output"};
+        return {.status = 200,
+                .headers = {{"Content-Type", "application/octet-stream"}},
+                .body = task->outputs[index].bytes};
+    }
+
     StandInAnswer handle(const std::string& path, const StandInRequest& request) {
         const Json body = parsed_body(request.body);
         const std::string action = path == kAgentModels ? "" : text_member(body, "action");
@@ -140,6 +244,7 @@ struct CloudStandIn::State {
             if (const auto found = actions.find({path, action}); found != actions.end()) scripted = found->second;
         }
         if (scripted) return scripted(call);
+        if (path == kGeneration && request.method == "GET") return output(request);
         if (request.method != "POST") return cloud_refusal(405, "POST only", 405);
         if (path == kAgentModels) {
             const std::lock_guard lock(mutex);
@@ -149,6 +254,13 @@ struct CloudStandIn::State {
         if (path == kDesktop && action == "exchange") return exchange(body);
         if (path == kGeneration && action == "account") return account_action(call);
         if (path == kGeneration && action == "disconnect") return disconnect(call);
+        if (path == kGeneration && action == "models") return models(body);
+        if (path == kGeneration && action == "quote")
+            return cloud_success(Json{{"costUnits", 4}, {"priceVersion", "p-1"}});
+        if (path == kGeneration && action == "create") return create(call);
+        if (path == kGeneration && (action == "get" || action == "lookup" || action == "list"))
+            return task_action(call, action);
+        if (path == kGeneration && action == "reference") return reference(call);
         return cloud_refusal(400, "unknown action");
     }
 };
@@ -187,6 +299,11 @@ std::string CloudStandIn::add_account(Json account) {
     return state_->open_account_locked(std::move(account));
 }
 
+void CloudStandIn::accept_any_token(bool accept) {
+    const std::lock_guard lock(state_->mutex);
+    state_->any_token = accept;
+}
+
 std::vector<std::string> CloudStandIn::disconnected_tokens() const {
     const std::lock_guard lock(state_->mutex);
     return state_->disconnected;
@@ -200,6 +317,41 @@ void CloudStandIn::set_agent_models(Json catalogue) {
 void CloudStandIn::set_request_observer(std::function<void(const StandInRequest&)> observer) {
     const std::lock_guard lock(state_->mutex);
     state_->observer = std::move(observer);
+}
+
+Json CloudStandIn::task_for_key(const std::string& request_key) const {
+    const std::lock_guard lock(state_->mutex);
+    for (const State::Task& task : state_->tasks)
+        if (task.request_key == request_key) return task.record;
+    return Json();
+}
+
+void CloudStandIn::update_task(const std::string& task_id, Json members) {
+    const std::lock_guard lock(state_->mutex);
+    if (State::Task* task = state_->find_task_locked(task_id))
+        for (auto& [key, value] : members.items()) task->record[key] = value;
+}
+
+void CloudStandIn::succeed_task(const std::string& task_id, std::vector<Output> outputs) {
+    const std::lock_guard lock(state_->mutex);
+    State::Task* task = state_->find_task_locked(task_id);
+    if (!task) return;
+    Json entries = Json::array();
+    for (const Output& output : outputs)
+        entries.push_back(output.extension.empty() ? Json::object() : Json{{"extension", output.extension}});
+    task->record["status"] = "success";
+    task->record["outputs"] = std::move(entries);
+    task->outputs = std::move(outputs);
+}
+
+void CloudStandIn::lose_create_answers(bool lose) {
+    const std::lock_guard lock(state_->mutex);
+    state_->lose_create = lose;
+}
+
+std::vector<std::string> CloudStandIn::reference_uploads() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->references;
 }
 
 void CloudStandIn::on_action(std::string path, std::string action, Action handler) {

@@ -3,8 +3,10 @@
 // envelope {code, message, data} and the service's actions with their state.
 // Browser logins stay pending until the test approves them; an approved
 // login hands out a token of a new account. The catalogue of hosted models
-// is the test's. Every request is in the server's log, Authorization
-// headers included.
+// is the test's. Generation tasks are kept by request key ("create" twice
+// with one key answers one task) and stay "processing" until the test
+// finishes them; their outputs are served by GET. Every request is in the
+// server's log, Authorization headers included.
 //
 //   testing::HttpsStandIn server({"cloud.vantrel.test"});
 //   testing::CloudStandIn cloud(server, "cloud.vantrel.test");
@@ -57,6 +59,9 @@ public:
     std::vector<std::string> login_request_ids() const;
     // An account reachable with the returned token.
     std::string add_account(Json account);
+    // While set, a bearer token the stand-in never issued opens an account of
+    // its own on first use (for tokens given in VANTREL_CLOUD_TOKEN).
+    void accept_any_token(bool accept);
     // Tokens that a "disconnect" ended.
     std::vector<std::string> disconnected_tokens() const;
     // The data of "/api/agent/models".
@@ -64,6 +69,22 @@ public:
 
     // Called with every request to the cloud's paths as it arrives.
     void set_request_observer(std::function<void(const StandInRequest&)> observer);
+
+    // Generation: the task made for a request key (null when none), and
+    // changes to a task's members as the service would make them.
+    struct Output {
+        std::string extension;  // "png", "mp4", "mp3"; empty: an entry without one
+        std::string bytes;
+    };
+    Json task_for_key(const std::string& request_key) const;
+    void update_task(const std::string& task_id, Json members);
+    // Status "success" with these outputs, served at "?id=<task>&index=<i>".
+    void succeed_task(const std::string& task_id, std::vector<Output> outputs);
+    // While set, "create" makes (or finds) the task but its answer is lost:
+    // status 502 with an HTML page.
+    void lose_create_answers(bool lose);
+    // The PNG bytes of every "reference" upload, oldest first.
+    std::vector<std::string> reference_uploads() const;
 
     // Scripts an action of a path ("/api/desktop", "/api/generation").
     void on_action(std::string path, std::string action, Action handler);

@@ -1350,4 +1350,9 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["未知模型设置", "Unknown model setting"],
     ["此模型不支持该设置", "This model doesn't support that setting"],
     ["模型计价版本无效", "Invalid model price version"],
+    ["参考图素材不存在", "The reference picture's asset doesn't exist"],
+    ["描述过长", "The description is too long"],
+    ["未知生成类型", "Unknown generation type"],
+    ["生成类型不匹配", "The generation type doesn't match"],
+    ["生成素材格式无效", "Invalid format of the generated media"],
 ];
