@@ -62,7 +62,8 @@ Result<fs::path> make_large_mp4(const fs::path& folder, std::uint64_t bytes) {
 }
 
 std::string search_pexels_video(const std::string& project_id) {
-    Json arguments{{"projectId", project_id}, {"query", "sea"}, {"kind", "video"}, {"providers", Json::array({"pexels"})}};
+    Json arguments{
+        {"projectId", project_id}, {"query", "sea"}, {"kind", "video"}, {"providers", Json::array({"pexels"})}};
     const Json found = MUST(block_on(online::search_online_assets(std::move(arguments))));
     return found["results"].at(0)["candidateId"];
 }

@@ -17,7 +17,8 @@ bool is_mp3_start(std::string_view head) {
 }
 
 bool is_aiff_start(std::string_view head) {
-    return has_at(head, 0, "FORM") && has_at(head, 8, "AIF") && head.size() >= 12 && (head[11] == 'C' || head[11] == 'F');
+    return has_at(head, 0, "FORM") && has_at(head, 8, "AIF") && head.size() >= 12 &&
+           (head[11] == 'C' || head[11] == 'F');
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ Result<DownloadAddress> download_address(const StockCredentials& credentials, co
                                          const std::string& id, std::string_view variant) {
     if (credentials.provider == "freesound" && variant == "original") {
         if (!original_available(credentials)) return Error("此素材的原始文件暂不可用；试听版本请显式选择 preview");
-        const ProviderRequest request = TRY(build_provider_request(credentials, "apiv2/sounds/" + id + "/download/", {}));
+        const ProviderRequest request =
+            TRY(build_provider_request(credentials, "apiv2/sounds/" + id + "/download/", {}));
         return DownloadAddress{.url = std::string(request.url.buffer()), .headers = as_headers(request)};
     }
     const std::string* url = json_string_member(fresh, variant == "preview" ? "previewUrl" : "downloadUrl");
@@ -96,8 +97,8 @@ Result<void> create_temporary_folder(const fs::path& temp) {
 Json source_record(const Json& fresh, std::string_view variant, std::string sha256) {
     Json source = Json::object();
     source["type"] = "stock";
-    for (const char* key : {"provider", "providerAssetId", "sourcePage", "author", "authorPage", "licenseUrl", "attribution",
-                            "attributionRequired"})
+    for (const char* key : {"provider", "providerAssetId", "sourcePage", "author", "authorPage", "licenseUrl",
+                            "attribution", "attributionRequired"})
         source[key] = member_or_null(fresh, key);
     source["variant"] = std::string(variant);
     source["downloadedAt"] = now_rfc3339();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "base/files.h"
 #include "base/json_fields.h"
 #include "base/locks.h"
 #include "media/local_jobs.h"
@@ -18,13 +19,6 @@ namespace vantrel::online {
 namespace {
 
 namespace fs = std::filesystem;
-
-Result<void> create_folders(const fs::path& folder) {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) return Error(error.message());
-    return {};
-}
 
 Result<std::uint64_t> expected_revision_of(const Json& arguments) {
     const Json* revision = json_member(arguments, "expectedRevision");
@@ -43,7 +37,7 @@ Result<std::string> variant_of(const Json& arguments, std::string_view provider)
 // downloading the same file twice.
 Result<FileLock> take_import_lock(const fs::path& media_folder, const std::string& import_key) {
     const fs::path locks = media_folder / ".locks";
-    TRY(create_folders(locks));
+    TRY(create_folder_with_parents(locks));
     std::optional<FileLock> lock = TRY(FileLock::try_acquire(locks / import_key, 0666));
     if (!lock) return Error::from_errno(EWOULDBLOCK).wrap("同一素材正在下载，请等待当前任务结束");
     return std::move(*lock);
@@ -75,7 +69,7 @@ Result<PreparedImport> prepare_import(const Json& arguments) {
     const std::string variant = TRY(variant_of(arguments, provider));
 
     const fs::path media_folder = TRY(store::find_project_directory(project_id)) / "media";
-    TRY(create_folders(media_folder));
+    TRY(create_folder_with_parents(media_folder));
     const std::string import_key = stock_import_key(provider, member_or_null(candidate, "providerAssetId"), variant);
     FileLock lock = TRY(take_import_lock(media_folder, import_key));
 

@@ -118,14 +118,14 @@ TEST_F(StockFileTransfer, RefusalsInTheirOrder) {
     };
     const std::string mp4_as_audio = "m4a";
     const std::vector<Case> cases{
-        {"128-byte id", candidate("pexels", std::string(128, 'a'), "image"), "original", {}, "平台资源 ID 无效", false,
-         false},
+        {"128-byte id", candidate("pexels", std::string(128, 'a'), "image"), "original", {}, "平台资源 ID 无效",
+         false, false},
         {"dotted id", candidate("pexels", "123.45", "image"), "original", {}, "平台资源 ID 无效", false, false},
         {"non-ASCII id", candidate("pexels", "caf\xC3\xA9", "image"), "original", {}, "平台资源 ID 无效", false, false},
         {"empty id", candidate("pexels", "", "image"), "original", {}, "平台资源 ID 无效", false, false},
         {"numeric id", candidate("pexels", 12345, "image"), "original", {}, "资源 ID 缺失", false, false},
-        {"no kind", Json{{"provider", "pexels"}, {"providerAssetId", "12345"}}, "original", {}, "媒体类型缺失", false,
-         false},
+        {"no kind", Json{{"provider", "pexels"}, {"providerAssetId", "12345"}}, "original", {}, "媒体类型缺失",
+         false, false},
         {"127-byte id reaches the provider", candidate("pexels", std::string(127, 'a'), "image"), "original", {},
          "资源平台返回 HTTP 404", true, false},
         {"Pixabay without hits", candidate("pixabay", "42", "image"), "original",
@@ -141,8 +141,8 @@ TEST_F(StockFileTransfer, RefusalsInTheirOrder) {
                                             {"src", {{"original", "https://images.pexels.com/photos/999/a.jpeg"}}}}));
          },
          "资源平台返回的 ID 不匹配", true, false},
-        {"an extension not accepted", candidate("freesound", "9001", "audio"), "original", freesound_original("gif", "mp3"),
-         "当前不支持此资源格式", true, false},
+        {"an extension not accepted", candidate("freesound", "9001", "audio"), "original",
+         freesound_original("gif", "mp3"), "当前不支持此资源格式", true, false},
         {"Unsplash without tracking", candidate("unsplash", "u-1", "image"), "original",
          [](testing::HttpsStandIn& server, const fs::path&) {
              server.answer("api.unsplash.com", "/photos/u-1", json_answer(unsplash_item(nullptr)));
@@ -167,7 +167,8 @@ TEST_F(StockFileTransfer, RefusalsInTheirOrder) {
          "资源平台拒绝访问：请检查 API Key、账户授权及下载权限", true, false},
         {"announced above 512 MiB", candidate("pexels", "12345", "image"), "original",
          [](testing::HttpsStandIn& server, const fs::path&) {
-             server.answer("images.pexels.com", "/photos/12345/a.jpeg", {.body = "\xFF\xD8\xFF", .stated_length = 536870913});
+             server.answer("images.pexels.com", "/photos/12345/a.jpeg",
+                           {.body = "\xFF\xD8\xFF", .stated_length = 536870913});
          },
          "素材超过 512 MiB 下载限制", true, false},
         // The connection closes before the announced length: HTTP reports
@@ -175,7 +176,8 @@ TEST_F(StockFileTransfer, RefusalsInTheirOrder) {
         {"a short body", candidate("pexels", "12345", "image"), "original",
          [](testing::HttpsStandIn& server, const fs::path& files) {
              const std::string jpeg = testing::stock_media_bytes(files, "jpeg");
-             server.answer("images.pexels.com", "/photos/12345/a.jpeg", {.body = jpeg, .stated_length = jpeg.size() + 100});
+             server.answer("images.pexels.com", "/photos/12345/a.jpeg",
+                           {.body = jpeg, .stated_length = jpeg.size() + 100});
          },
          "素材下载中断，请重试", true, true},
         {"an empty body", candidate("pexels", "12345", "image"), "original",
@@ -220,7 +222,8 @@ TEST_F(StockFileTransfer, EveryAcceptedFormatPassesItsChecks) {
     };
     std::vector<std::pair<std::string, Case>> cases{
         {"mp4", {candidate("pexels", "777", "video"), {}, "video", "thumbnail.jpg"}},
-        {"webm", {candidate("freesound", "9001", "video"), freesound_original("webm", "webm"), "video", "thumbnail.jpg"}},
+        {"webm",
+         {candidate("freesound", "9001", "video"), freesound_original("webm", "webm"), "video", "thumbnail.jpg"}},
     };
     for (const char* still : {"jpg", "jpeg", "png", "webp"}) {
         cases.push_back({still, {candidate("openverse", "ov-1", "image"), {}, "image", ""}});
@@ -240,7 +243,9 @@ TEST_F(StockFileTransfer, EveryAcceptedFormatPassesItsChecks) {
         EXPECT_EQ(fs::path(asset["path"].get<std::string>()).filename(), "source." + extension);
         EXPECT_EQ(asset["kind"], c.kind);
         EXPECT_EQ(asset["source"]["variant"], "original");
-        if (*c.picture) EXPECT_TRUE(fs::exists(outcome.temp / c.picture));
+        if (*c.picture) {
+            EXPECT_TRUE(fs::exists(outcome.temp / c.picture));
+        }
         EXPECT_EQ(outcome.job["downloadedBytes"], asset["size"]);
     }
     EXPECT_EQ(testing::stock_media_bytes(ground->files.path(), "mp3").substr(0, 2), "\xFF\xFB");
@@ -270,9 +275,13 @@ TEST_F(StockFileTransfer, ThePreviewAndItsProgress) {
         ASSERT_GE(progress.size(), 2u);
         for (const double value : progress) {
             EXPECT_LE(value, 0.9);
-            if (!known) EXPECT_EQ(value, 0.0);
+            if (!known) {
+                EXPECT_EQ(value, 0.0);
+            }
         }
-        if (known) EXPECT_GT(progress.back(), 0.0);
+        if (known) {
+            EXPECT_GT(progress.back(), 0.0);
+        }
     }
 }
 

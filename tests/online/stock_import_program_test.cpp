@@ -9,7 +9,6 @@
 
 #include "base/files.h"
 #include "base/json_fields.h"
-#include "base/locks.h"
 #include "base/process.h"
 #include "net/test_seams.h"
 #include "online/stock_import_key.h"
@@ -56,15 +55,6 @@ protected:
         });
         EXPECT_TRUE(found);
         return id;
-    }
-
-    Json record_of(const std::string& job_id) const {
-        return MUST(read_json_file(ground->home.data_dir() / "jobs" / (job_id + ".json")));
-    }
-
-    bool lock_free(const std::string& key) const {
-        auto lock = FileLock::try_acquire(ground->media_folder() / ".locks" / key);
-        return lock.ok() && lock->has_value();
     }
 
     std::optional<testing::StockImportGround> ground{std::in_place};
@@ -125,13 +115,13 @@ TEST_F(StockImportProgram, TheLockAndTheCancelMarkerCrossProcesses) {
     const testing::Finished waited = first.finish();
     EXPECT_NE(waited.status, 0);
     EXPECT_NE(waited.err.find("素材下载已取消"), std::string::npos) << waited.err;
-    const Json record = record_of(job_id);
+    const Json record = ground->job_record(job_id);
     EXPECT_EQ(record["status"], "cancelled");
     EXPECT_EQ(record["error"], "素材下载已取消");
     EXPECT_TRUE(ground->download_folders().empty());
     EXPECT_FALSE(fs::exists(ground->home.data_dir() / "jobs" / (job_id + ".cancel")));
     EXPECT_TRUE(testing::read_stored_document(ground->project.folder)["assets"].empty());
-    EXPECT_TRUE(lock_free(stock_import_key("pexels", "777", "original")));
+    EXPECT_TRUE(ground->import_lock_free(stock_import_key("pexels", "777", "original")));
 
     const testing::Finished again = testing::run_program({"tool", "cancel_asset_acquisition_job", job});
     EXPECT_NE(again.status, 0);
@@ -148,7 +138,7 @@ TEST_F(StockImportProgram, ARunThatEndsWhileItsJobDownloads) {
         const std::string job_id = running_download();
         run.signal(signal);
         (void)run.finish();
-        EXPECT_TRUE(lock_free(key));
+        EXPECT_TRUE(ground->import_lock_free(key));
         // An interrupted run removes its folder on the way out; a killed one
         // cannot.
         if (signal == SIGINT) {
@@ -156,14 +146,14 @@ TEST_F(StockImportProgram, ARunThatEndsWhileItsJobDownloads) {
         }
         for (const std::string& name : ground->download_folders()) fs::remove_all(ground->media_folder() / name);
 
-        EXPECT_EQ(record_of(job_id)["status"], "running");
+        EXPECT_EQ(ground->job_record(job_id)["status"], "running");
         const testing::Finished read =
             testing::run_program({"tool", "get_asset_acquisition_job", Json{{"jobId", job_id}}.dump()});
         ASSERT_EQ(read.status, 0) << read.err;
         const Json printed = MUST(parse_json(read.out));
         EXPECT_EQ(printed["status"], "error");
         EXPECT_EQ(printed["error"], "下载进程已退出，请重新导入候选素材");
-        EXPECT_EQ(record_of(job_id), printed);
+        EXPECT_EQ(ground->job_record(job_id), printed);
         fs::remove(ground->home.data_dir() / "jobs" / (job_id + ".json"));
     }
 }

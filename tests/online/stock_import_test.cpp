@@ -64,12 +64,6 @@ protected:
 
     Json stored_assets() const { return testing::read_stored_document(ground->project.folder)["assets"]; }
 
-    // Whether another holder could take the key's lock now.
-    bool lock_free(const std::string& key) const {
-        auto lock = FileLock::try_acquire(ground->media_folder() / ".locks" / key);
-        return lock.ok() && lock->has_value();
-    }
-
     std::optional<testing::StockImportGround> ground{std::in_place};
     testing::FrontendEventLog events;
 };
@@ -79,10 +73,9 @@ TEST_F(StockImport, APexelsVideoBecomesAnAssetThroughTheJob) {
     const std::uint64_t revision = ground->revision();
     const Result<Json> imported = import(candidate, revision);
     const std::string job_id = started(imported);
-    EXPECT_EQ(keys_of(*imported),
-              (std::vector<std::string>{"analyticsEpoch", "id", "projectId", "projectRevision", "renderRevision", "kind",
-                                        "output", "status", "progress", "pid", "createdAt", "candidateId", "provider",
-                                        "message"}));
+    EXPECT_EQ(keys_of(*imported), (std::vector<std::string>{"analyticsEpoch", "id", "projectId", "projectRevision",
+                                                            "renderRevision", "kind", "output", "status", "progress",
+                                                            "pid", "createdAt", "candidateId", "provider", "message"}));
     EXPECT_EQ((*imported)["message"], "正在获取素材");
     EXPECT_EQ((*imported)["kind"], "asset-download");
 
@@ -118,7 +111,7 @@ TEST_F(StockImport, APexelsVideoBecomesAnAssetThroughTheJob) {
 
     EXPECT_EQ(events.payloads("project-changed"), (std::vector<Json>{Json{{"projectId", ground->project.id}}}));
     EXPECT_EQ(ground->targets("api.pexels.com").back(), "/v1/videos/videos/777");
-    EXPECT_TRUE(lock_free(source["importKey"]));
+    EXPECT_TRUE(ground->import_lock_free(source["importKey"]));
 
     // Again, with a stale revision and through a new candidate of the same
     // video: the asset already there, no job.
@@ -254,7 +247,8 @@ TEST_F(StockImport, OneDownloadPerKeyAtATime) {
     EXPECT_EQ(cancelled["error"], "素材下载已取消");
     EXPECT_EQ(cancelled["message"], "正在获取素材");
     EXPECT_FALSE(cancelled.contains("assetId"));
-    EXPECT_TRUE(testing::poll_until([&] { return lock_free(stock_import_key("freesound", "9001", "original")); }));
+    EXPECT_TRUE(testing::poll_until(
+        [&] { return ground->import_lock_free(stock_import_key("freesound", "9001", "original")); }));
     EXPECT_TRUE(ground->download_folders().empty());
     EXPECT_FALSE(fs::exists(ground->home.data_dir() / "jobs" / (original + ".cancel")));
     EXPECT_EQ(stored_assets().size(), 1u);
@@ -264,8 +258,9 @@ TEST_F(StockImport, OneDownloadPerKeyAtATime) {
 
 TEST_F(StockImport, ARevisionChangeWhileTheJobRunsEndsItWithTheStoresMessage) {
     const std::string mp4 = testing::stock_media_bytes(ground->files.path(), "mp4");
-    ground->server.answer("videos.pexels.com", "/video-files/777/hd.mp4",
-                          {.body = mp4, .trickle_pause = std::chrono::milliseconds(30), .trickle_bytes = mp4.size() / 20});
+    ground->server.answer(
+        "videos.pexels.com", "/video-files/777/hd.mp4",
+        {.body = mp4, .trickle_pause = std::chrono::milliseconds(30), .trickle_bytes = mp4.size() / 20});
     const std::string candidate = ground->search_candidate("pexels", "video");
     const std::uint64_t revision = ground->revision();
     const std::string job_id = started(import(candidate, revision));
@@ -345,7 +340,7 @@ TEST_F(StockImport, ADroppedJobLeavesNoFolderAndNoLock) {
         EXPECT_THROW(task.wait(), boost::system::system_error);
     }
     EXPECT_TRUE(ground->download_folders().empty());
-    EXPECT_TRUE(lock_free(key));
+    EXPECT_TRUE(ground->import_lock_free(key));
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ void make_sample(const fs::path& path, std::string_view extension) {
     if (extension == "mp4") {
         make_video_clip(path, VideoClip{.seconds = 1.0, .picture = "testsrc2"});
     } else if (extension == "webm") {
-        make_video_clip(path,
-                        VideoClip{.seconds = 1.0, .picture = "testsrc2", .video_codec = "libvpx", .audio_codec = "libopus"});
+        make_video_clip(
+            path, VideoClip{.seconds = 1.0, .picture = "testsrc2", .video_codec = "libvpx", .audio_codec = "libopus"});
     } else if (extension == "jpg" || extension == "jpeg" || extension == "png" || extension == "webp") {
         make_image(path, kPicture);
     } else if (extension == "mp3") {

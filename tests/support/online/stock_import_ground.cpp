@@ -4,6 +4,7 @@
 
 #include "base/files.h"
 #include "base/json_fields.h"
+#include "base/locks.h"
 #include "base/runtime.h"
 #include "online/stock_search.h"
 #include "store/data_directory.h"
@@ -80,6 +81,15 @@ Json StockImportGround::finished_job(const std::string& job_id) const {
         std::chrono::seconds(60));
     EXPECT_TRUE(finished) << record.dump();
     return record;
+}
+
+bool StockImportGround::import_lock_free(const std::string& key) const {
+    auto lock = FileLock::try_acquire(media_folder() / ".locks" / key);
+    return lock.ok() && lock->has_value();
+}
+
+Json StockImportGround::job_record(const std::string& job_id) const {
+    return MUST(read_json_file(home.data_dir() / "jobs" / (job_id + ".json")));
 }
 
 std::vector<std::string> StockImportGround::targets(const std::string& host) const {

@@ -33,6 +33,10 @@ public:
     // The job's record once it left "running" (a failed test when it does
     // not within a minute).
     Json finished_job(const std::string& job_id) const;
+    // Whether another holder could take the import lock of `key` now.
+    bool import_lock_free(const std::string& key) const;
+    // The stored record of a job.
+    Json job_record(const std::string& job_id) const;
     // The stand-in's requests to `host`, as targets.
     std::vector<std::string> targets(const std::string& host) const;
 
