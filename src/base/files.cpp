@@ -136,4 +136,11 @@ bool names_regular_file(const std::filesystem::path& path) noexcept {
     return std::filesystem::is_regular_file(path, error);
 }
 
+Result<void> create_folder_with_parents(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return Error(error.message());
+    return {};
+}
+
 }  // namespace vantrel

@@ -52,6 +52,10 @@ Result<void> sync_file(int fd);
 // The path as UTF-8 text for messages, invalid sequences replaced.
 std::string path_display(const std::filesystem::path& path);
 
+// Creates the folder with its missing parents (mode 0777 before the umask);
+// an existing folder is no failure.
+Result<void> create_folder_with_parents(const std::filesystem::path& folder);
+
 // `path` names a regular file once links are followed; any failure is false.
 bool names_regular_file(const std::filesystem::path& path) noexcept;
 

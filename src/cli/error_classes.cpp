@@ -17,7 +17,7 @@ bool contains_any(std::string_view text, std::initializer_list<std::string_view>
 std::string_view classify_error_text(std::string_view text) {
     // The order is binding: a text holding both "Timed out" and "Project
     // changed" is a conflict.
-    if (contains_any(text, {"Project changed", "其他操作更新"})) return "REVISION_CONFLICT";
+    if (contains_any(text, {"Project changed", "其他操作更新", "项目版本已改变"})) return "REVISION_CONFLICT";
     if (contains_any(text, {"Timed out"})) return "JOB_TIMEOUT";
     if (contains_any(text, {"Missing required", "Unknown", "requires", "must be", "Input", "parameter"}))
         return "INVALID_ARGUMENT";

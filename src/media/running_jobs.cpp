@@ -2,6 +2,9 @@
 
 #include <csignal>
 
+#include <set>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "base/files.h"
@@ -21,6 +24,33 @@ Registry& registry() {
     return instance;
 }
 
+struct ScratchFolders {
+    std::mutex mutex;
+    std::multiset<std::filesystem::path> paths;
+};
+
+ScratchFolders& scratch_folders() {
+    static ScratchFolders instance;
+    return instance;
+}
+
+void register_scratch(const std::filesystem::path& path) {
+    ScratchFolders& folders = scratch_folders();
+    const std::lock_guard lock(folders.mutex);
+    folders.paths.insert(path);
+}
+
+void unregister_scratch(const std::filesystem::path& path) {
+    ScratchFolders& folders = scratch_folders();
+    const std::lock_guard lock(folders.mutex);
+    if (auto found = folders.paths.find(path); found != folders.paths.end()) folders.paths.erase(found);
+}
+
+void remove_folder_quietly(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
 }  // namespace
 
 LocalJobsGuard lock_local_jobs() {
@@ -35,6 +65,26 @@ void record_job_pid(LocalJobsGuard& guard, std::string job_id, std::int32_t pid)
 RunningJobEntry::~RunningJobEntry() {
     auto guard = lock_local_jobs();
     guard.entries().erase(job_id_);
+}
+
+JobScratchFolder::JobScratchFolder(std::filesystem::path path) : path_(std::move(path)) { register_scratch(path_); }
+
+JobScratchFolder::~JobScratchFolder() {
+    if (kept_) return;
+    remove_folder_quietly(path_);
+    unregister_scratch(path_);
+}
+
+void JobScratchFolder::moved_to(std::filesystem::path path) {
+    if (kept_) return;
+    register_scratch(path);
+    unregister_scratch(path_);
+    path_ = std::move(path);
+}
+
+void JobScratchFolder::keep() {
+    if (std::exchange(kept_, true)) return;
+    unregister_scratch(path_);
 }
 
 void stop_local_jobs() {
@@ -60,6 +110,9 @@ void end_local_jobs_at_exit() {
         if (!path.ok()) continue;
         if (auto job = read_json_file(*path); job.ok()) remove_job_temporary_output(*job);
     }
+    ScratchFolders& folders = scratch_folders();
+    const std::lock_guard lock(folders.mutex);
+    for (const std::filesystem::path& path : folders.paths) remove_folder_quietly(path);
 }
 
 }  // namespace vantrel::media

@@ -8,6 +8,7 @@
 #include <boost/asio/deferred.hpp>
 #include <boost/asio/experimental/parallel_group.hpp>
 
+#include "base/files.h"
 #include "base/json_fields.h"
 #include "base/time.h"
 #include "base/uuid.h"
@@ -40,13 +41,6 @@ std::uint64_t unsigned_or(const Json& arguments, const char* key, std::uint64_t 
     return value && value->is_number_unsigned() ? value->get<std::uint64_t>() : fallback;
 }
 
-Result<void> create_folders(const fs::path& folder) {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) return Error(error.message());
-    return {};
-}
-
 struct SearchFolders {
     fs::path cache;
     fs::path candidates;
@@ -54,9 +48,9 @@ struct SearchFolders {
 
 Result<SearchFolders> prepare_folders(std::string_view project_id) {
     SearchFolders folders{.cache = store::resolve_data_directory() / "stock-cache"};
-    TRY(create_folders(folders.cache));
+    TRY(create_folder_with_parents(folders.cache));
     folders.candidates = TRY(store::find_project_directory(project_id)) / "stock-candidates";
-    TRY(create_folders(folders.candidates));
+    TRY(create_folder_with_parents(folders.candidates));
     return folders;
 }
 

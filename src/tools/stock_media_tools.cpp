@@ -1,6 +1,7 @@
-// Stock media from online providers. The provider list and the search are
-// built; the downloads answer that this version lacks them.
+// Stock media from online providers: the provider list, the search, and the
+// import jobs that download a candidate into the project.
 
+#include "online/stock_import.h"
 #include "online/stock_provider_list.h"
 #include "online/stock_search.h"
 #include "tools/result_schemas.h"
@@ -16,6 +17,16 @@ ToolResult list_stock_providers_tool(ToolCall&) {
 
 ToolResult search_online_assets_tool(ToolCall& call) {
     co_return co_await online::search_online_assets(call.arguments);
+}
+
+ToolResult import_online_asset_tool(ToolCall& call) { co_return co_await online::import_online_asset(call.arguments); }
+
+ToolResult get_asset_acquisition_job_tool(ToolCall& call) {
+    co_return co_await online::get_asset_acquisition_job(call.arguments);
+}
+
+ToolResult cancel_asset_acquisition_job_tool(ToolCall& call) {
+    co_return co_await online::cancel_asset_acquisition_job(call.arguments);
 }
 
 Json search_input_schema(const SharedSchemaNodes& nodes) {
@@ -128,7 +139,7 @@ std::vector<ToolDefinition> stock_media_tools(const SharedSchemaNodes& nodes) {
             {"projectId", "expectedRevision", "candidateId"}),
         .open_world = true,
         .result_schema = import_result_schema(),
-        .body = tool_not_available,
+        .body = import_online_asset_tool,
         .cli = {.job_wait = CliJobWait{"stock", true}},
     });
     tools.push_back({
@@ -139,7 +150,7 @@ std::vector<ToolDefinition> stock_media_tools(const SharedSchemaNodes& nodes) {
         .input_schema = single_uuid_argument_schema(nodes, "jobId"),
         .read_only = true,
         .result_schema = job_result_schema(),
-        .body = tool_not_available,
+        .body = get_asset_acquisition_job_tool,
         .cli = {.job_wait = CliJobWait{"stock"}},
     });
     tools.push_back({
@@ -147,7 +158,7 @@ std::vector<ToolDefinition> stock_media_tools(const SharedSchemaNodes& nodes) {
         .description = "Cancel a running stock download. No successful project asset is created for cancelled jobs.",
         .input_schema = single_uuid_argument_schema(nodes, "jobId"),
         .result_schema = required_first_object_schema(schema_node({{"ok", const_schema(true)}}), {"ok"}),
-        .body = tool_not_available,
+        .body = cancel_asset_acquisition_job_tool,
     });
     return tools;
 }

@@ -54,5 +54,20 @@ TEST(Sha256, HexDigest) {
     EXPECT_EQ(sha256_hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
+TEST(Sha256, PiecesGiveTheDigestOfTheWhole) {
+    Sha256Digest digest;
+    EXPECT_EQ(digest.finish_hex(), sha256_hex(""));
+    std::string whole;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string piece(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26));
+        digest.update(piece);
+        whole += piece;
+    }
+    EXPECT_EQ(digest.finish_hex(), sha256_hex(whole));
+    // Finishing starts afresh.
+    digest.update("abc");
+    EXPECT_EQ(digest.finish_hex(), sha256_hex("abc"));
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -1,7 +1,8 @@
 // vantrel-standins: the HTTPS stand-ins as a program, to try the online
 // tools from a shell without reaching any real service. It serves the files
 // of a fixture folder (by default the stock providers' answers of the source
-// tree; layout in tests/support/stand_in_fixtures.h) and the cloud service's
+// tree; layout in tests/support/stand_in_fixtures.h), the stock files those
+// answers name (tests/support/stock_downloads.h) and the cloud service's
 // stand-in on the built-in cloud host, whose browser logins are approved at
 // once and which takes any bearer token as an account, and prints the seams'
 // export lines: a program of a build with VANTREL_TEST_HOOKS started with
@@ -17,6 +18,8 @@
 
 #include "tests/support/cloud_stand_in.h"
 #include "tests/support/stand_in_fixtures.h"
+#include "tests/support/stock_downloads.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -54,12 +57,16 @@ int main(int argc, char** argv) {
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
+    for (std::string& host : testing::stock_file_hosts()) hosts.push_back(std::move(host));
+    const testing::TempDir media;
+
     testing::HttpsStandIn server(hosts);
     testing::serve_fixtures(server, folder);
     testing::CloudStandIn cloud(server, cloud_host());
     cloud.approve_logins(true);
     cloud.accept_any_token(true);
     cloud.set_request_observer(log_request);
+    testing::serve_stock_downloads(server, media.path());
     for (const auto& [name, value] : server.seam_environment())
         std::printf("export %s='%s'\n", name.c_str(), value.c_str());
     std::fflush(stdout);
