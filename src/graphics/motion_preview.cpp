@@ -94,28 +94,36 @@ Json still_render_request(const PreviewRequest& request, const std::filesystem::
 
 Task<Result<Json>> preview_motion_graphic(Json arguments) {
     const PreviewRequest request = CO_TRY(read_preview_request(arguments));
-    auto created = co_await run_blocking([] { return MotionScratchFolder::create(); });
+    // Tasks and lambdas are named outside co_await expressions: GCC 12
+    // destroys such temporaries twice.
+    auto create = [] { return MotionScratchFolder::create(); };
+    auto created = co_await run_blocking(std::move(create));
     const MotionScratchFolder folder = CO_TRY(std::move(created));
 
     Json input = still_render_request(request, folder.path());
     if (request.project_id) {
-        auto main_picture = co_await image_asset_data_url(*request.project_id, request.params);
+        auto conversion = image_asset_data_url(*request.project_id, request.params);
+        auto main_picture = co_await std::move(conversion);
         const std::optional<std::string> url = CO_TRY(std::move(main_picture));
         input["imageUrl"] = url ? Json(*url) : Json(nullptr);
     }
-    auto sources = co_await collect_scene_image_sources(request.project_id, request.params);
+    auto collection = collect_scene_image_sources(request.project_id, request.params);
+    auto sources = co_await std::move(collection);
     input["imageSources"] = CO_TRY(std::move(sources));
 
     const std::filesystem::path input_path = folder.path() / "input.json";
-    auto written = co_await run_blocking([&] { return write_json_atomically(input_path, input); });
+    auto write = [&] { return write_json_atomically(input_path, input); };
+    auto written = co_await run_blocking(std::move(write));
     CO_TRY(std::move(written));
     const std::filesystem::path renderer = CO_TRY(media::find_motion_renderer());
     std::vector<std::string> node_args{renderer.string(), input_path.string()};
-    auto rendered = co_await media::run_media_tool("node", std::move(node_args));
+    auto render = media::run_media_tool("node", std::move(node_args));
+    auto rendered = co_await std::move(render);
     CO_TRY(std::move(rendered));
 
     const std::filesystem::path thumbnail = folder.path() / "thumbnail.png";
-    auto read = co_await run_blocking([&] { return read_file_bytes(thumbnail); });
+    auto read_thumbnail = [&] { return read_file_bytes(thumbnail); };
+    auto read = co_await run_blocking(std::move(read_thumbnail));
     const std::string png = CO_TRY(std::move(read));
     Json answer = Json::object();
     answer["url"] = png_data_url(png);

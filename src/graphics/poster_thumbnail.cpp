@@ -38,7 +38,7 @@ Result<void> draw_poster_thumbnail(std::string_view svg, const std::filesystem::
 }
 
 Task<Result<void>> render_poster_thumbnail(std::string svg, std::filesystem::path path) {
-    co_return co_await run_blocking([&] { return draw_poster_thumbnail(svg, path); });
+    return run_blocking([svg = std::move(svg), path = std::move(path)] { return draw_poster_thumbnail(svg, path); });
 }
 
 }  // namespace vantrel::graphics

@@ -18,8 +18,10 @@ constexpr std::size_t kImageBytesLimit = 16u * 1024u * 1024u;
 
 // Reads the project afresh on the blocking pool: the document on disk is the
 // only copy, and another process may have changed it since the last read.
+// Not a coroutine itself, and its tasks are awaited by name: GCC 12 destroys
+// temporaries inside a co_await expression twice.
 Task<Result<Json>> read_project(std::string project_id) {
-    co_return co_await run_blocking([id = std::move(project_id)] { return store::read_project_document(id); });
+    return run_blocking([id = std::move(project_id)] { return store::read_project_document(id); });
 }
 
 // The path of a project picture that the renderer may show.
@@ -60,12 +62,14 @@ Task<Result<Json>> collect_scene_image_sources(std::optional<std::string> projec
     Json sources = Json::object();
     if (ids.empty()) co_return sources;
     if (!project_id) co_return Error("图片场景预览需要 projectId");
-    auto read = co_await read_project(*project_id);
+    auto reading = read_project(*project_id);
+    auto read = co_await std::move(reading);
     const Json document = CO_TRY(std::move(read));
     for (const std::string& id : ids) {
         const Json* asset = CO_TRY(store::find_project_asset(document, id));
         const Json arguments = {{"imageAssetId", id}};
-        auto converted = co_await image_asset_data_url(*project_id, arguments);
+        auto conversion = image_asset_data_url(*project_id, arguments);
+        auto converted = co_await std::move(conversion);
         std::optional<std::string> url = CO_TRY(std::move(converted));
         Json source = Json::object();
         source["url"] = std::move(*url);
@@ -79,7 +83,8 @@ Task<Result<Json>> collect_scene_image_sources(std::optional<std::string> projec
 Task<Result<std::optional<std::string>>> image_asset_data_url(std::string project_id, const Json& arguments) {
     const std::string* id = json_string_member(arguments, "imageAssetId");
     if (!id || id->empty()) co_return std::optional<std::string>();
-    auto read = co_await read_project(project_id);
+    auto reading = read_project(project_id);
+    auto read = co_await std::move(reading);
     const Json document = CO_TRY(std::move(read));
     const Json* asset = CO_TRY(store::find_project_asset(document, *id));
     std::string path = CO_TRY(checked_picture_path(*asset));
@@ -90,7 +95,8 @@ Task<Result<std::optional<std::string>>> image_asset_data_url(std::string projec
                                   "scale=1200:1200:force_original_aspect_ratio=decrease",
                                   "-frames:v", "1",  "-f", "image2pipe",  "-c:v",
                                   "png",     "-"};
-    auto ran = co_await media::run_media_tool("ffmpeg", std::move(args));
+    auto conversion = media::run_media_tool("ffmpeg", std::move(args));
+    auto ran = co_await std::move(conversion);
     const std::string png = CO_TRY(std::move(ran));
     if (png.size() > kImageBytesLimit) co_return Error("资料图片过大");
     co_return std::optional<std::string>(png_data_url(png));
