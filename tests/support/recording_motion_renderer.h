@@ -1,0 +1,41 @@
+#pragma once
+// A stand-in for the animation renderer that keeps a copy of every request
+// it is started on (the caller's folder may be gone once the call ends) and
+// answers a still request with a 1 × 1 thumbnail.png in its outputDir.
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "base/json.h"
+#include "tests/support/executable_directory.h"
+#include "tests/support/temp_home.h"
+
+namespace vantrel::testing {
+
+class RecordingMotionRenderer {
+public:
+    // Installed where the running test program finds its renderer.
+    RecordingMotionRenderer();
+    // Installed beside a program copied into `program_dir` (bin/motion), for
+    // runs of that copy.
+    explicit RecordingMotionRenderer(const std::filesystem::path& program_dir);
+
+    // The requests received, oldest first.
+    std::vector<Json> requests() const;
+    // How the next runs behave: {"fail": true} ends with status 3 and
+    // "renderer broke" on standard error; {"pidFile": path} writes the
+    // renderer's pid there first; {"sleepMs": n} waits before answering;
+    // {"noThumbnail": true} answers nothing.
+    void behave(const Json& behaviour) const;
+
+private:
+    std::optional<TempDir> dir_;
+    std::filesystem::path folder_;
+    std::optional<ScopedExecutableDirectory> installed_;
+};
+
+// The bytes a PNG data URL carries, written to `file` for ffprobe.
+std::filesystem::path write_data_url_picture(const Json& url, const std::filesystem::path& file);
+
+}  // namespace vantrel::testing
