@@ -22,10 +22,7 @@ namespace fs = std::filesystem;
 class MotionGraphicsCli : public ::testing::Test {
 protected:
     fs::path previews() const { return home_.data_dir() / "motion-previews"; }
-    bool previews_left() const {
-        std::error_code error;
-        return fs::exists(previews(), error) && !fs::is_empty(previews(), error);
-    }
+    bool previews_left() const { return preview_folders_left(home_); }
     // This build's program copied into `folder`, where it looks for its
     // renderer beside itself.
     static fs::path copy_program(const fs::path& folder) {

@@ -35,10 +35,7 @@ class MotionPreview : public ::testing::Test {
 protected:
     Result<Json> preview(Json arguments) { return block_on(preview_motion_graphic(std::move(arguments))); }
     fs::path previews() const { return home_.data_dir() / "motion-previews"; }
-    bool previews_left() const {
-        std::error_code error;
-        return fs::exists(previews(), error) && !fs::is_empty(previews(), error);
-    }
+    bool previews_left() const { return testing::preview_folders_left(home_); }
 
     testing::TempHome home_;
     testing::RecordingMotionRenderer renderer_;

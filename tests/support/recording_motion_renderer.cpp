@@ -61,6 +61,12 @@ void RecordingMotionRenderer::behave(const Json& behaviour) const {
     write_text(folder_ / "behaviour.json", to_compact_json(behaviour));
 }
 
+bool preview_folders_left(const TempHome& home) {
+    const fs::path previews = home.data_dir() / "motion-previews";
+    std::error_code error;
+    return fs::exists(previews, error) && !fs::is_empty(previews, error);
+}
+
 fs::path write_data_url_picture(const Json& url, const fs::path& file) {
     constexpr std::string_view prefix = "data:image/png;base64,";
     const std::string text = url.is_string() ? url.get<std::string>() : std::string();

@@ -35,6 +35,9 @@ private:
     std::optional<ScopedExecutableDirectory> installed_;
 };
 
+// Some preview folder is left in the data directory's "motion-previews".
+bool preview_folders_left(const TempHome& home);
+
 // The bytes a PNG data URL carries, written to `file` for ffprobe.
 std::filesystem::path write_data_url_picture(const Json& url, const std::filesystem::path& file);
 
