@@ -25,10 +25,25 @@ const behaviour = existsSync(behaviourFile) ? JSON.parse(readFileSync(behaviourF
 if (behaviour.pidFile) writeFileSync(behaviour.pidFile, `${process.pid}\n`);
 if (behaviour.sleepMs) Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, behaviour.sleepMs);
 if (behaviour.fail) { console.error('renderer broke'); process.exit(3); }
+if (behaviour.bumpProject) {
+  const project = JSON.parse(readFileSync(behaviour.bumpProject, 'utf8'));
+  project.revision += 1;
+  writeFileSync(behaviour.bumpProject, JSON.stringify(project));
+}
 const request = JSON.parse(text);
 const onePixel = 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==';
-if (request.mode === 'still' && !behaviour.noThumbnail)
-  writeFileSync(join(request.outputDir, 'thumbnail.png'), Buffer.from(onePixel, 'base64'));
+const summary = { params: request.params, fps: request.fps, frameCount: 0, renderVersion: 1 };
+const picture = (name) => writeFileSync(join(request.outputDir, name), Buffer.from(onePixel, 'base64'));
+if (request.mode === 'still' && !behaviour.noThumbnail) picture('thumbnail.png');
+if (request.mode === 'frames') {
+  picture('frame-000000.png');
+  if (!behaviour.noThumbnail) picture('thumbnail.png');
+  writeFileSync(join(request.outputDir, 'manifest.json'), JSON.stringify(summary));
+}
+if (request.mode === 'poster') {
+  const svg = '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="36"><rect width="64" height="36" fill="#ff0000"/></svg>';
+  process.stdout.write(JSON.stringify({ svg, ...summary }));
+}
 )js";
 
 fs::path install(const fs::path& program_dir) {

@@ -1,7 +1,10 @@
 #pragma once
 // A stand-in for the animation renderer that keeps a copy of every request
 // it is started on (the caller's folder may be gone once the call ends) and
-// answers a still request with a 1 × 1 thumbnail.png in its outputDir.
+// answers in its outputDir: a still with a 1 × 1 thumbnail.png; frames with
+// frame-000000.png, thumbnail.png and a manifest {params, fps, frameCount 0,
+// renderVersion 1}; a poster on standard output with a 64 × 36 svg and the
+// same summary.
 
 #include <filesystem>
 #include <optional>
@@ -26,7 +29,8 @@ public:
     // How the next runs behave: {"fail": true} ends with status 3 and
     // "renderer broke" on standard error; {"pidFile": path} writes the
     // renderer's pid there first; {"sleepMs": n} waits before answering;
-    // {"noThumbnail": true} answers nothing.
+    // {"noThumbnail": true} draws no thumbnail; {"bumpProject": path} raises
+    // the revision of that project.json, as another process's edit would.
     void behave(const Json& behaviour) const;
 
 private:
