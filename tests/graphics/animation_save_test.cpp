@@ -64,11 +64,9 @@ protected:
         Json scene = testing::image_asset("scene-mg", "/generated/motion-old/thumbnail.png");
         scene["graphic"] = Json{{"engine", "remotion"}, {"templateId", "custom-scene"}, {"duration", 5.0},
                                 {"params", {{"text", "场景"}}}, {"revision", 4u}};
-        project_ = testing::write_test_project(
+        project_ = testing::write_editable_test_project(
             Json::array({testing::image_asset("picture", "/media/picture.png"), scene}));
         Json document = testing::read_stored_document(project_.folder);
-        document["history"] = Json::array();
-        document["timeline"]["tracks"] = Json::array({testing::track("v1", "video")});
         document["timeline"]["clips"] = Json::array({testing::clip("c1", "scene-mg", "v1", 0.0, 0.0, 5.0)});
         testing::write_text(project_.folder / "project.json", to_pretty_json(document));
     }
