@@ -12,6 +12,7 @@
 #include "tests/support/poll_until.h"
 #include "tests/support/recording_motion_renderer.h"
 #include "tests/support/spawned_program.h"
+#include "tests/support/store/stored_projects.h"
 #include "tests/support/temp_home.h"
 
 namespace vantrel::testing {
@@ -116,6 +117,44 @@ TEST_F(MotionGraphicsCli, AnAbandonedPreviewEndsItsRendererAndLeavesNoFolder) {
     EXPECT_TRUE(poll_until([&] { return !process_running(renderer_pid); }));
     EXPECT_FALSE(previews_left());
     EXPECT_EQ(server.finish().status, 0);
+}
+
+// A deferred save from the command line owes its frames; the next export
+// renders and verifies them once, a later export uses them as they are.
+TEST_F(MotionGraphicsCli, DeferredFramesAreRenderedByTheNextExportOnly) {
+    const TestProject project = write_editable_test_project(Json::array());
+    const Finished saved = run_program(
+        {"tool", "save_graphic",
+         R"({"projectId":")" + project.id +
+             R"(","expectedRevision":1,"template":"title","params":{"text":"开场"},"at":0,"duration":1,)"
+             R"("deferRender":true})"});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    const fs::path folder = MUST(parse_json(saved.out))["asset"]["graphic"]["framesPath"].get<std::string>();
+    for (const char* name : {"input.json", "thumbnail.png", "render-request.json"})
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_FALSE(fs::exists(folder / "frame-000000.png"));
+
+    fs::file_time_type rendered_at;
+    for (const char* output : {"first.mp4", "second.mp4"}) {
+        const TempDir out;
+        const Finished exported = run_program(
+            {"tool", "start_export",
+             R"({"projectId":")" + project.id + R"(","outputPath":")" + (out.path() / output).string() + "\"}"});
+        ASSERT_EQ(exported.status, 0) << exported.err;
+        const std::string job_id = MUST(parse_json(exported.out))["id"].get<std::string>();
+        Json job;
+        ASSERT_TRUE(poll_until(
+            [&] {
+                job = MUST(parse_json(run_program({"tool", "get_export", R"({"jobId":")" + job_id + "\"}"}).out));
+                return job["status"] != "running";
+            },
+            std::chrono::seconds(120)));
+        EXPECT_EQ(job["status"], "done") << job;
+        ASSERT_TRUE(fs::exists(folder / "frames-ready.json"));
+        EXPECT_TRUE(fs::exists(folder / "frame-000029.png"));
+        if (std::string(output) == "first.mp4") rendered_at = fs::last_write_time(folder / "frames-ready.json");
+        else EXPECT_EQ(fs::last_write_time(folder / "frames-ready.json"), rendered_at) << "rendered again";
+    }
 }
 
 }  // namespace
