@@ -47,6 +47,7 @@ TestProject write_editable_test_project(const Json& assets) {
     TestProject project = write_test_project(assets);
     Json document = read_stored_document(project.folder);
     document["history"] = Json::array();
+    document["timeline"]["tracks"] = Json::array({track("v1", "video")});
     write_document(project.folder, document);
     return project;
 }

@@ -1,0 +1,12 @@
+#pragma once
+// The throw-away folder of one renderer run that writes nothing into a
+// project: "motion-previews" of the data directory, then a fresh UUID.
+
+#include "base/result.h"
+#include "graphics/removed_folder.h"
+
+namespace vantrel::graphics {
+
+Result<RemovedFolder> create_motion_scratch_folder();
+
+}  // namespace vantrel::graphics
