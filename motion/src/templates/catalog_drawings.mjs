@@ -3,6 +3,7 @@
 
 import { drawTemplate } from '../draw/template_drawing.mjs';
 import { chapterOverview, signaturePrism, title } from './chapters.mjs';
+import { motionMetrics, progressRing, revenueCounter, signatureOrbit, statCounter } from './counters.mjs';
 import { TemplateFrame } from './frame.mjs';
 import { browserCard, evidenceCard, motionWipe, newsCard, signatureSource } from './material.mjs';
 import { lowerThird, signatureNameplate, speakerCard } from './people.mjs';
@@ -31,6 +32,11 @@ const DRAWINGS = {
     'evidence-card': evidenceCard,
     'browser-card': browserCard,
     'news-card': newsCard,
+    'motion-metrics': motionMetrics,
+    'signature-orbit': signatureOrbit,
+    'stat-counter': statCounter,
+    'revenue-counter': revenueCounter,
+    'progress-ring': progressRing,
 };
 
 export const DESIGNED_TEMPLATES = Object.keys(DRAWINGS);
