@@ -191,20 +191,24 @@ function donut(chart, width, height) {
     let rowHeight = fs * 1.55;
     let diameter;
     let legend;
+    let left = 0;
     if (right) {
         diameter = Math.min(height, width * 0.5);
         rowHeight = Math.min(rowHeight, height / n);
-        const x = diameter + fs * 1.4;
-        legend = { x, y: (height - rowHeight * n) / 2, width: width - x };
+        // Ring and legend sit together in the middle of the box.
+        const legendWidth = Math.min(width - diameter - fs * 1.4, fs * 16);
+        left = (width - diameter - fs * 1.4 - legendWidth) / 2;
+        legend = { x: left + diameter + fs * 1.4, y: (height - rowHeight * n) / 2, width: legendWidth };
     } else {
         const rows = Math.ceil(n / columns);
         rowHeight = Math.min(rowHeight, (height * 0.45) / rows);
         diameter = Math.max(fs, Math.min(width, height - rows * rowHeight - fs));
-        legend = { x: 0, y: diameter + fs, width };
+        const legendWidth = Math.min(width, fs * 16 * columns);
+        legend = { x: (width - legendWidth) / 2, y: diameter + fs, width: legendWidth };
     }
     const r = diameter / 2;
     const inner = r * chart.innerRadius;
-    const [cx, cy] = [r, right ? height / 2 : r];
+    const [cx, cy] = right ? [left + r, height / 2] : [width / 2, r];
     let svg = tag('circle', { cx, cy, r: (r + inner) / 2, fill: 'none', stroke: chart.gridColor, 'stroke-width': Math.max(1, r - inner) });
     let start = 0;
     const colors = chart.points.map((point, i) => point.color ?? seriesColor(chart.color, i, n));

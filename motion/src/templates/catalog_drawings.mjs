@@ -3,6 +3,7 @@
 
 import { drawTemplate } from '../draw/template_drawing.mjs';
 import { chapterOverview, signaturePrism, title } from './chapters.mjs';
+import { barChart, donutChart, lineChart, signatureChart } from './charts.mjs';
 import { motionMetrics, progressRing, revenueCounter, signatureOrbit, statCounter } from './counters.mjs';
 import { TemplateFrame } from './frame.mjs';
 import { browserCard, evidenceCard, motionWipe, newsCard, signatureSource } from './material.mjs';
@@ -37,6 +38,10 @@ const DRAWINGS = {
     'stat-counter': statCounter,
     'revenue-counter': revenueCounter,
     'progress-ring': progressRing,
+    'signature-chart': signatureChart,
+    'bar-chart': barChart,
+    'line-chart': lineChart,
+    'donut-chart': donutChart,
 };
 
 export const DESIGNED_TEMPLATES = Object.keys(DRAWINGS);
