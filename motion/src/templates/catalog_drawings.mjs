@@ -6,10 +6,12 @@ import { chapterOverview, signaturePrism, title } from './chapters.mjs';
 import { barChart, donutChart, lineChart, signatureChart } from './charts.mjs';
 import { motionMetrics, progressRing, revenueCounter, signatureOrbit, statCounter } from './counters.mjs';
 import { TemplateFrame } from './frame.mjs';
+import { checklist, comparisonCard, flowSteps, numberedPoints, signatureCause, signatureContrast, signatureRoadmap, timelineMilestones } from './infographics.mjs';
 import { browserCard, evidenceCard, motionWipe, newsCard, signatureSource } from './material.mjs';
 import { lowerThird, signatureNameplate, speakerCard } from './people.mjs';
 import { quoteCard, signatureQuote } from './quotes.mjs';
 import { chatBubbles, socialPost } from './social.mjs';
+import { recapCta, signatureTakeaways } from './summaries.mjs';
 import { emphasis, motionElastic, signatureCutout, signatureKinetic, typewriter } from './text_effects.mjs';
 
 const DRAWINGS = {
@@ -42,6 +44,16 @@ const DRAWINGS = {
     'bar-chart': barChart,
     'line-chart': lineChart,
     'donut-chart': donutChart,
+    'signature-contrast': signatureContrast,
+    'signature-cause': signatureCause,
+    'signature-roadmap': signatureRoadmap,
+    'numbered-points': numberedPoints,
+    checklist,
+    'comparison-card': comparisonCard,
+    'flow-steps': flowSteps,
+    'timeline-milestones': timelineMilestones,
+    'signature-takeaways': signatureTakeaways,
+    'recap-cta': recapCta,
 };
 
 export const DESIGNED_TEMPLATES = Object.keys(DRAWINGS);
