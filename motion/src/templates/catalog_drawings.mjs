@@ -1,7 +1,5 @@
-// The drawing of each catalogue template; templates without their own yet
-// draw the plain interim look.
+// The drawing of each catalogue template.
 
-import { drawTemplate } from '../draw/template_drawing.mjs';
 import { chapterOverview, signaturePrism, title } from './chapters.mjs';
 import { barChart, donutChart, lineChart, signatureChart } from './charts.mjs';
 import { motionMetrics, progressRing, revenueCounter, signatureOrbit, statCounter } from './counters.mjs';
@@ -60,7 +58,7 @@ export const DESIGNED_TEMPLATES = Object.keys(DRAWINGS);
 
 export function drawCatalogTemplate(settled, t) {
     const draw = DRAWINGS[settled.templateId];
-    if (!draw) return drawTemplate(settled, t);
+    if (!draw) throw new Error(`no drawing for template ${settled.templateId}`);
     const frame = new TemplateFrame(settled, t);
     return frame.compose(draw(frame));
 }

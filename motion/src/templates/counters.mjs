@@ -152,7 +152,8 @@ export function progressRing(f) {
     const shown = countedValue(from, value, f.counter(f.motion.enterDuration * 0.4));
     const circle = `M${num(cx)} ${num(cy - r)} A${num(r)} ${num(r)} 0 1 1 ${num(cx - 0.01)} ${num(cy - r)}`;
     const appear = f.beat(0);
-    let svg = overVideo(f, { x: left, y: top, width: f.portrait ? Math.max(ring, textWidth) : groupWidth, height: total }, appear);
+    const card = f.portrait ? { x: f.margin.x, width: textWidth } : { x: left, width: groupWidth };
+    let svg = overVideo(f, { ...card, y: top, height: total }, appear);
     let dial = tag('circle', { cx, cy, r, fill: 'none', stroke: f.colors.line, 'stroke-width': stroke });
     dial += drawnPath(circle, 2 * Math.PI * r, Math.max(0, shown) / 100, { stroke: f.colors.accent, 'stroke-width': stroke });
     const figure = figureText(f, { now: formatNumber(shown, f.params), final: formatNumber(value, f.params), x: cx - r * 0.78, y: cy - r * 0.36, width: r * 1.56, size: 150, align: 'center', color: f.colors.ink });

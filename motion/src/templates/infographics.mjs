@@ -100,7 +100,7 @@ export function signatureContrast(f) {
 // `arrows` puts heads on the connectors; `conclusion` colours the last node.
 function nodeChain(f, body, { arrows = false, conclusion = false, litFill = f.colors.ink, litMark = f.colors.ground }) {
     const items = f.params.items;
-    const node = f.px(f.portrait ? 50 : 70);
+    const node = f.px(f.portrait ? 58 : 70);
     const at = stations(f, body, items.length, node);
     const step = f.motion.stagger * 2 + f.motion.enterDuration * 0.3;
     let lines = '';
@@ -121,7 +121,7 @@ function nodeChain(f, body, { arrows = false, conclusion = false, litFill = f.co
         const disc = tag('circle', { cx, cy, r: node, fill: f.colors.surface, stroke: f.colors.line, 'stroke-width': f.px(4) }) +
             (lit > 0 ? tag('circle', { cx, cy, r: node * lit, fill }) : '') +
             f.text({ text: String(index + 1), x: cx - node, y: cy - node * 0.62, width: node * 2, size: f.portrait ? 44 : 56, align: 'center', maxLines: 1, color: lit >= 0.5 ? mark : f.colors.ink }).svg;
-        const wordsSvg = itemWords(f, item, words, { align, size: f.portrait ? 44 : 50, detailSize: f.portrait ? 30 : 34, color: conclusion && last && lit > 0 ? f.colors.figure : f.colors.ink, lines: 3 }).svg;
+        const wordsSvg = itemWords(f, item, words, { align, size: f.portrait ? 54 : 50, detailSize: f.portrait ? 36 : 34, color: conclusion && last && lit > 0 ? f.colors.figure : f.colors.ink, lines: 3 }).svg;
         nodes += f.enter(Math.min(1, lit * 2), { x: cx - node, y: cy - node, width: node * 2, height: node * 2 }, disc, { entrance: f.motion.entrance === 'none' ? 'none' : 'scale' }) +
             f.enter(lit, { ...words, height: node * 3 }, wordsSvg);
     });
@@ -268,12 +268,12 @@ export function comparisonCard(f) {
                 y += detail.height;
             }
             // A meter under the words: the share of the largest value, filling as the figure counts.
-            const room = box.y + box.height - pad - (y + f.px(24));
+            const room = Math.min(f.px(300), box.y + box.height - pad - (y + f.px(24)));
             if (hasFigures && room > f.px(24)) {
                 const share = (items[best].value > 0 ? Math.max(0, item.value) / items[best].value : 0) * f.counter(f.motion.enterDuration * 0.5 + i * f.motion.stagger);
                 const meter = { x: box.x + pad, width: Math.min(box.width - 2 * pad, f.px(90)) };
                 svg += tag('rect', { ...meter, y: box.y + box.height - pad - room, height: room, rx: f.px(8), fill: lead ? f.colors.onAccent : f.colors.line, 'fill-opacity': lead ? 0.18 : 0.6 }) +
-                    tag('rect', { ...meter, y: box.y + box.height - pad - room * share, height: room * share, rx: f.px(8), fill: lead ? f.colors.onAccent : f.colors.accent });
+                    tag('rect', { ...meter, y: box.y + box.height - pad - room * share, height: room * share, rx: f.px(8), fill: lead ? f.colors.onAccent : f.colors.accent, 'fill-opacity': lead ? 0.7 : undefined });
             }
             return p <= 0 ? '' : tag('g', { opacity: Math.min(1, p * 1.5), transform: `translate(${num(across ? away : 0)} ${num(across ? 0 : -away)})` }, svg);
         }).join('');
@@ -301,7 +301,7 @@ export function timelineMilestones(f) {
                 const high = f.text({ text: item.label, ...labelBox, y: 0 }).height;
                 const label = f.text({ text: item.label, ...labelBox, y: y - f.px(48) - high });
                 const words = itemDetail(item) ? f.text({ text: itemDetail(item), x: cx - slot / 2 + f.px(14), y: y + f.px(48), width: slot - f.px(28), size: 40, weight: 400, align: 'center', maxLines: 3, color: f.colors.ink }).svg : '';
-                const dot = tag('circle', { cx, cy: y, r: f.px(18), fill: f.colors.accent, stroke: f.colors.ground, 'stroke-width': f.px(6) });
+                const dot = tag('circle', { cx, cy: y, r: f.px(22), fill: f.colors.figure, stroke: f.colors.ground, 'stroke-width': f.px(6) });
                 svg += p <= 0 ? '' : tag('g', { opacity: Math.min(1, p * 1.5), transform: `translate(0 ${num(rise)})` }, dot + label.svg + words);
             });
             return svg;
@@ -313,9 +313,9 @@ export function timelineMilestones(f) {
             const cy = body.y + (i + 0.5) * slot;
             const p = f.phase(f.motion.enterDuration * 0.6 + i * f.motion.stagger * 1.5, f.motion.enterDuration);
             const rise = (1 - p) * f.px(50);
-            const label = f.text({ text: item.label, x: x + f.px(56), y: cy - f.px(70), width: body.width - f.px(90), size: 60, maxLines: 1, color: f.colors.figure });
-            const words = itemDetail(item) ? f.text({ text: itemDetail(item), x: x + f.px(56), y: cy + f.px(12), width: body.width - f.px(90), size: 34, weight: 400, maxLines: 2, color: f.colors.ink }).svg : '';
-            const dot = tag('circle', { cx: x, cy, r: f.px(18), fill: f.colors.accent, stroke: f.colors.ground, 'stroke-width': f.px(6) });
+            const label = f.text({ text: item.label, x: x + f.px(64), y: cy - f.px(84), width: body.width - f.px(100), size: 76, maxLines: 1, color: f.colors.figure });
+            const words = itemDetail(item) ? f.text({ text: itemDetail(item), x: x + f.px(64), y: cy + f.px(16), width: body.width - f.px(100), size: 42, weight: 400, maxLines: 2, color: f.colors.ink }).svg : '';
+            const dot = tag('circle', { cx: x, cy, r: f.px(22), fill: f.colors.figure, stroke: f.colors.ground, 'stroke-width': f.px(6) });
             svg += p <= 0 ? '' : tag('g', { opacity: Math.min(1, p * 1.5), transform: `translate(0 ${num(rise)})` }, dot + label.svg + words);
         });
         return svg;
