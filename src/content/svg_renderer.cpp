@@ -75,13 +75,14 @@ Result<Canvas> create_canvas(std::uint32_t width, std::uint32_t height, std::str
     return canvas;
 }
 
-Result<void> draw_svg(const SvgTree& tree, Canvas& canvas, const FontSet& fonts) {
+namespace {
+
+Result<void> render_document(const SvgTree& tree, Canvas& canvas, const FontSet& fonts, const SvgSize& size,
+                             double scale) {
     const ScopedDefaultFontMap font_map(fonts);
-    double width = cairo_image_surface_get_width(canvas.get());
-    double height = cairo_image_surface_get_height(canvas.get());
-    rsvg_handle_get_intrinsic_size_in_pixels(tree.get(), &width, &height);
     cairo_t* context = cairo_create(canvas.get());
-    const RsvgRectangle viewport{0, 0, width, height};
+    cairo_scale(context, scale, scale);
+    const RsvgRectangle viewport{0, 0, size.width, size.height};
     GError* error = nullptr;
     const gboolean drawn = rsvg_handle_render_document(tree.get(), context, &viewport, &error);
     const cairo_status_t status = cairo_status(context);
@@ -89,6 +90,25 @@ Result<void> draw_svg(const SvgTree& tree, Canvas& canvas, const FontSet& fonts)
     if (!drawn) return take_glib_error(error, "SVG 绘制失败");
     if (status != CAIRO_STATUS_SUCCESS) return Error(cairo_status_to_string(status));
     return {};
+}
+
+}  // namespace
+
+std::optional<SvgSize> svg_intrinsic_size(const SvgTree& tree) {
+    SvgSize size;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(tree.get(), &size.width, &size.height)) return std::nullopt;
+    return size;
+}
+
+Result<void> draw_svg(const SvgTree& tree, Canvas& canvas, const FontSet& fonts) {
+    return draw_svg_scaled(tree, canvas, fonts, 1.0);
+}
+
+Result<void> draw_svg_scaled(const SvgTree& tree, Canvas& canvas, const FontSet& fonts, double scale) {
+    // A document without a size of its own fills the canvas.
+    const SvgSize canvas_size{cairo_image_surface_get_width(canvas.get()) / scale,
+                              cairo_image_surface_get_height(canvas.get()) / scale};
+    return render_document(tree, canvas, fonts, svg_intrinsic_size(tree).value_or(canvas_size), scale);
 }
 
 Result<std::string> encode_png(const Canvas& canvas) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,19 @@ Result<Canvas> create_canvas(std::uint32_t width, std::uint32_t height, std::str
 
 // Draws the document at its own size with the identity transform.
 Result<void> draw_svg(const SvgTree& tree, Canvas& canvas, const FontSet& fonts);
+
+// The width and height in pixels that the document gives itself; nothing
+// when it states none that converts to pixels (a percentage, say).
+struct SvgSize {
+    double width = 0;
+    double height = 0;
+};
+std::optional<SvgSize> svg_intrinsic_size(const SvgTree& tree);
+
+// Draws the document at its own size, scaled by `scale` (above 0) in both
+// directions from the top-left corner of the canvas; a document without a
+// size of its own fills the canvas.
+Result<void> draw_svg_scaled(const SvgTree& tree, Canvas& canvas, const FontSet& fonts, double scale);
 
 // The canvas as PNG bytes, colours not premultiplied.
 Result<std::string> encode_png(const Canvas& canvas);

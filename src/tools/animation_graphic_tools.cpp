@@ -1,6 +1,7 @@
 // Animation scenes, templates and graphics. The readers of the template
-// catalogue and of animation assets, and the still title graphic, are part of
-// this build; the tools that render or save animations say they are not.
+// catalogue and of animation assets, the still previews and the still title
+// graphic are part of this build; the tools that save animations say they
+// are not.
 
 #include "base/json_fields.h"
 #include "base/runtime.h"
@@ -8,6 +9,7 @@
 #include "graphics/animation_catalog.h"
 #include "graphics/animation_schemas.h"
 #include "graphics/graphic_reading.h"
+#include "graphics/motion_preview.h"
 #include "tools/tool_arguments.h"
 #include "tools/tool_groups.h"
 
@@ -29,6 +31,21 @@ ToolResult get_animation_template_tool(ToolCall& call) {
 ToolResult get_graphic_tool(ToolCall& call) {
     if (!call.asset_id) co_return Error("需要 assetId");
     co_return co_await run_blocking([&] { return graphics::get_graphic(call.project_id, *call.asset_id); });
+}
+
+ToolResult preview_graphic_tool(ToolCall& call) { return graphics::preview_motion_graphic(call.arguments); }
+
+// A custom scene is previewed as the pseudo-template with the scene's name as
+// the animation's text.
+ToolResult preview_animation_scene_tool(ToolCall& call) {
+    Json arguments = call.arguments;
+    const Json& scene = member_or_null(call.arguments, "scene");
+    Json params = Json::object();
+    params["text"] = member_or_null(scene, "name");
+    params["scene"] = scene;
+    arguments["template"] = std::string(graphics::kCustomSceneTemplateId);
+    arguments["params"] = std::move(params);
+    return graphics::preview_motion_graphic(std::move(arguments));
 }
 
 // The still title graphic: arguments read here, drawing and storing in the
@@ -78,7 +95,7 @@ std::vector<ToolDefinition> animation_and_graphic_tools(const SharedSchemaNodes&
                                                    {"projectId", nodes.uuid_schema()}}),
                                       {"scene", "width", "height", "duration"}),
         .read_only = true,
-        .body = tool_not_available,
+        .body = preview_animation_scene_tool,
         .mcp_content = McpContent::rendered_png,
         .cli = {.image_output = true},
     });
@@ -172,7 +189,7 @@ std::vector<ToolDefinition> animation_and_graphic_tools(const SharedSchemaNodes&
                                                    {"projectId", nodes.uuid_schema()}}),
                                       {"template", "params", "width", "height"}),
         .read_only = true,
-        .body = tool_not_available,
+        .body = preview_graphic_tool,
         .mcp_content = McpContent::rendered_png,
         .cli = {.image_output = true},
     });
