@@ -147,9 +147,14 @@ function lines(chart, width, height) {
     if (!rise) lengths.forEach((_, i) => { if (grown[i + 1] > 0) head = at[i].x + (at[i + 1].x - at[i].x) * grown[i + 1]; });
     let svg = grid(chart, { width, ...box, baseY: frame.baseY });
     if (chart.area && drawn > 0) {
-        const fill = chart.defs.gradient([[0, chart.color, 0.34], [1, chart.color, 0]], { x2: 0, y2: 1 });
-        const area = `${d} L${num(at.at(-1).x)} ${num(frame.baseY)} L${num(at[0].x)} ${num(frame.baseY)} Z`;
-        svg += tag('g', { 'clip-path': chart.defs.clip({ x: 0, y: 0, width: head, height }) }, tag('path', { d: area, fill }));
+        // Layered, each further area is the line pressed towards the zero line.
+        const layers = Array.from({ length: chart.area === 'layered' ? 2 : 1 }, (_, k) => {
+            const squeeze = 1 - k * 0.45;
+            const edge = at.map((p, i) => `${i ? 'L' : 'M'}${num(p.x)} ${num(frame.baseY + (p.y - frame.baseY) * squeeze)}`).join(' ');
+            const fill = chart.defs.gradient([[0, chart.color, 0.34 - k * 0.1], [1, chart.color, 0]], { x2: 0, y2: 1 });
+            return tag('path', { d: `${edge} L${num(at.at(-1).x)} ${num(frame.baseY)} L${num(at[0].x)} ${num(frame.baseY)} Z`, fill });
+        });
+        svg += tag('g', { 'clip-path': chart.defs.clip({ x: 0, y: 0, width: head, height }) }, layers.join(''));
     }
     if (chart.glow) svg += drawnPath(d, total, drawn, { stroke: chart.color, 'stroke-width': chart.strokeWidth * 3.2, 'stroke-opacity': 0.22 });
     svg += drawnPath(d, total, drawn, { stroke: chart.color, 'stroke-width': chart.strokeWidth });
@@ -243,7 +248,7 @@ function donut(chart, width, height) {
 // `chart`: type, points ({label, value, color?}), color, textColor, gridColor,
 // fontSize, strokeWidth, range ({min, max}, bars and lines), innerRadius,
 // showValues, valueText(value), legendText(value, share), grown(i),
-// lineGrowth ("rise" or "trace"), area, glow, dotRing, and defs ({clip(box),
+// lineGrowth ("rise" or "trace"), area (true or "layered"), glow, dotRing, and defs ({clip(box),
 // gradient(stops, direction)}) for the paint servers it needs.
 export function drawChart(chart, width, height) {
     switch (chart.type) {

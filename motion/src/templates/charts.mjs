@@ -85,7 +85,7 @@ export function signatureChart(f) {
     return chartCard(f, (box) => {
         const items = f.params.items;
         const growth = swept(f, items.map(() => 1));
-        const chart = itemChart(f, 'line', growth, { area: true, glow: true, dotRing: f.colors.ground, showValues: false,
+        const chart = itemChart(f, 'line', growth, { area: 'layered', glow: true, dotRing: f.colors.ground, showValues: false,
             strokeWidth: f.px(9), gridColor: f.colors.line });
         // Room above the trail for the end point's callout.
         const headroom = f.px(150);
