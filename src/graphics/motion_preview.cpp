@@ -96,9 +96,9 @@ Task<Result<Json>> preview_motion_graphic(Json arguments) {
     const PreviewRequest request = CO_TRY(read_preview_request(arguments));
     // Tasks and lambdas are named outside co_await expressions: GCC 12
     // destroys such temporaries twice.
-    auto create = [] { return MotionScratchFolder::create(); };
+    auto create = [] { return create_motion_scratch_folder(); };
     auto created = co_await run_blocking(std::move(create));
-    const MotionScratchFolder folder = CO_TRY(std::move(created));
+    const RemovedFolder folder = CO_TRY(std::move(created));
 
     Json input = still_render_request(request, folder.path());
     if (request.project_id) {

@@ -1,13 +1,14 @@
-// Animation scenes, templates and graphics. The readers of the template
-// catalogue and of animation assets, the still previews and the still title
-// graphic are part of this build; the tools that save animations say they
-// are not.
+// Animation scenes, templates and graphics: the readers of the template
+// catalogue and of animation assets, still previews, saves of editable
+// animations, and the still title graphic.
 
 #include "base/json_fields.h"
 #include "base/runtime.h"
 #include "content/title_graphics.h"
 #include "graphics/animation_catalog.h"
+#include "graphics/animation_save.h"
 #include "graphics/animation_schemas.h"
+#include "graphics/custom_scene.h"
 #include "graphics/graphic_reading.h"
 #include "graphics/motion_preview.h"
 #include "tools/tool_arguments.h"
@@ -38,15 +39,16 @@ ToolResult preview_graphic_tool(ToolCall& call) { return graphics::preview_motio
 // A custom scene is previewed as the pseudo-template with the scene's name as
 // the animation's text.
 ToolResult preview_animation_scene_tool(ToolCall& call) {
-    Json arguments = call.arguments;
-    const Json& scene = member_or_null(call.arguments, "scene");
-    Json params = Json::object();
-    params["text"] = member_or_null(scene, "name");
-    params["scene"] = scene;
-    arguments["template"] = std::string(graphics::kCustomSceneTemplateId);
-    arguments["params"] = std::move(params);
-    return graphics::preview_motion_graphic(std::move(arguments));
+    return graphics::preview_motion_graphic(graphics::custom_scene_arguments(call.arguments));
 }
+
+ToolResult save_graphic_tool(ToolCall& call) { return graphics::save_motion_graphic(call.arguments, false); }
+
+ToolResult patch_graphic_tool(ToolCall& call) { return graphics::save_motion_graphic(call.arguments, true); }
+
+ToolResult create_animation_scene_tool(ToolCall& call) { return graphics::create_animation_scene(call.arguments); }
+
+ToolResult patch_animation_scene_tool(ToolCall& call) { return graphics::patch_animation_scene(call.arguments); }
 
 // The still title graphic: arguments read here, drawing and storing in the
 // captions library.
@@ -111,7 +113,7 @@ std::vector<ToolDefinition> animation_and_graphic_tools(const SharedSchemaNodes&
                                                                          {"deferRender", nodes.boolean_schema()},
                                                                          {"at", nodes.number_schema()}}),
                                       {"projectId", "expectedRevision", "scene", "duration"}),
-        .body = tool_not_available,
+        .body = create_animation_scene_tool,
     });
     tools.push_back({
         .name = "patch_animation_scene",
@@ -128,7 +130,7 @@ std::vector<ToolDefinition> animation_and_graphic_tools(const SharedSchemaNodes&
                                                    {"duration", nodes.number_schema()},
                                                    {"deferRender", nodes.boolean_schema()}}),
                                       {"projectId", "assetId", "expectedRevision", "edit"}),
-        .body = tool_not_available,
+        .body = patch_animation_scene_tool,
     });
     tools.push_back({
         .name = "get_animation_template",
@@ -163,7 +165,7 @@ std::vector<ToolDefinition> animation_and_graphic_tools(const SharedSchemaNodes&
                                                    {"duration", nodes.number_schema()},
                                                    {"deferRender", nodes.boolean_schema()}}),
                                       {"projectId", "assetId", "expectedRevision", "patch"}),
-        .body = tool_not_available,
+        .body = patch_graphic_tool,
     });
     tools.push_back({
         .name = "create_graphic",
@@ -210,7 +212,7 @@ std::vector<ToolDefinition> animation_and_graphic_tools(const SharedSchemaNodes&
                                                                          {"assetId", nodes.string_schema()},
                                                                          {"insert", nodes.boolean_schema()}}),
                                       {"projectId", "expectedRevision", "template", "params"}),
-        .body = tool_not_available,
+        .body = save_graphic_tool,
     });
     return tools;
 }

@@ -43,6 +43,15 @@ TestProject write_test_project(const Json& assets) {
     return TestProject{id, write_document(fs::path(*home) / "projects" / id, document)};
 }
 
+TestProject write_editable_test_project(const Json& assets) {
+    TestProject project = write_test_project(assets);
+    Json document = read_stored_document(project.folder);
+    document["history"] = Json::array();
+    document["timeline"]["tracks"] = Json::array({track("v1", "video")});
+    write_document(project.folder, document);
+    return project;
+}
+
 void set_test_project_assets(const TestProject& project, const Json& assets) {
     Json document = read_stored_document(project.folder);
     document["assets"] = assets;

@@ -28,6 +28,10 @@ struct TestProject {
 // and an empty timeline, schema 2, revision 1. Needs a TempHome.
 TestProject write_test_project(const Json& assets);
 
+// The same with an empty history and a video track "v1", as a store
+// transaction expects to find them.
+TestProject write_editable_test_project(const Json& assets);
+
 // Replaces the document's assets, for assets whose paths lie in its folder.
 void set_test_project_assets(const TestProject& project, const Json& assets);
 
