@@ -7,7 +7,7 @@ import { completeParameters } from './parameter_record.mjs';
 
 // Changes only when the drawing changes: owed frames of saves drawn by
 // another version are refused, since they would not match their poster.
-export const RENDER_VERSION = 2;
+export const RENDER_VERSION = 3;
 
 const DEFAULT_FPS = 30;
 
@@ -64,10 +64,12 @@ export function renderSummary(settled) {
     return { params: settled.params, fps: settled.fps, frameCount: settled.frameCount, renderVersion: RENDER_VERSION };
 }
 
-// The moment a poster shows: well into the hold, before any exit.
+// The moment a poster shows: well into the hold, before any exit. Catalogue
+// templates count their figures after entering, so their poster waits for that.
 export function posterSeconds(settled) {
     const { motion } = settled.params;
-    const entered = motion.delay + motion.enterDuration + 0.4;
+    const counted = settled.params.scene ? 0 : motion.enterDuration + 2 * motion.stagger + motion.counterDuration + 0.2;
+    const entered = motion.delay + Math.max(motion.enterDuration + 0.4, counted);
     const leaving = settled.duration - motion.exitDuration - 1 / settled.fps;
     return Math.max(0, Math.min(entered, leaving, settled.duration * 0.5 + 0.5, settled.duration - 1 / settled.fps));
 }

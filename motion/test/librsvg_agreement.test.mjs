@@ -25,6 +25,12 @@ const scene = {
         { id: 'shape', type: 'path', x: 230, y: 110, width: 60, height: 60, d: 'M0 0 L10 0 L5 10 Z', viewBox: { width: 10, height: 10 },
             fill: '#c4aeff', rotation: 15, clip: { type: 'ellipse', width: 50, height: 50 } },
         { id: 'pic', type: 'image', assetId: 'p', x: 190, y: 10, width: 120, height: 50, fit: 'cover', crop: { x: 0.1, y: 0.1, width: 0.8, height: 0.8 } },
+        { id: 'bars', type: 'chart', chartType: 'bar', x: 120, y: 60, width: 90, height: 50, fontSize: 8,
+            data: [{ label: 'a', value: 3 }, { label: 'b', value: -2, color: '#ff795f' }] },
+        { id: 'trend', type: 'chart', chartType: 'line', x: 10, y: 100, width: 90, height: 40, fontSize: 8, strokeWidth: 2,
+            showValues: false, data: [{ label: 'a', value: 1 }, { label: 'b', value: 3 }, { label: 'c', value: 2 }] },
+        { id: 'share', type: 'chart', chartType: 'donut', x: 260, y: 120, width: 60, height: 60, fontSize: 8, showValues: false,
+            data: [{ label: 'a', value: 1 }, { label: 'b', value: 2 }] },
         { id: 'set', type: 'group', x: 10, y: 140, width: 100, height: 30, opacity: 0.8, scale: 0.9, children: [
             { id: 'a', type: 'rect', width: 30, height: 30, fill: '#ffbd61' },
             { id: 'b', type: 'rect', x: 40, width: 30, height: 30, fill: '#74dfc2', rotation: 30 }] },

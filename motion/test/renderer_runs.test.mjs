@@ -80,7 +80,7 @@ describe('frames, poster and still', () => {
         assert.deepEqual(drawn.pixel(140, 40), [0, 0, 0, 255]);
     });
 
-    test('a catalogue template draws its interim look with transparent ground over video', async () => {
+    test('a catalogue template over video leaves its ground transparent', async () => {
         const still = await runRenderer({ mode: 'still', templateId: 'lower-third', params: {}, width: 160, height: 90,
             fps: 30, duration: 5, seconds: 0, imageUrl: null, imageSources: {} });
         assert.equal(still.status, 0, still.stderr);

@@ -55,7 +55,8 @@ function fullItems(templateId) {
 }
 
 describe('designed templates', () => {
-    test('there are twenty', () => assert.equal(DESIGNED_TEMPLATES.length, 20));
+    test('every catalogue template has its drawing', () =>
+        assert.deepEqual([...DESIGNED_TEMPLATES].sort(), templateCatalog().map((entry) => entry.id).sort()));
 
     for (const templateId of DESIGNED_TEMPLATES) {
         test(`${templateId} draws, enters, holds and leaves`, () => {

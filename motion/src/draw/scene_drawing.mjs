@@ -2,7 +2,10 @@
 // start ≤ t < end, each in its own box with its animated properties.
 
 import { animatedProperties } from '../keyframes.mjs';
-import { num, pngSize, tag } from './svg_text.mjs';
+import { chartRange } from '../scene_rules.mjs';
+import { drawChart, sequentialGrowth } from './chart_drawing.mjs';
+import { formatNumber } from './number_text.mjs';
+import { linearGradient, num, pngSize, tag } from './svg_text.mjs';
 import { textLines } from './text_lines.mjs';
 
 function paintValue(paint) {
@@ -27,12 +30,6 @@ function gradientDefinition(gradient) {
 function strokeAttributes(element) {
     const stroke = paintValue(element.stroke);
     return stroke === 'none' || !(element.strokeWidth > 0) ? {} : { stroke, 'stroke-width': element.strokeWidth };
-}
-
-function formatNumber(value, element) {
-    const digits = element.decimals;
-    const text = Math.abs(value).toLocaleString('en-US', { minimumFractionDigits: digits, maximumFractionDigits: digits });
-    return `${value < 0 && Number(text.replace(/,/g, '')) !== 0 ? '-' : ''}${element.prefix}${text}${element.suffix}`;
 }
 
 class SceneCanvas {
@@ -63,7 +60,8 @@ class SceneCanvas {
         const transform = `translate(${num(p.x + pivotX)} ${num(p.y + pivotY)}) rotate(${num(p.rotation)}) ` +
             `scale(${num(p.scale * p.scaleX)} ${num(p.scale * p.scaleY)}) translate(${num(-pivotX)} ${num(-pivotY)})`;
         let content = this.content(element, p);
-        if (element.type !== 'line' && element.type !== 'arrow' && p.reveal < 1)
+        // Lines and arrows grow by their reveal, charts by their points; the rest is uncovered sideways.
+        if (!['line', 'arrow', 'chart'].includes(element.type) && p.reveal < 1)
             content = tag('g', { 'clip-path': this.clipPath(`reveal-${element.id}`, tag('rect', { width: p.reveal * w, height: h })) }, content);
         if (element.clip) {
             const c = element.clip;
@@ -103,7 +101,7 @@ class SceneCanvas {
             return this.image(element, w, h);
         case 'chart':
             this.usesText = true;
-            return this.chartPlaceholder(element, w, h);
+            return this.chart(element, w, h, p.reveal);
         case 'group':
             return this.elements(element.children);
         default:
@@ -138,12 +136,35 @@ class SceneCanvas {
         tag('image', { width: picture.width, height: picture.height, 'xlink:href': source.url }));
     }
 
-    // Charts are drawn once their own drawing lands; until then a framed label.
-    chartPlaceholder(element, w, h) {
-        return tag('rect', { width: w, height: h, fill: 'none', stroke: element.gridColor, 'stroke-width': 2,
-            'stroke-dasharray': '12 8' }) +
-            textLines({ text: `${element.chartType} chart`, fontSize: element.fontSize, color: element.textColor,
-                align: 'center', width: w, top: Math.max(0, h / 2 - element.fontSize * 0.6), wrap: false });
+    chart(element, w, h, reveal) {
+        const weights = element.data.map((point) => (element.chartType === 'donut' ? Math.max(0, point.value) : 1));
+        let clips = 0;
+        const paintId = () => `chart-${element.id}-${(clips += 1)}`;
+        return drawChart({
+            type: element.chartType,
+            points: element.data,
+            color: element.color,
+            textColor: element.textColor,
+            gridColor: element.gridColor,
+            fontSize: element.fontSize,
+            strokeWidth: element.strokeWidth,
+            range: element.chartType === 'donut' ? null : chartRange(element),
+            innerRadius: element.innerRadius,
+            showValues: element.showValues,
+            valueText: (value) => formatNumber(value, { decimals: element.decimals, suffix: element.suffix }),
+            legendText: (value) => formatNumber(value, { decimals: element.decimals, suffix: element.suffix }),
+            grown: element.sequential ? sequentialGrowth(reveal, weights) : () => reveal,
+            lineGrowth: element.sequential ? 'trace' : 'rise',
+            area: true,
+            defs: {
+                clip: (box) => this.clipPath(paintId(), tag('rect', box)),
+                gradient: (stops, direction) => {
+                    const id = paintId();
+                    this.defs.push(linearGradient(id, stops, direction));
+                    return `url(#${id})`;
+                },
+            },
+        }, w, h).svg;
     }
 }
 

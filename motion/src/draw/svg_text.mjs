@@ -22,6 +22,20 @@ export function tag(name, map, content) {
     return content === undefined ? `<${name}${attributes(map)}/>` : `<${name}${attributes(map)}>${content}</${name}>`;
 }
 
+// A path drawn from its start to `p` of its length (lengths are estimated by the caller).
+export function drawnPath(d, length, p, attributes) {
+    if (p <= 0) return '';
+    return tag('path', { d, fill: 'none', 'stroke-linecap': 'round', 'stroke-linejoin': 'round',
+        'stroke-dasharray': `${num(length)} ${num(length)}`, 'stroke-dashoffset': length * (1 - Math.min(1, p)),
+        ...attributes });
+}
+
+// A left-to-right (or along x2, y2) gradient of [offset, colour, opacity] stops.
+export function linearGradient(id, stops, { x2 = 1, y2 = 0 } = {}) {
+    return tag('linearGradient', { id, x1: 0, y1: 0, x2, y2 },
+        stops.map(([offset, color, opacity = 1]) => tag('stop', { offset, 'stop-color': color, 'stop-opacity': opacity })).join(''));
+}
+
 export const PNG_DATA_URL = /^data:image\/png;base64,[A-Za-z0-9+/]+={0,2}$/;
 
 // Width and height from a PNG data URL's header, or null when it is not one.

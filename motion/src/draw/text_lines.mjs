@@ -52,3 +52,21 @@ export function textLines({ text, fontSize, fontWeight = 700, color, align = 'le
     }, escapeXml(line))).join('');
 }
 
+
+// The line cut with an ellipsis where it would pass `width`.
+export function ellipsis(text, fontSize, width) {
+    let line = '';
+    for (const character of text) {
+        if (measureWidth(`${line}${character}…`, fontSize) > width) break;
+        line += character;
+    }
+    return `${line}…`;
+}
+
+// One line in `width`: the size shrinks to `least` of itself, then the line is cut.
+export function fittedLine(text, fontSize, width, least = 0.6) {
+    const natural = measureWidth(text, fontSize);
+    if (natural <= width) return { text, fontSize };
+    const size = Math.max(fontSize * least, fontSize * (width / natural));
+    return { text: measureWidth(text, size) <= width ? text : ellipsis(text, size, width), fontSize: size };
+}

@@ -3,11 +3,11 @@
 // record, picture slots and overlay layers. A template is a function of this
 // context that returns SVG text; the frame adds ground, overlays and exit.
 
+import { countedValue, formatNumber } from '../draw/number_text.mjs';
 import { phaseProgress } from '../motion_progress.mjs';
-import { PNG_DATA_URL, num, pngSize, tag } from '../draw/svg_text.mjs';
+import { PNG_DATA_URL, escapeXml, linearGradient, num, pngSize, tag } from '../draw/svg_text.mjs';
 import { TEXT_FAMILY } from '../fonts.mjs';
-import { escapeXml } from '../draw/svg_text.mjs';
-import { measureWidth, wrapLines } from '../draw/text_lines.mjs';
+import { ellipsis, measureWidth, wrapLines } from '../draw/text_lines.mjs';
 import { palette } from './palette.mjs';
 
 const DIRECTIONS = { up: [0, 1], down: [0, -1], left: [1, 0], right: [-1, 0] };
@@ -44,9 +44,17 @@ export class TemplateFrame {
         return this.phase(index * this.motion.stagger);
     }
 
+    // Progress of a counter: counterDuration long, on the motion record's curve.
     counter(delay = this.motion.enterDuration * 0.4) {
-        return phaseProgress(this.motion.easing === 'linear' ? 'linear' : 'cubic',
+        return phaseProgress(this.motion.easing,
             { delay: this.motion.delay + delay, duration: this.motion.counterDuration, fps: this.fps, frame: this.frame });
+    }
+
+    // The parameter value counted from `from`, with its prefix, suffix and decimals: the text shown now and at the end.
+    figure(delay) {
+        const { value, from, prefix, suffix, decimals } = this.params;
+        const format = (v) => formatNumber(v, { prefix, suffix, decimals });
+        return { now: format(countedValue(from, value, this.counter(delay))), final: format(value) };
     }
 
     get exit() {
@@ -128,10 +136,9 @@ export class TemplateFrame {
         return `url(#${id})`;
     }
 
-    linearGradient(stops, { x2 = 1, y2 = 0 } = {}) {
+    linearGradient(stops, direction) {
         const id = this.id('paint');
-        this.defs.push(tag('linearGradient', { id, x1: 0, y1: 0, x2, y2 },
-            stops.map(([offset, color, opacity = 1]) => tag('stop', { offset, 'stop-color': color, 'stop-opacity': opacity })).join('')));
+        this.defs.push(linearGradient(id, stops, direction));
         return `url(#${id})`;
     }
 
@@ -216,13 +223,4 @@ function revealBox(box, p, direction) {
     }
     const height = full.height * p;
     return { ...full, y: direction === 'down' ? full.y : full.y + full.height - height, height };
-}
-
-function ellipsis(text, fontSize, width) {
-    let line = '';
-    for (const character of text) {
-        if (measureWidth(`${line}${character}…`, fontSize) > width) break;
-        line += character;
-    }
-    return `${line}…`;
 }

@@ -12,6 +12,15 @@ function luminance(colour) {
     return 0.2126 * r + 0.7152 * g + 0.0722 * b;
 }
 
+function contrast(a, b) {
+    const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (light + 0.05) / (dark + 0.05);
+}
+
+// `figure` is the accent where it stands out from the ground, else the ink:
+// numbers and data must read on every theme.
 export function palette(theme, accent) {
-    return { ...THEMES[theme], accent, onAccent: luminance(accent) > 0.4 ? '#14130f' : '#ffffff' };
+    const colors = THEMES[theme];
+    return { ...colors, accent, onAccent: luminance(accent) > 0.4 ? '#14130f' : '#ffffff',
+        figure: contrast(accent, colors.ground) >= 2.2 ? accent : colors.ink };
 }
