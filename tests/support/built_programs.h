@@ -8,5 +8,6 @@ inline constexpr const char* kVantrelProgram = VANTREL_BINARY_DIR "/src/cli/vant
 inline constexpr const char* kRecognizerProgram = VANTREL_BINARY_DIR "/src/cli/vantrel-recognizer";
 inline constexpr const char* kDesktopHarnessProgram =
     VANTREL_BINARY_DIR "/tests/desktop/harness/vantrel-desktop-harness";
+inline constexpr const char* kShellHarnessProgram = VANTREL_BINARY_DIR "/tests/shell/harness/vantrel-shell-harness";
 
 }  // namespace vantrel::testing

@@ -1319,4 +1319,5 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["请选择 1–5 个平台", "Choose 1–5 platforms"],
     ["平台名称无效", "Invalid platform name"],
     ["参数需为对象", "The arguments must be an object"],
+    ["无法初始化 Vantrel 界面存储兼容路径", "Can't set up the compatibility path of the Vantrel interface's storage"],
 ];
