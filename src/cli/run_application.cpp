@@ -11,6 +11,7 @@
 #include "agent/agent_registries.h"
 #include "cli/agent_services.h"
 #include "cli/command_table.h"
+#include "cli/desktop_entry.h"
 #include "cli/error_report.h"
 #include "cli/legacy_cli.h"
 #include "cli/process_end.h"
@@ -69,7 +70,8 @@ void run_application(int argc, char** argv) {
     }
     std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
     if (words.empty()) {
-        (void)write_all(STDERR_FILENO, "vantrel: the desktop application is not built yet\n");
+        run_desktop_entry();  // does not return when the desktop is built in
+        (void)write_all(STDERR_FILENO, "vantrel: this program has no desktop application\n");
         exit_process(1);
     }
     const bool structured = is_structured_cli(words);

@@ -2,6 +2,7 @@
 // What the desktop core needs of the window system. The GTK shell implements
 // it; tests use a recording one, so the core runs without a display.
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -17,6 +18,12 @@ public:
     // Delivers the named event with its compact JSON payload to the page.
     // Called from any thread; never blocks on the page.
     virtual void emit_event(std::string_view name, std::string_view payload) = 0;
+
+    // Sends `message` (compact JSON) on a channel that a page of the window
+    // passed to a command ("__CHANNEL__:" + `channel`). False once the channel
+    // has ended: the page was reloaded or the window closed. Any thread.
+    virtual bool send_to_channel(std::string_view window_label, std::uint64_t channel,
+                                 std::string_view message) = 0;
 
     // Replaces the application menu; on failure the menu in place stays.
     virtual Result<void> install_menu(const MenuModel& menu) = 0;

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "base/files.h"
-#include "media/helper_programs.h"
+#include "tests/support/desktop/slow_export.h"
 #include "tests/support/json_keys.h"
 #include "tests/support/media_files.h"
 #include "tests/support/media_probe.h"
@@ -119,32 +119,6 @@ TEST(DesktopHarness, AnUncreatableDataDirectoryEndsTheStart) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], (Json{{"setup", {{"error", "无法创建 Vantrel 数据目录"}}}}));
 }
-
-// FFmpeg itself, reading its input in real time when it exports, so that
-// the export outlasts the test's steps.
-std::string real_time_export_body(const fs::path& ffmpeg) {
-    const std::string real = "'" + ffmpeg.string() + "'";
-    return "case \"$*\" in *-progress*) exec " + real + " -re \"$@\";; *) exec " + real + " \"$@\";; esac";
-}
-
-fs::path real_ffmpeg() {
-    const std::optional<fs::path> found = media::find_executable("ffmpeg");
-    if (!found) ADD_FAILURE() << "no ffmpeg on PATH";
-    return found.value_or("ffmpeg");
-}
-
-fs::path created_folder(const fs::path& folder) {
-    fs::create_directories(folder);
-    return folder;
-}
-
-// A 20 s clip and, first on PATH, the real-time FFmpeg above.
-struct SlowExportSetup {
-    TempHome home;
-    TempDir media;
-    fs::path clip = make_video_clip(media.path() / "clip.mp4", {.seconds = 20.0});
-    ScriptedFfmpeg ffmpeg{created_folder(media.path() / "tools"), real_time_export_body(real_ffmpeg())};
-};
 
 TEST(DesktopHarness, DestroyingTheWindowCancelsAgentsThenJobsAndEndsTheProcess) {
     SlowExportSetup setup;

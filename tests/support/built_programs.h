@@ -9,5 +9,6 @@ inline constexpr const char* kRecognizerProgram = VANTREL_BINARY_DIR "/src/cli/v
 inline constexpr const char* kFakeAcpAgentProgram = VANTREL_BINARY_DIR "/tests/vantrel-fake-acp-agent";
 inline constexpr const char* kDesktopHarnessProgram =
     VANTREL_BINARY_DIR "/tests/desktop/harness/vantrel-desktop-harness";
+inline constexpr const char* kShellHarnessProgram = VANTREL_BINARY_DIR "/tests/shell/harness/vantrel-shell-harness";
 
 }  // namespace vantrel::testing

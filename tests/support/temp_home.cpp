@@ -23,7 +23,8 @@ TempHome::TempHome()
     : vantrel_home_("VANTREL_HOME", (dir_.path() / "data").string()),
       caddrel_home_("CADDREL_HOME", std::nullopt),
       home_("HOME", (dir_.path() / "home").string()),
-      xdg_("XDG_DATA_HOME", std::nullopt) {
+      xdg_("XDG_DATA_HOME", std::nullopt),
+      xdg_cache_("XDG_CACHE_HOME", std::nullopt) {
     fs::create_directories(home());
 }
 

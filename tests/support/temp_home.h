@@ -21,7 +21,8 @@ private:
 };
 
 // A temporary folder as the data directory (VANTREL_HOME) and as HOME, with
-// CADDREL_HOME and XDG_DATA_HOME unset: no test touches the real home.
+// CADDREL_HOME, XDG_DATA_HOME and XDG_CACHE_HOME unset: no test touches the
+// real home.
 class TempHome {
 public:
     TempHome();
@@ -35,6 +36,7 @@ private:
     ScopedEnv caddrel_home_;
     ScopedEnv home_;
     ScopedEnv xdg_;
+    ScopedEnv xdg_cache_;
 };
 
 }  // namespace vantrel::testing

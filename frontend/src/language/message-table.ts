@@ -1405,4 +1405,5 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["编辑 MG 内容与动效", "Edit motion graphic content and motion"],
     ["加入 MG 动画", "Add motion graphic"],
     ["创建 MG 素材", "Create motion graphic asset"],
+    ["无法初始化 Vantrel 界面存储兼容路径", "Can't set up the compatibility path of the Vantrel interface's storage"],
 ];

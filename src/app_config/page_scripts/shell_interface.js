@@ -18,8 +18,10 @@
     return id;
   };
 
+  // Arguments travel as plain JSON data: a Channel as its "__CHANNEL__:"
+  // reference, which the message's own copying could not carry.
   const invoke = (command, args = {}) =>
-    handler.postMessage({ invokeKey, command, args }).catch((error) => {
+    handler.postMessage({ invokeKey, command, args: JSON.parse(JSON.stringify(args)) }).catch((error) => {
       throw typeof error === "string" ? error : String(error && error.message ? error.message : error);
     });
 

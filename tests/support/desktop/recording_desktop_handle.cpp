@@ -58,6 +58,14 @@ void RecordingDesktopHandle::emit_event(std::string_view name, std::string_view 
     record(Json{{"event", {{"name", std::string(name)}, {"payload", std::move(value)}}}});
 }
 
+bool RecordingDesktopHandle::send_to_channel(std::string_view window_label, std::uint64_t channel,
+                                             std::string_view message) {
+    if (!window_exists(window_label)) return false;
+    Json value = parse_json(message).value_or(Json(std::string(message)));
+    record(Json{{"channel", {{"window", std::string(window_label)}, {"id", channel}, {"message", std::move(value)}}}});
+    return true;
+}
+
 Result<void> RecordingDesktopHandle::install_menu(const desktop::MenuModel& menu) {
     Json model = menu_model_json(menu);
     {

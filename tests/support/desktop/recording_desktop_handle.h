@@ -26,10 +26,13 @@ public:
     };
 
     // `on_record` sees each record as a tagged line ({"event": …},
-    // {"menu": …}, {"restart": true}) as it happens, from any thread.
+    // {"menu": …}, {"restart": true}, {"channel": {window, id, message}}) as
+    // it happens, from any thread.
     explicit RecordingDesktopHandle(std::function<void(const Json& line)> on_record = {});
 
     void emit_event(std::string_view name, std::string_view payload) override;
+    // Records the message while the window is open.
+    bool send_to_channel(std::string_view window_label, std::uint64_t channel, std::string_view message) override;
     Result<void> install_menu(const desktop::MenuModel& menu) override;
     // Records the restart and answers success, or the failure set below.
     Result<void> restart(const std::filesystem::path& program) override;

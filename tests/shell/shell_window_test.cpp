@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/files.h"
+#include "tests/shell/shell_harness.h"
+#include "tests/support/desktop/slow_export.h"
+#include "tests/support/media_files.h"
+#include "tests/support/poll_until.h"
+#include "tests/support/temp_home.h"
+
+namespace vantrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A command of the page's shell interface, its rejection as [type, text].
+std::string invoke(const std::string& command, const Json& args) {
+    return "try { return ['resolved', await window.__VANTREL_SHELL__.invoke(" + js(command) + ", " + js(args) +
+           ")]; } catch (failure) { return [typeof failure, failure]; }";
+}
+
+Json native_call(const std::string& operation, const Json& args = Json::object()) {
+    return Json{{"operation", operation}, {"args", args}};
+}
+
+// Waits in the page (no timing in the test's verdict: the deadline is a
+// safety net) until `condition` holds, then answers `value`.
+std::string once(const std::string& condition, const std::string& value) {
+    return "for (let i = 0; i < 3000 && !(" + condition + "); ++i) await new Promise((r) => setTimeout(r, 10));"
+           "return " + value + ";";
+}
+
+TEST(ShellWindow, TheBridgeAnswersCallsAndRejectsWithPlainTexts) {
+    TempHome home;
+    ShellHarness shell;
+    const Json view = shell.eval(invoke("native_call", native_call("bootstrap")));
+    ASSERT_EQ(view[0], "resolved") << view;
+    EXPECT_TRUE(view[1]["mediaBaseUrl"].get<std::string>().starts_with("http://127.0.0.1:")) << view;
+    EXPECT_EQ(view[1]["appVersion"], "0.10.15");
+    EXPECT_EQ(view[1]["projects"], Json::array());
+
+    // A JSON bridge has one number kind: 7.5 is the page's non-integer revision.
+    EXPECT_EQ(shell.eval(invoke("native_call", native_call("setTimeline", {{"id", "x"}, {"revision", 7.5}}))),
+              (Json{"string", "版本无效"}));
+    EXPECT_EQ(shell.eval(invoke("no_such_command", Json::object())),
+              (Json{"string", "command no_such_command not found"}));
+    EXPECT_EQ(shell.eval(invoke("plugin:window|maximize", Json::object())),
+              (Json{"string", "plugin:window|maximize not allowed by ACL"}));
+    EXPECT_EQ(shell.eval(invoke("plugin:updater|check", Json::object())),
+              (Json{"string", "plugin:updater|check not allowed by ACL"}));
+    EXPECT_EQ(shell.eval(invoke("plugin:app|version", Json::object())),
+              (Json{"string", "plugin:app|version is not offered on this platform"}));
+    // The invoke key left the page with the interface: a message without it
+    // is refused.
+    const Json forged = shell.eval(
+        "try { await window.webkit.messageHandlers.vantrel.postMessage({invokeKey: 'guess', command: 'native_call',"
+        " args: {operation: 'bootstrap', args: {}}}); return 'resolved'; } catch (failure) {"
+        " return [window.__VANTREL_INVOKE_KEY__ === undefined, String(failure.message || failure)]; }");
+    EXPECT_EQ(forged, (Json{true, "native_call refused: the invoke key does not match"}));
+
+    // Test builds show the page's console (WebKit writes it to the
+    // program's standard error).
+    const Finished finished = shell.finish();
+    EXPECT_EQ(finished.status, 0);
+    EXPECT_NE(finished.err.find("CONSOLE LOG shell test page ready"), std::string::npos) << finished.err;
+}
+
+TEST(ShellWindow, EventsEmittedOnARuntimeThreadArriveInOrder) {
+    TempHome home;
+    ShellHarness shell;
+    EXPECT_EQ(shell.eval("await window.listenTo('tick'); return true;"), true);
+    EXPECT_EQ(shell.call(Json{{"emit", {{"event", "tick"}, {"count", 100}}}})["ok"], 100);
+    const Json received = shell.eval(once("window.received.length >= 100", "window.received.map((e) => e.n)"));
+    Json expected = Json::array();
+    for (int n = 0; n < 100; ++n) expected.push_back(n);
+    EXPECT_EQ(received, expected);
+}
+
+TEST(ShellWindow, AChannelCarriesMessagesUntilThePageIsReloaded) {
+    TempHome home;
+    ShellHarness shell;
+    const Json kept = shell.eval(
+        "const channel = new window.__VANTREL_SHELL__.Channel();"
+        "channel.onmessage = (message) => window.received.push(message);"
+        "return await window.__VANTREL_SHELL__.invoke('harness_keep_channel', {channel});");
+    ASSERT_TRUE(kept.is_number_unsigned()) << kept;
+    const Json sent = shell.call(Json{{"send", {{"channel", kept}, {"message", {{"hello", "page"}}}}}});
+    EXPECT_EQ(sent["ok"], true);
+    EXPECT_EQ(shell.eval(once("window.received.length > 0", "window.received")),
+              (Json::array({Json{{"hello", "page"}}})));
+
+    shell.call(Json{{"reload", true}});
+    shell.tagged("loaded");
+    EXPECT_EQ(shell.call(Json{{"send", {{"channel", kept}, {"message", 2}}}})["ok"], false);
+    // The new page's first callback has the old channel's number: it hears nothing.
+    EXPECT_EQ(shell.eval("await window.listenTo('other'); return window.received;"), Json::array());
+}
+
+struct ImportedAsset {
+    std::string base;  // the media server's base URL
+    std::string project;
+    std::string asset;
+};
+
+ImportedAsset import_clip(ShellHarness& shell, const fs::path& clip) {
+    const Json project = shell.eval(invoke(
+        "native_call",
+        native_call("tool", {{"name", "import_video"}, {"arguments", {{"path", clip.string()}}}})));
+    EXPECT_EQ(project[0], "resolved") << project;
+    const Json view = shell.eval(invoke("native_call", native_call("bootstrap")));
+    return {view[1].value("mediaBaseUrl", ""), project[1].value("id", ""),
+            project[1]["assets"][0].value("id", "")};
+}
+
+TEST(ShellWindow, ThePolicyRefusesInlineScriptsAndFetchesWhileMediaLoads) {
+    TempHome home;
+    TempDir media;
+    const fs::path clip = make_video_clip(media.path() / "clip.mp4");
+    ShellHarness shell;
+    const ImportedAsset imported = import_clip(shell, clip);
+    auto url = [&](const std::string& base, const std::string& kind) {
+        return base + "/" + imported.project + "/" + kind + "/" + imported.asset;
+    };
+    const Json loads = shell.eval(
+        "return [await loadImage(" + js(url(imported.base, "thumbnail")) + "), await loadVideo(" +
+        js(url(imported.base, "source")) + "), await tryFetch(" + js(url(imported.base, "thumbnail")) +
+        "), await loadImage(" + js(url("vantrel-media://asset", "thumbnail")) + "), window.inlineScriptRan === true];");
+    EXPECT_EQ(loads, (Json{"loaded", "loaded", "refused", "loaded", false}));
+    const Json violations = shell.eval("return window.policyViolations;");
+    EXPECT_NE(std::find(violations.begin(), violations.end(), "script-src-elem"), violations.end()) << violations;
+    EXPECT_NE(std::find(violations.begin(), violations.end(), "connect-src"), violations.end()) << violations;
+}
+
+TEST(ShellWindow, TheViewStaysOnTheApplicationsOwnPage) {
+    TempHome home;
+    ShellHarness shell;
+    const Json view = shell.eval(invoke("native_call", native_call("bootstrap")));
+    const std::string elsewhere = view[1].value("mediaBaseUrl", "") + "/elsewhere";
+    const Json after = shell.eval("window.marker = 42; const opened = window.open(" + js(elsewhere) +
+                                  "); location.href = " + js(elsewhere) +
+                                  "; await new Promise((r) => setTimeout(r, 1000));"
+                                  "return [location.href, window.marker, opened];");
+    EXPECT_EQ(after, (Json{"vantrel://localhost/", 42, nullptr}));
+}
+
+TEST(ShellWindow, TheWindowRefusesASizeBelowItsMinimum) {
+    TempHome home;
+    ShellHarness shell;
+    auto size_once = [&](const Json& before) {
+        Json size;
+        EXPECT_TRUE(poll_until([&] { return (size = shell.call(Json{{"size", true}})["ok"]) != before; },
+                               std::chrono::seconds(20)));
+        return size;
+    };
+    const Json first = shell.call(Json{{"size", true}})["ok"];
+    shell.call(Json{{"resize", {1200, 800}}});
+    const Json allowed = size_once(first);
+    EXPECT_EQ(allowed, (Json{1200, 800}));
+    shell.call(Json{{"resize", {800, 600}}});
+    EXPECT_EQ(size_once(allowed), (Json{1100, 760}));
+}
+
+TEST(ShellWindow, ClosingTheWindowDuringAnExportCancelsItAndEndsTheProcess) {
+    SlowExportSetup setup;
+    ShellHarness shell;
+    const ImportedAsset imported = import_clip(shell, setup.clip);
+    EXPECT_EQ(shell.eval("await window.listenTo('job-progress'); return true;"), true);
+    const fs::path output = setup.media.path() / "out.mp4";
+    const Json started = shell.eval(invoke(
+        "native_call", native_call("tool", {{"name", "start_export"},
+                                            {"arguments", {{"projectId", imported.project},
+                                                           {"outputPath", output.string()}}}})));
+    ASSERT_EQ(started[0], "resolved") << started;
+    const std::string job_id = started[1]["id"];
+    // FFmpeg reports progress: it runs.
+    EXPECT_EQ(shell.eval(once("window.received.some((job) => job.status === 'running' && job.progress > 0)", "true")),
+              true);
+
+    shell.send(Json{{"close", true}});
+    const Finished finished = shell.finish(false);
+    EXPECT_EQ(finished.status, 0);
+    const Json job = MUST(read_json_file(setup.home.data_dir() / "jobs" / (job_id + ".json")));
+    EXPECT_EQ(job["status"], "cancelled") << job;
+    EXPECT_FALSE(setup.ffmpeg.pids().empty());
+    EXPECT_TRUE(poll_until([&] { return setup.ffmpeg.all_gone(); }, std::chrono::seconds(5)))
+        << "an FFmpeg outlived the window";
+}
+
+}  // namespace
+}  // namespace vantrel::testing
