@@ -1,6 +1,8 @@
 #include "desktop/window_events.h"
 
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -40,6 +42,24 @@ void wait_for_jobs_to_end(const std::vector<std::string>& job_ids, std::chrono::
     }
 }
 
+// A job asked to stop whose task the grace gave up on never wrote its end;
+// its child is gone by now, so its record says what happened to it.
+void record_jobs_left_running(const std::vector<std::string>& job_ids) {
+    for (const std::string& id : job_ids) {
+        if (!job_still_running(id)) continue;
+        const auto path = media::job_file_path(id);
+        if (!path.ok()) continue;
+        auto job = read_json_file(*path);
+        if (!job.ok()) continue;
+        // Written without the job-progress event: the window is gone.
+        (*job)["status"] = "cancelled";
+        (*job)["error"] = "任务已取消";
+        (void)write_json_atomically(*path, *job);
+        std::error_code ignored;
+        std::filesystem::remove(media::job_cancel_marker_path(id), ignored);
+    }
+}
+
 [[noreturn]] void end_desktop_process(const std::vector<std::string>& stopped_jobs) {
     const auto deadline = std::chrono::steady_clock::now() + cli::kShutdownGrace;
     wait_for_jobs_to_end(stopped_jobs, deadline);
@@ -48,6 +68,7 @@ void wait_for_jobs_to_end(const std::vector<std::string>& job_ids, std::chrono::
     // work the grace gave up on may still hold a child: every child is
     // killed and waited for, as at the end of a command-line run.
     media::end_local_jobs_at_exit();
+    record_jobs_left_running(stopped_jobs);
     cli::exit_process(0);
 }
 

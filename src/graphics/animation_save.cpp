@@ -14,7 +14,7 @@
 #include "graphics/animation_render.h"
 #include "graphics/graphic_revision.h"
 #include "graphics/merge_patch.h"
-#include "graphics/removed_folder.h"
+#include "base/temp_path_guard.h"
 #include "graphics/scene_limits.h"
 #include "media/local_jobs.h"
 #include "store/asset_record.h"
@@ -114,9 +114,9 @@ Result<SavePlan> plan_save(const Json& arguments, bool patch_mode) {
     return plan;
 }
 
-Result<RemovedFolder> create_frame_folder(const std::string& project_id) {
+Result<TempPathGuard> create_frame_folder(const std::string& project_id) {
     const fs::path project_folder = TRY(store::ensure_project_workspace_dirs(project_id));
-    return RemovedFolder::create(project_folder / "generated" / ("motion-" + new_uuid_v4()));
+    return TempPathGuard::create_folder(project_folder / "generated" / ("motion-" + new_uuid_v4()));
 }
 
 // The custom scene's name when it is not blank, else the animation's text.
@@ -232,7 +232,7 @@ Task<Result<Json>> save_motion_graphic(Json arguments, bool patch_mode) {
     // when the job cannot be opened.
     auto creating = [&] { return create_frame_folder(plan.project_id); };
     auto created = co_await run_blocking(std::move(creating));
-    RemovedFolder folder = CO_TRY(std::move(created));
+    TempPathGuard folder = CO_TRY(std::move(created));
     auto opening = [&] { return open_graphics_job(arguments, plan); };
     auto opened = co_await run_blocking(std::move(opening));
     Json job = CO_TRY(std::move(opened));

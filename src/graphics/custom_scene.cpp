@@ -48,7 +48,7 @@ Result<Json> scene_edit_request(const Json& arguments) {
 Task<Result<Json>> edited_scene(const Json& request) {
     auto create = [] { return create_motion_scratch_folder(); };
     auto created = co_await run_blocking(std::move(create));
-    const RemovedFolder folder = CO_TRY(std::move(created));
+    const TempPathGuard folder = CO_TRY(std::move(created));
     const fs::path edit_file = folder.path() / "edit.json";
     auto write = [&] { return write_json_atomically(edit_file, request); };
     auto written = co_await run_blocking(std::move(write));

@@ -98,7 +98,7 @@ Task<Result<Json>> preview_motion_graphic(Json arguments) {
     // destroys such temporaries twice.
     auto create = [] { return create_motion_scratch_folder(); };
     auto created = co_await run_blocking(std::move(create));
-    const RemovedFolder folder = CO_TRY(std::move(created));
+    const TempPathGuard folder = CO_TRY(std::move(created));
 
     Json input = still_render_request(request, folder.path());
     if (request.project_id) {

@@ -5,8 +5,8 @@
 
 namespace vantrel::graphics {
 
-Result<RemovedFolder> create_motion_scratch_folder() {
-    return RemovedFolder::create(store::resolve_data_directory() / "motion-previews" / new_uuid_v4());
+Result<TempPathGuard> create_motion_scratch_folder() {
+    return TempPathGuard::create_folder(store::resolve_data_directory() / "motion-previews" / new_uuid_v4());
 }
 
 }  // namespace vantrel::graphics

@@ -3,10 +3,10 @@
 // project: "motion-previews" of the data directory, then a fresh UUID.
 
 #include "base/result.h"
-#include "graphics/removed_folder.h"
+#include "base/temp_path_guard.h"
 
 namespace vantrel::graphics {
 
-Result<RemovedFolder> create_motion_scratch_folder();
+Result<TempPathGuard> create_motion_scratch_folder();
 
 }  // namespace vantrel::graphics
