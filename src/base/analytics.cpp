@@ -10,41 +10,53 @@
 namespace vantrel {
 namespace {
 
+// Sequentially consistent, so that a preference change and the epoch it
+// raises are seen in the order they were made.
+std::atomic<bool> switch_on{true};
 std::atomic<std::uint64_t> epoch_counter{0};
-constinit ProcessHook<AnalyticsWorker> analytics_worker;
+constinit ProcessHook<AnalyticsSender> analytics_sender;
 
-bool statistics_on(const AnalyticsWorker* w) { return w && w->enabled && w->queue && w->enabled(); }
+constexpr std::int64_t kMaxDurationMs = 259'200'000;  // 72 hours
 
 }  // namespace
 
-void set_analytics_worker(AnalyticsWorker w) { analytics_worker.set(std::move(w)); }
+bool analytics_enabled() { return switch_on.load(); }
+bool set_analytics_enabled(bool enabled) { return switch_on.exchange(enabled); }
 
-std::uint64_t analytics_epoch() { return epoch_counter.load(std::memory_order_relaxed); }
-void raise_analytics_epoch() { epoch_counter.fetch_add(1, std::memory_order_relaxed); }
+std::uint64_t analytics_epoch() { return epoch_counter.load(); }
+void raise_analytics_epoch() { epoch_counter.fetch_add(1); }
+
+bool set_analytics_sender(AnalyticsSender sender) { return analytics_sender.set_if_unset(std::move(sender)); }
+void reset_analytics_sender_for_testing() { analytics_sender.reset(); }
+
+void send_analytics_message(Json message) {
+    if (const auto sender = analytics_sender.get()) sender->send(std::move(message));
+}
 
 void clear_analytics_queue() {
     raise_analytics_epoch();
-    const auto w = analytics_worker.get();
-    if (!w || !w->queue) return;
-    try {
-        w->queue(Json{{"control", "clear"}});
-    } catch (...) {
-    }
+    send_analytics_message(Json{{"control", "clear"}});
 }
 
 void record_analytics_event(std::uint64_t epoch, std::string_view name, Json params) {
-    const auto w = analytics_worker.get();
-    if (!statistics_on(w.get()) || epoch != analytics_epoch()) return;
+    if (epoch != analytics_epoch() || !analytics_enabled()) return;
+    const auto sender = analytics_sender.get();
+    if (!sender) return;
     Json event = Json::object();
     event["epoch"] = epoch;
     event["event_id"] = new_uuid_v4();
     event["name"] = std::string(name);
     event["timestamp_micros"] = json_integer(unix_time_micros());
     event["params"] = std::move(params);
-    try {
-        w->queue(std::move(event));
-    } catch (...) {
-    }
+    sender->send(std::move(event));
+}
+
+std::uint64_t reported_duration_ms(std::int64_t millis) {
+    return static_cast<std::uint64_t>(std::clamp<std::int64_t>(millis, 0, kMaxDurationMs));
+}
+
+std::uint64_t reported_duration_ms(std::chrono::nanoseconds elapsed) {
+    return reported_duration_ms(std::chrono::floor<std::chrono::milliseconds>(elapsed).count());
 }
 
 FeatureUsage::FeatureUsage(std::string feature, std::uint64_t epoch)
@@ -61,15 +73,10 @@ FeatureUsage::~FeatureUsage() {
 
 void FeatureUsage::report(std::string_view status, bool with_duration) {
     finished_ = true;
-    constexpr std::int64_t kMaxDurationMs = 259'200'000;  // 72 hours
     Json params = Json::object();
     params["feature"] = feature_;
     params["status"] = std::string(status);
-    if (with_duration) {
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_).count();
-        params["duration_ms"] = json_integer(std::min<std::int64_t>(elapsed, kMaxDurationMs));
-    }
+    if (with_duration) params["duration_ms"] = reported_duration_ms(std::chrono::steady_clock::now() - started_);
     record_analytics_event(epoch_, "feature_used", std::move(params));
 }
 

@@ -1,9 +1,6 @@
 #pragma once
-// The analytics switch of the desktop process and the start of its worker.
-// The worker itself registers through `set_analytics_worker_launcher`; until
-// it does, starting it does nothing.
-
-#include <functional>
+// The analytics preference of the desktop process and the start of its
+// worker. The switch and the epoch themselves are base's (base/analytics.h).
 
 namespace vantrel::desktop {
 
@@ -11,19 +8,13 @@ namespace vantrel::desktop {
 // "analyticsEnabled": false.
 bool read_analytics_preference();
 
-// On (true) until the preference is applied.
-bool analytics_enabled();
-// Stores the switch; the previous value.
-bool set_analytics_enabled(bool enabled);
-
 // Switches analytics to `enabled`, drops the events recorded under the
 // earlier epoch and has the worker empty its queue, whatever the value.
 void apply_analytics_preference(bool enabled);
 
-// Starts the worker once for the process through the registered launcher;
-// later calls, and calls without a launcher, start nothing.
-using AnalyticsWorkerLauncher = std::function<void()>;
-void set_analytics_worker_launcher(AnalyticsWorkerLauncher launcher);
+// Opens the channel to the analytics worker and starts the worker on its own
+// thread, once for the process: when the channel is set already, nothing
+// starts.
 void start_analytics_worker();
 
 }  // namespace vantrel::desktop

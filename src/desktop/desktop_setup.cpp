@@ -1,5 +1,6 @@
 #include "desktop/desktop_setup.h"
 
+#include "base/analytics.h"
 #include "desktop/analytics_switch.h"
 #include "desktop/app_handle.h"
 #include "media/media_server.h"

@@ -27,7 +27,6 @@ namespace vantrel::media {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::int64_t kMaxReportedDurationMillis = 259'200'000;  // 72 hours
 
 fs::path jobs_directory() { return store::resolve_data_directory() / "jobs"; }
 
@@ -64,12 +63,12 @@ bool creator_alive(const Json& job) {
     return low_bits > 0 && process_exists(low_bits);
 }
 
-std::int64_t millis_since_creation(const Json& job) {
+std::uint64_t millis_since_creation(const Json& job) {
     const std::string* created_at = json_string_member(job, "createdAt");
     if (!created_at) return 0;
     const auto created = parse_rfc3339_millis(*created_at);
     if (!created) return 0;
-    return std::clamp<std::int64_t>(unix_time_millis() - *created, 0, kMaxReportedDurationMillis);
+    return reported_duration_ms(unix_time_millis() - *created);
 }
 
 void report_job_finished(const Json& job) {
@@ -78,18 +77,18 @@ void report_job_finished(const Json& job) {
     const std::string status = string_member_equals(job, "status", "done")        ? "success"
                                : string_member_equals(job, "status", "cancelled") ? "cancelled"
                                                                                   : "failed";
-    const std::int64_t duration = millis_since_creation(job);
+    const std::uint64_t duration = millis_since_creation(job);
     const std::uint64_t current = analytics_epoch();
     if (string_member_equals(job, "kind", "export")) {
         const char* event = status == "success" ? "export_completed"
                             : status == "cancelled" ? "export_cancelled"
                                                     : "export_failed";
         record_analytics_event(current, event,
-                               Json{{"feature", "export"}, {"status", status}, {"duration_ms", json_integer(duration)}});
+                               Json{{"feature", "export"}, {"status", status}, {"duration_ms", duration}});
     } else if (string_member_equals(job, "kind", "transcribe")) {
         record_analytics_event(
             current, "feature_used",
-            Json{{"feature", "transcribe"}, {"status", status}, {"duration_ms", json_integer(duration)}});
+            Json{{"feature", "transcribe"}, {"status", status}, {"duration_ms", duration}});
     }
 }
 

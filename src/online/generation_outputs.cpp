@@ -6,6 +6,7 @@
 #include "base/analytics.h"
 #include "base/files.h"
 #include "base/json_fields.h"
+#include "base/non_negative_integer.h"
 #include "base/time.h"
 #include "base/uuid.h"
 #include "media/media_import.h"
@@ -21,17 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int64_t kMaxReportedDurationMs = 259'200'000;  // 72 hours
 constexpr std::size_t kImageOrSoundLimit = 20u << 20;
 constexpr std::size_t kVideoLimit = 48u << 20;
 constexpr int kImportAttempts = 3;
-
-std::optional<std::uint64_t> non_negative_integer(const Json& value) {
-    if (value.is_number_unsigned()) return value.get<std::uint64_t>();
-    if (value.is_number_integer() && value.get<std::int64_t>() >= 0)
-        return static_cast<std::uint64_t>(value.get<std::int64_t>());
-    return std::nullopt;
-}
 
 bool names_reported_model(const Json& model) {
     return model.is_string() && (model == "flux-dev" || model == "flux-schnell");
@@ -66,10 +59,8 @@ Json completion_parameters(const Json& task) {
     params["status"] = string_member_equals(task, "status", "success") ? "success" : "failed";
     if (const Json& model = member_or_null(task, "modelId"); names_reported_model(model)) params["model"] = model;
     if (const std::string* created = json_string_member(task, "createdAt"))
-        if (const auto created_ms = parse_rfc3339_millis(*created)) {
-            const std::int64_t elapsed = unix_time_millis() - *created_ms;
-            params["duration_ms"] = json_integer(std::clamp<std::int64_t>(elapsed, 0, kMaxReportedDurationMs));
-        }
+        if (const auto created_ms = parse_rfc3339_millis(*created))
+            params["duration_ms"] = reported_duration_ms(unix_time_millis() - *created_ms);
     return params;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/json_fields.h"
+#include "base/non_negative_integer.h"
 #include "base/timeline_clips.h"
 #include "base/unicode.h"
 #include "store/asset_record.h"
@@ -21,11 +22,7 @@ constexpr double kEndTolerance = 0.001;
 // A member written as a non-negative integer (no fraction, no exponent).
 std::optional<std::uint64_t> json_integer_member(const Json& object, std::string_view key) {
     const Json* member = json_member(object, key);
-    if (!member) return std::nullopt;
-    if (member->is_number_unsigned()) return member->get<std::uint64_t>();
-    if (member->is_number_integer() && member->get<std::int64_t>() >= 0)
-        return static_cast<std::uint64_t>(member->get<std::int64_t>());
-    return std::nullopt;
+    return member ? non_negative_integer(*member) : std::nullopt;
 }
 
 bool is_boolean_member(const Json& object, std::string_view key) {

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <mutex>
-
-#include "base/analytics.h"
 #include "base/base64.h"
 #include "desktop/export_file_name.h"
 #include "desktop/native_call_command.h"
@@ -13,6 +10,7 @@
 #include "tests/support/desktop/platform_service_fakes.h"
 #include "tests/support/media_files.h"
 #include "tests/support/media_probe.h"
+#include "tests/support/recorded_analytics.h"
 #include "tests/support/store/project_documents.h"
 #include "tests/support/store/single_source_project.h"
 #include "tests/support/temp_home.h"
@@ -101,20 +99,15 @@ TEST_F(CoverOperations, PreviewsAndFramesAnswerPictures) {
 }
 
 TEST_F(CoverOperations, ExportCoverWritesTheChosenFileAndCountsTheFeature) {
-    std::mutex mutex;
-    std::vector<std::string> statuses;
-    set_analytics_worker({.enabled = [] { return true; }, .queue = [&](Json event) {
-                              const std::lock_guard lock(mutex);
-                              if (event["name"] == "feature_used" && event["params"]["feature"] == "cover_export")
-                                  statuses.push_back(event["params"]["status"]);
-                          }});
+    testing::RecordedAnalytics analytics;
     const auto run = [&](const Json& members) {
         return MUST(block_on(desktop::run_native_call(Json{{"operation", "exportCover"}, {"args", args(members)}},
                                                       desktop::dispatch_native_call_operation)));
     };
     const Json cover = test_cover(1080, 1440);
     EXPECT_EQ(run({{"cover", cover}}), Json());
-    EXPECT_EQ(statuses, (std::vector<std::string>{"started", "cancelled"}));
+    EXPECT_EQ(analytics.params_of("feature_used"), (std::vector<Json>{{{"feature", "cover_export"}, {"status", "started"}},
+                                                                     {{"feature", "cover_export"}, {"status", "cancelled"}}}));
     ASSERT_EQ(platform_.dialogs->shown().size(), 1u);
     EXPECT_EQ(platform_.dialogs->shown()[0], (Json{{"kind", "saveFile"},
                                                    {"filter", {{"name", "PNG 封面"}, {"extensions", {"png"}}}},
@@ -128,7 +121,6 @@ TEST_F(CoverOperations, ExportCoverWritesTheChosenFileAndCountsTheFeature) {
     platform_.dialogs->answer_next(std::vector<fs::path>{target});
     EXPECT_EQ(run({{"cover", test_cover(720, 1280)}}), (Json{{"output", target.string()}}));
     EXPECT_EQ(png_size(target), std::make_pair(720, 1280));
-    set_analytics_worker({});
 }
 
 TEST_F(CoverOperations, SavedSizesExportAsAGroupAndTemplatesAreListed) {

@@ -3,11 +3,15 @@
 #include <regex>
 
 #include "base/frontend_events.h"
-#include "desktop/analytics_switch.h"
+#include "base/analytics.h"
+#include "base/files.h"
+#include "desktop/analytics_worker.h"
 #include "desktop/app_handle.h"
 #include "desktop/desktop_setup.h"
 #include "media/media_server.h"
+#include "tests/support/desktop/manual_analytics_ticks.h"
 #include "tests/support/desktop/recording_desktop_handle.h"
+#include "tests/support/poll_until.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/text_files.h"
@@ -19,8 +23,12 @@ namespace fs = std::filesystem;
 using testing::RecordingDesktopHandle;
 
 // Each test runs in a process of its own: the cells are empty at its start.
+// The worker that the setup starts uploads only when the test ticks it.
 class DesktopSetup : public ::testing::Test {
 protected:
+    DesktopSetup() { set_analytics_worker_setup_for_testing({.ticks = ticks_}); }
+
+    std::shared_ptr<testing::ManualAnalyticsTicks> ticks_ = std::make_shared<testing::ManualAnalyticsTicks>();
     testing::TempHome home_;
     std::shared_ptr<RecordingDesktopHandle> handle_ = std::make_shared<RecordingDesktopHandle>();
 };
@@ -84,12 +92,21 @@ TEST_F(DesktopSetup, AnalyticsStartsOffOnlyForAStoredFalse) {
 }
 
 TEST_F(DesktopSetup, StartsTheAnalyticsWorkerOnce) {
-    int launched = 0;
-    set_analytics_worker_launcher([&] { ++launched; });
     MUST(run_desktop_setup(handle_));
     MUST(run_desktop_setup(handle_));
-    EXPECT_EQ(launched, 1);
-    set_analytics_worker_launcher({});
+    const fs::path queue_file = home_.data_dir() / "analytics-queue.json";
+    const auto queued = [&] {
+        const Result<Json> queue = read_json_file(queue_file);
+        return queue.ok() ? queue->size() : 0u;
+    };
+    // One worker, which opened once.
+    ASSERT_TRUE(testing::poll_until([&] { return queued() == 2; }));
+    record_analytics_event(analytics_epoch(), "project_created", Json::object());
+    ASSERT_TRUE(testing::poll_until([&] { return queued() == 3; }));
+    const Json queue = MUST(read_json_file(queue_file));
+    EXPECT_EQ(queue[0]["name"], "desktop_first_open");
+    EXPECT_EQ(queue[1]["name"], "desktop_open");
+    EXPECT_EQ(queue[2]["name"], "project_created");
 }
 
 TEST(MenuModel, BothLanguagesWithTheSameIdsAndActions) {

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <mutex>
 
-#include "base/analytics.h"
 #include "base/number_text.h"
 #include "desktop/export_file_name.h"
 #include "desktop/native_call_command.h"
@@ -13,6 +11,7 @@
 #include "tests/support/desktop/native_calls.h"
 #include "tests/support/desktop/platform_service_fakes.h"
 #include "tests/support/media_files.h"
+#include "tests/support/recorded_analytics.h"
 #include "tests/support/store/job_records.h"
 #include "tests/support/store/project_documents.h"
 #include "tests/support/store/single_source_project.h"
@@ -158,27 +157,20 @@ TEST_F(MediaOperations, HighlightCaptionsChecksTheRevisionFirst) {
 }
 
 TEST_F(MediaOperations, SilenceSuggestsCutsAndCountsTheFeature) {
-    std::mutex mutex;
-    std::vector<Json> events;
-    set_analytics_worker({.enabled = [] { return true; }, .queue = [&](Json event) {
-                              const std::lock_guard lock(mutex);
-                              events.push_back(std::move(event));
-                          }});
+    testing::RecordedAnalytics analytics;
     const fs::path file = make_video_clip(
         media_.path() / "pauses.mkv", tone_clip(5, "if(between(t,1,2)+between(t,3,4),0,0.5*sin(2*PI*440*t))"));
     const std::string id = single_source_project(imported_clip_asset(file, 5.0));
     const Json before = MUST(store::read_project_document(id));
     const Json suggestion = MUST(block_on(desktop::run_native_call(
         Json{{"operation", "silence"}, {"args", {{"id", id}}}}, desktop::dispatch_native_call_operation)));
-    set_analytics_worker({});
     EXPECT_EQ(suggestion["revision"], 3u);
     EXPECT_EQ(suggestion["segments"].size(), 3u);
     EXPECT_TRUE(suggestion.contains("summary"));
     EXPECT_EQ(MUST(store::read_project_document(id)), before);
     std::vector<std::string> statuses;
-    for (const Json& event : events)
-        if (event["name"] == "feature_used" && event["params"]["feature"] == "silence")
-            statuses.push_back(event["params"]["status"]);
+    for (const Json& params : analytics.params_of("feature_used"))
+        if (params["feature"] == "silence") statuses.push_back(params["status"]);
     EXPECT_EQ(statuses, (std::vector<std::string>{"started", "success"}));
 }
 

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <mutex>
-
-#include "base/analytics.h"
 #include "base/runtime.h"
 #include "desktop/native_call_command.h"
+#include "tests/support/recorded_analytics.h"
 
 namespace vantrel::desktop {
 namespace {
@@ -25,30 +23,6 @@ struct FakeDispatch {
 Result<Json> run(const Json& command_args, FakeDispatch& fake) {
     return block_on(run_native_call(command_args, fake.function()));
 }
-
-// The analytics worker of the process, recording every queued event.
-class RecordedAnalytics {
-public:
-    RecordedAnalytics() {
-        set_analytics_worker({[] { return true; },
-                              [this](Json event) {
-                                  const std::lock_guard lock(mutex_);
-                                  events_.push_back(std::move(event));
-                              }});
-    }
-    ~RecordedAnalytics() { set_analytics_worker({}); }
-
-    std::vector<Json> params() const {
-        const std::lock_guard lock(mutex_);
-        std::vector<Json> found;
-        for (const Json& event : events_) found.push_back(event["params"]);
-        return found;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<Json> events_;
-};
 
 TEST(NativeCallCommand, ArgumentExtractionFailsBeforeAnyDispatch) {
     const struct {
@@ -103,11 +77,11 @@ TEST(NativeCallCommand, TrackedOperationsRecordTheirOutcome) {
         {"refresh", Error("x"), {}, false},
     };
     for (const auto& c : cases) {
-        RecordedAnalytics analytics;
+        testing::RecordedAnalytics analytics;
         FakeDispatch fake;
         fake.answer = c.answer;
         (void)run(Json{{"operation", c.operation}, {"args", Json::object()}}, fake);
-        const std::vector<Json> recorded = analytics.params();
+        const std::vector<Json> recorded = analytics.params_of("feature_used");
         ASSERT_EQ(recorded.size(), c.statuses.size()) << c.operation;
         for (std::size_t i = 0; i < recorded.size(); ++i) {
             EXPECT_EQ(recorded[i]["feature"], *tracked_feature(c.operation)) << c.operation;

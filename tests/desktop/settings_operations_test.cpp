@@ -5,6 +5,7 @@
 #include "desktop/integration_info.h"
 #include "tests/support/desktop/native_calls.h"
 #include "tests/support/desktop/platform_service_fakes.h"
+#include "tests/support/recorded_analytics.h"
 #include "tests/support/store/job_records.h"
 #include "tests/support/store/stored_projects.h"
 #include "tests/support/temp_home.h"
@@ -88,18 +89,8 @@ TEST_F(SettingsOperations, TheViewShowsOnlyTextPathsAndTheStoredSwitch) {
     EXPECT_EQ(native_call_value("analyticsPreference"), (Json{{"enabled", true}}));
 }
 
-class RecordedWorker {
-public:
-    RecordedWorker() {
-        set_analytics_worker({.enabled = [] { return desktop::analytics_enabled(); },
-                              .queue = [this](Json message) { messages.push_back(std::move(message)); }});
-    }
-    ~RecordedWorker() { set_analytics_worker({}); }
-    std::vector<Json> messages;
-};
-
 TEST_F(SettingsOperations, TurningAnalyticsOffAndOnClearsTheQueueEachTime) {
-    RecordedWorker worker;
+    RecordedAnalytics worker;
     const std::uint64_t epoch = analytics_epoch();
     EXPECT_EQ(native_call_failure("setAnalyticsPreference", {{"enabled", "true"}}), "统计设置无效");
     EXPECT_EQ(native_call_failure("setAnalyticsPreference"), "统计设置无效");
@@ -107,30 +98,30 @@ TEST_F(SettingsOperations, TurningAnalyticsOffAndOnClearsTheQueueEachTime) {
 
     fs::create_directories(home_.data_dir());
     EXPECT_EQ(native_call_value("setAnalyticsPreference", {{"enabled", false}}), (Json{{"enabled", false}}));
-    EXPECT_FALSE(desktop::analytics_enabled());
+    EXPECT_FALSE(analytics_enabled());
     EXPECT_EQ(native_call_value("analyticsPreference"), (Json{{"enabled", false}}));
     // Recorded under the epoch the work began in: dropped after the change.
     record_analytics_event(epoch, "feature_used", Json::object());
     EXPECT_EQ(native_call_value("setAnalyticsPreference", {{"enabled", true}}), (Json{{"enabled", true}}));
-    EXPECT_TRUE(desktop::analytics_enabled());
+    EXPECT_TRUE(analytics_enabled());
     record_analytics_event(epoch, "feature_used", Json::object());
 
     EXPECT_EQ(analytics_epoch(), epoch + 2);
     const Json clear{{"control", "clear"}};
-    EXPECT_EQ(worker.messages, (std::vector<Json>{clear, clear}));
+    EXPECT_EQ(worker.messages(), (std::vector<Json>{clear, clear}));
     EXPECT_EQ(MUST(parse_json(read_text(settings_file()))), (Json{{"analyticsEnabled", true}}));
 }
 
 TEST_F(SettingsOperations, SavingTheSwitchAppliesItOnlyWhenItIsSent) {
-    RecordedWorker worker;
+    RecordedAnalytics worker;
     const std::uint64_t epoch = analytics_epoch();
     native_call_value("saveSettings", {{"settings", {{"ffmpegPath", "/f"}}}});
     EXPECT_EQ(analytics_epoch(), epoch);
     const Json view = native_call_value("saveSettings", {{"settings", {{"analyticsEnabled", false}}}});
     EXPECT_EQ(view["analyticsEnabled"], false);
-    EXPECT_FALSE(desktop::analytics_enabled());
+    EXPECT_FALSE(analytics_enabled());
     EXPECT_EQ(analytics_epoch(), epoch + 1);
-    EXPECT_EQ(worker.messages, std::vector<Json>{Json({{"control", "clear"}})});
+    EXPECT_EQ(worker.messages(), std::vector<Json>{Json({{"control", "clear"}})});
 }
 
 TEST(IntegrationInfo, QuotesTheExecutableForTheShellAndKeepsItPlainInTheConfig) {

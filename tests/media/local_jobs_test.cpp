@@ -10,6 +10,7 @@
 #include "media/running_jobs.h"
 #include "store/data_directory.h"
 #include "tests/support/frontend_event_log.h"
+#include "tests/support/recorded_analytics.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/store/job_records.h"
 #include "tests/support/store/project_documents.h"
@@ -40,7 +41,6 @@ protected:
         MUST(store::ensure_data_directory());
         write_project(home_, current_project_document());
     }
-    void TearDown() override { set_analytics_worker({}); }
 
     Json stored(const Json& job) { return MUST(read_json_file(MUST(job_file_path(job["id"].get<std::string>())))); }
 
@@ -138,8 +138,7 @@ TEST_F(LocalJobs, FinishDecidesTheStatusFromTheMessage) {
 }
 
 TEST_F(LocalJobs, FinishReportsTheDurationCappedAndNeverNegative) {
-    std::vector<Json> queued;
-    set_analytics_worker({.enabled = [] { return true; }, .queue = [&](Json event) { queued.push_back(event); }});
+    RecordedAnalytics analytics;
     const struct {
         std::string created_at;
         std::uint64_t duration;
@@ -147,8 +146,9 @@ TEST_F(LocalJobs, FinishReportsTheDurationCappedAndNeverNegative) {
     for (const auto& c : cases) {
         Json job = MUST(start_local_job(kProjectId, "export", "x"));
         job["createdAt"] = c.created_at;
-        queued.clear();
+        analytics.clear();
         finish_local_job(job, nullptr);
+        const std::vector<Json> queued = analytics.events();
         ASSERT_EQ(queued.size(), 1u);
         EXPECT_EQ(queued[0]["name"], "export_completed");
         EXPECT_EQ(to_compact_json(queued[0]["params"]),
@@ -157,9 +157,9 @@ TEST_F(LocalJobs, FinishReportsTheDurationCappedAndNeverNegative) {
     // A job begun under an earlier statistics preference reports nothing.
     Json job = MUST(start_local_job(kProjectId, "export", "x"));
     raise_analytics_epoch();
-    queued.clear();
+    analytics.clear();
     finish_local_job(job, nullptr);
-    EXPECT_TRUE(queued.empty());
+    EXPECT_TRUE(analytics.events().empty());
 }
 
 TEST_F(LocalJobs, ListingMarksRunningJobsWhoseCreatorIsGone) {

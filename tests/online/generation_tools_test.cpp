@@ -17,6 +17,7 @@
 #include "online/generation_reference.h"
 #include "tests/support/media_files.h"
 #include "tests/support/online/cloud_test_ground.h"
+#include "tests/support/recorded_analytics.h"
 #include "base/uuid.h"
 #include "tests/support/store/project_documents.h"
 #include "tests/support/store/stored_projects.h"
@@ -44,10 +45,7 @@ class GenerationTools : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!net::test_seams_built()) GTEST_SKIP() << "built without VANTREL_TEST_HOOKS";
-        set_analytics_worker(
-            {.enabled = [] { return true; }, .queue = [this](Json event) { events.push_back(event); }});
     }
-    void TearDown() override { set_analytics_worker({}); }
 
     Json generate_arguments(Json input, const std::string& key = kKey) {
         return Json{{"projectId", project.id}, {"requestKey", key},       {"input", std::move(input)},
@@ -86,7 +84,8 @@ protected:
         const std::string id = new_uuid_v4();
         return testing::TestProject{id, testing::write_project(ground.home, testing::empty_document(id))};
     }();
-    std::vector<Json> events;
+    std::vector<Json> events() { return analytics.events(); }
+    testing::RecordedAnalytics analytics;
 };
 
 TEST_F(GenerationTools, ModelsAndQuotesNeedNoLogin) {
@@ -121,14 +120,14 @@ TEST_F(GenerationTools, SubmissionsAndReusedKeys) {
     EXPECT_EQ(cloud.bodies().at(1).dump(), R"({"action":"create","input":)" + image_input().dump() +
                                                R"(,"requestKey":")" + kKey +
                                                R"(","priceVersion":"p-1","quotedCostUnits":4})");
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0]["params"].dump(),
+    ASSERT_EQ(events().size(), 1u);
+    EXPECT_EQ(events()[0]["params"].dump(),
               R"({"feature":"image_generation","status":"started","model":"flux-schnell"})");
 
     // A transport retry: sent again, one record, no second event.
     ASSERT_TRUE(generate("image", generate_arguments(image_input())).ok());
     EXPECT_EQ(actions(), (std::vector<std::string>{"account", "create", "account", "create"}));
-    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(events().size(), 1u);
     EXPECT_EQ(std::distance(fs::directory_iterator(project.folder / "generation-jobs"), fs::directory_iterator{}), 1);
 
     // The same key for another order: refused before "create".
@@ -140,7 +139,7 @@ TEST_F(GenerationTools, SubmissionsAndReusedKeys) {
     // Video submissions record no event.
     Json video = Json{{"mediaType", "video"}, {"modelId", "flux-dev"}, {"prompt", "waves"}};
     ASSERT_TRUE(generate("video", generate_arguments(video, "7a1b2c3d-4e5f-4a6b-8c7d-000000000001")).ok());
-    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(events().size(), 1u);
 }
 
 TEST_F(GenerationTools, UncertainReceiptIsRecoveredByLookup) {
@@ -283,15 +282,15 @@ TEST_F(GenerationTools, CompletionIsReportedOncePerImageJob) {
     const std::string five_days_ago = format_rfc3339_millis(unix_time_millis() / 1000 - 5 * 86400, 0);
     for (const std::string& id : {image_task, video_task})
         cloud.update_task(id, Json{{"status", "failed"}, {"createdAt", five_days_ago}});
-    events.clear();
+    analytics.clear();
 
     for (int poll = 0; poll < 2; ++poll) {
         ASSERT_TRUE(get_job(image_task).ok());
         ASSERT_TRUE(get_job(video_task).ok());
     }
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0]["name"], "feature_used");
-    EXPECT_EQ(events[0]["params"].dump(),
+    ASSERT_EQ(events().size(), 1u);
+    EXPECT_EQ(events()[0]["name"], "feature_used");
+    EXPECT_EQ(events()[0]["params"].dump(),
               R"({"feature":"image_generation","status":"failed","model":"flux-schnell","duration_ms":259200000})");
     EXPECT_EQ(read_json_file(record_path()).value()["analyticsReported"], true);
     EXPECT_FALSE(read_json_file(record_path(video_key))->contains("analyticsReported"));
@@ -300,10 +299,10 @@ TEST_F(GenerationTools, CompletionIsReportedOncePerImageJob) {
     const std::string later_key = "7a1b2c3d-4e5f-4a6b-8c7d-000000000003";
     ASSERT_TRUE(generate("image", generate_arguments(image_input("later"), later_key)).ok());
     clear_analytics_queue();
-    events.clear();
+    analytics.clear();
     cloud.update_task(cloud.task_for_key(later_key)["id"], Json{{"status", "failed"}});
     ASSERT_TRUE(get_job(cloud.task_for_key(later_key)["id"]).ok());
-    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(events().empty());
     EXPECT_EQ(read_json_file(record_path(later_key)).value()["analyticsReported"], true);
 }
 

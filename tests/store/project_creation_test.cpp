@@ -5,12 +5,12 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "base/analytics.h"
 #include "store/project_creation.h"
 #include "store/project_document.h"
 #include "store/project_listing.h"
 #include "store/project_lookup.h"
 #include "store/project_renaming_deletion.h"
+#include "tests/support/recorded_analytics.h"
 #include "tests/support/store/project_documents.h"
 #include "tests/support/store/stored_projects.h"
 #include "tests/support/temp_home.h"
@@ -80,11 +80,10 @@ TEST_F(ProjectCreation, WritesTheFirstDocumentIntoASlugFolder) {
 }
 
 TEST_F(ProjectCreation, ReportsTheCreationToStatistics) {
-    std::vector<Json> events;
-    set_analytics_worker({.enabled = [] { return true; }, .queue = [&events](Json event) { events.push_back(event); }});
+    RecordedAnalytics analytics;
     const auto created = create_project("统计");
-    set_analytics_worker({});
     ASSERT_TRUE(created.ok());
+    const std::vector<Json> events = analytics.events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]["name"], "project_created");
     EXPECT_EQ(events[0]["params"], Json::object());

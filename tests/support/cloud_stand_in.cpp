@@ -16,6 +16,7 @@ namespace {
 constexpr const char* kDesktop = "/api/desktop";
 constexpr const char* kGeneration = "/api/generation";
 constexpr const char* kAgentModels = "/api/agent/models";
+constexpr const char* kAnalytics = "/api/analytics";
 
 Json parsed_body(const std::string& body) {
     auto parsed = parse_json(body);
@@ -233,6 +234,15 @@ struct CloudStandIn::State {
                 .body = task->outputs[index].bytes};
     }
 
+    // Every uploaded event is accepted.
+    static StandInAnswer accept_analytics(const Json& body) {
+        Json accepted = Json::array();
+        if (const Json* events = json_member(body, "events"); events && events->is_array())
+            for (const Json& event : *events)
+                if (const Json* id = json_member(event, "event_id")) accepted.push_back(*id);
+        return cloud_success(Json{{"accepted", std::move(accepted)}});
+    }
+
     StandInAnswer handle(const std::string& path, const StandInRequest& request) {
         const Json body = parsed_body(request.body);
         const std::string action = path == kAgentModels ? "" : text_member(body, "action");
@@ -246,6 +256,7 @@ struct CloudStandIn::State {
         if (scripted) return scripted(call);
         if (path == kGeneration && request.method == "GET") return output(request);
         if (request.method != "POST") return cloud_refusal(405, "POST only", 405);
+        if (path == kAnalytics) return accept_analytics(body);
         if (path == kAgentModels) {
             const std::lock_guard lock(mutex);
             return cloud_success(catalogue);
@@ -273,6 +284,8 @@ CloudStandIn::CloudStandIn(HttpsStandIn& server, std::string host)
         server_.route(state_->host, path,
                       [state = state_, path](const StandInRequest& request) { return state->handle(path, request); });
     }
+    server_.route(state_->host, kAnalytics,
+                  [state = state_](const StandInRequest& request) { return state->handle(kAnalytics, request); });
 }
 
 CloudStandIn::~CloudStandIn() = default;

@@ -15,7 +15,8 @@
 //   cloud.approve_logins();
 //
 // An action the stand-in does not know answers code 400; a test adds or
-// replaces one with `on_action`.
+// replaces one with `on_action`. Analytics uploads ("/api/analytics", whose
+// bodies name no action: script them as action "") accept every event.
 
 #include <functional>
 #include <memory>

@@ -5,6 +5,8 @@
 //   {"menu": item id}                             a menu activation
 //   {"windowEvent": "destroyed", "window": label} the window goes away
 //   {"dialogAnswer": [path, …] or null}           how the next file dialog ends
+//   {"analyticsTick": true}                       one tick of the analytics worker,
+//                                                 answered once handled (it has no other)
 // Standard output gets one answer per request as it completes,
 // {"id": n, "ok": value} or {"id": n, "error": text} (n counts requests from
 // 1), and tagged lines for what the core asks of the window system:
@@ -29,6 +31,7 @@
 #include "base/files.h"
 #include "cli/process_end.h"
 #include "cli/register_services.h"
+#include "desktop/analytics_worker.h"
 #include "desktop/desktop_setup.h"
 #include "desktop/invoke.h"
 #include "desktop/menu_events.h"
@@ -36,6 +39,7 @@
 #include "desktop/window_events.h"
 #include "media/running_jobs.h"
 #include "store/data_directory.h"
+#include "tests/support/desktop/manual_analytics_ticks.h"
 #include "tests/support/desktop/platform_service_fakes.h"
 #include "tests/support/desktop/recording_desktop_handle.h"
 
@@ -74,6 +78,7 @@ private:
 };
 
 PendingAnswers pending;
+const auto analytics_ticks = std::make_shared<ManualAnalyticsTicks>();
 
 std::shared_ptr<desktop::InvokeReply> reply_for(std::uint64_t id) {
     pending.add();
@@ -142,6 +147,9 @@ void handle_request(std::uint64_t id, const std::string& line, RecordingDesktopH
     } else if (const Json* answer = json_member(request, "dialogAnswer")) {
         platform.dialogs->answer_next(scripted_answer(*answer));
         print_line(Json{{"id", id}, {"ok", nullptr}});
+    } else if (json_member(request, "analyticsTick")) {
+        const bool handled = analytics_ticks->fire_and_wait();
+        print_line(handled ? Json{{"id", id}, {"ok", nullptr}} : Json{{"id", id}, {"error", "harness: no tick"}});
     } else {
         print_line(Json{{"id", id}, {"error", "harness: unknown request"}});
     }
@@ -149,6 +157,7 @@ void handle_request(std::uint64_t id, const std::string& line, RecordingDesktopH
 
 int run() {
     cli::register_services();
+    desktop::set_analytics_worker_setup_for_testing({.ticks = analytics_ticks});
     desktop::set_agent_turn_cancel_for_testing(
         [] { print_line(Json{{"agentCancel", {{"cancelMarkers", cancel_markers()}}}}); });
     FakePlatformServices platform(print_line);
