@@ -121,12 +121,23 @@ public:
     // Waits until `ready()` holds without taking anything, so that a wait
     // abandoned for another source loses nothing.
     Task<void> wait_ready() {
-        auto waker = std::make_shared<typename detail::UnboundedShared<T>::Waker>(co_await asio::this_coro::executor, 1);
+        using Waker = typename detail::UnboundedShared<T>::Waker;
+        auto waker = std::make_shared<Waker>(co_await asio::this_coro::executor, 1);
         {
             const std::lock_guard lock(shared_->mutex);
             if (!shared_->items.empty() || shared_->senders == 0) co_return;
             shared_->waiter = waker;
         }
+        // The waker belongs to this wait's executor: it must not stay behind
+        // in the shared state, which may outlive that executor.
+        struct Withdraw {
+            detail::UnboundedShared<T>& shared;
+            const std::shared_ptr<Waker>& waker;
+            ~Withdraw() {
+                const std::lock_guard lock(shared.mutex);
+                if (shared.waiter == waker) shared.waiter.reset();
+            }
+        } const withdraw{*shared_, waker};
         auto [error] = co_await waker->async_receive(asio::as_tuple(asio::use_awaitable));
         (void)error;
     }
