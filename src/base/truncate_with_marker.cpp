@@ -16,7 +16,8 @@ std::size_t utf8_prefix_boundary(std::string_view text, std::size_t max_bytes) {
 std::string truncate_with_marker(std::string_view text, std::size_t max_bytes) {
     if (text.size() <= max_bytes) return std::string(text);
     std::string out(text.substr(0, utf8_prefix_boundary(text, max_bytes)));
-    out += "\n[后续内容已省略，请按需读取相关部分。]";
+    out += '\n';
+    out += "[后续内容已省略，请按需读取相关部分。]";
     return out;
 }
 

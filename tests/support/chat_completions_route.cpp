@@ -18,7 +18,13 @@ Json error_body(std::string message) {
 }
 
 StandInAnswer answer_of(const ChatCompletionReply& reply) {
-    return {.status = reply.status, .headers = {{"Content-Type", reply.content_type}}, .body = reply.body};
+    return {.status = reply.status,
+            .headers = {{"Content-Type", reply.content_type}},
+            .body = reply.body,
+            .state_length = !reply.ends_with_connection,
+            .stall_after = reply.stall_after,
+            .trickle_pause = reply.trickle_pause,
+            .trickle_bytes = reply.trickle_bytes};
 }
 
 }  // namespace
@@ -42,6 +48,51 @@ ChatCompletionReply chat_completion_text(std::string content) { return chat_comp
 
 ChatCompletionReply chat_completion_error(int status, std::string message) {
     return {.status = status, .body = to_compact_json(error_body(std::move(message)))};
+}
+
+ChatCompletionReply chat_stream(const std::vector<Json>& chunks, ChatStreamOptions options) {
+    std::string body;
+    for (const Json& chunk : chunks) {
+        if (options.keep_alive_comments) body += ": OPENROUTER PROCESSING\n\n";
+        body += "data: " + to_compact_json(chunk) + "\n\n";
+    }
+    if (options.end == ChatStreamEnd::done) body += "data: [DONE]\n\n";
+    return {.status = 200,
+            .body = std::move(body),
+            .content_type = "text/event-stream",
+            .ends_with_connection = options.end == ChatStreamEnd::dropped};
+}
+
+Json chat_stream_chunk(Json delta) {
+    Json choice = Json::object();
+    choice["index"] = 0;
+    choice["delta"] = std::move(delta);
+    Json chunk = Json::object();
+    chunk["id"] = "chatcmpl-stand-in";
+    chunk["object"] = "chat.completion.chunk";
+    chunk["choices"] = Json::array({std::move(choice)});
+    return chunk;
+}
+
+std::vector<Json> chat_stream_text_chunks(const std::vector<std::string>& pieces) {
+    std::vector<Json> chunks;
+    for (const std::string& piece : pieces) chunks.push_back(chat_stream_chunk(Json{{"content", piece}}));
+    chunks.push_back(chat_stream_finish_chunk("stop"));
+    return chunks;
+}
+
+Json chat_stream_finish_chunk(std::string finish_reason) {
+    Json chunk = chat_stream_chunk(Json::object());
+    chunk["choices"][0]["finish_reason"] = std::move(finish_reason);
+    chunk["usage"] = Json{{"prompt_tokens", 12}, {"completion_tokens", 7}, {"total_tokens", 19}};
+    return chunk;
+}
+
+Json chat_stream_error_chunk(int code, std::string message) {
+    Json error = Json::object();
+    error["code"] = code;
+    error["message"] = std::move(message);
+    return Json{{"error", std::move(error)}};
 }
 
 struct ChatCompletionsRoute::State {

@@ -11,10 +11,15 @@
 //   ... run the code under test ...
 //   EXPECT_EQ(chat.bodies().at(0)["stream"], false);
 //
-// A reply is an HTTP status and a body sent as it stands; a streamed form
-// adds its own members to ChatCompletionReply and its own branch where a
-// reply becomes an answer.
+// A reply is an HTTP status and a body sent as it stands. A streamed reply
+// is a body of server-sent events built by `chat_stream` from chunks (the
+// `chat_stream_*` helpers make the usual ones); how it is sent can be
+// scripted too: cut off before "[DONE]", trickled slowly, or stalled.
+//
+//   chat.queue_reply(testing::chat_stream(testing::chat_stream_text_chunks({"Hel", "lo"})));
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +36,15 @@ struct ChatCompletionReply {
     int status = 200;
     std::string body;
     std::string content_type = "application/json";
+    // The body ends with the connection, with no length stated: a stream
+    // that stops without "[DONE]" then looks like a dropped connection.
+    bool ends_with_connection = false;
+    // The body in pieces of `trickle_bytes` with this pause between them.
+    std::chrono::milliseconds trickle_pause{0};
+    std::size_t trickle_bytes = 1;
+    // Sends this many body bytes, then holds the connection open until the
+    // client goes away.
+    std::optional<std::uint64_t> stall_after;
 };
 
 // A complete answer whose first choice's message content is this JSON value
@@ -39,6 +53,30 @@ ChatCompletionReply chat_completion_content(Json content);
 ChatCompletionReply chat_completion_text(std::string content);
 // A failure with {"error": {"message": message}}.
 ChatCompletionReply chat_completion_error(int status, std::string message);
+
+// How a streamed reply ends.
+enum class ChatStreamEnd {
+    done,     // "data: [DONE]", as the service ends every stream
+    dropped,  // the connection closes after the last chunk, without "[DONE]"
+};
+
+struct ChatStreamOptions {
+    ChatStreamEnd end = ChatStreamEnd::done;
+    // A ": OPENROUTER PROCESSING" comment before every chunk, as the service
+    // keeps a slow connection alive.
+    bool keep_alive_comments = false;
+};
+
+// A streamed reply: one "data:" event per chunk (compact JSON), then the end.
+ChatCompletionReply chat_stream(const std::vector<Json>& chunks, ChatStreamOptions options = {});
+// {"id", "object": "chat.completion.chunk", "choices": [{"index": 0, "delta": delta}]}
+Json chat_stream_chunk(Json delta);
+// One chunk per text piece, then one with "finish_reason" "stop" and usage.
+std::vector<Json> chat_stream_text_chunks(const std::vector<std::string>& pieces);
+// The closing chunk: an empty delta, the finish reason and usage.
+Json chat_stream_finish_chunk(std::string finish_reason);
+// The service's error in the middle of a stream: {"error": {"code", "message"}}.
+Json chat_stream_error_chunk(int code, std::string message);
 
 class ChatCompletionsRoute {
 public:
