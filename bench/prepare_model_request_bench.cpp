@@ -5,16 +5,17 @@
 // at most T + 2 passes for T user turns, so the ratio stays near a small
 // multiple of T + 2 whatever the conversation holds.
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_timing.h"
 #include "builtin_agent/chat_completions_body.h"
 #include "builtin_agent/model_request_preparation.h"
 
 namespace {
 
 using namespace vantrel;
+using bench::milliseconds_per_call;
 using namespace vantrel::builtin_agent;
 
 constexpr int kTurns = 10;
@@ -43,14 +44,6 @@ ModelRequest long_conversation() {
         request.history.push_back(assistant_text_message("Done with turn " + std::to_string(turn)));
     }
     return request;
-}
-
-template <typename Body>
-double milliseconds_per_call(int rounds, Body&& body) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i) body();
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / rounds;
 }
 
 }  // namespace
