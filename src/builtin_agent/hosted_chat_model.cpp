@@ -60,7 +60,10 @@ Task<Result<net::HttpResponse>> HostedChatModel::post(ModelRequest request, Comp
 }
 
 Task<Result<CompletionResponse>> HostedChatModel::complete(ModelRequest request) const {
-    net::HttpResponse response = CO_TRY(co_await post(std::move(request), CompletionMode::one_shot));
+    // GCC 12 cannot compile a co_await inside CO_TRY's statement expression.
+    auto posted = co_await post(std::move(request), CompletionMode::one_shot);
+    if (!posted.ok()) co_return std::move(posted).error();
+    net::HttpResponse response = std::move(posted).value();
     auto body = co_await read_whole_body(response);
     if (!body.ok()) co_return std::move(body).error().wrap(kNoAnswer);
     auto parsed = parse_json(*body);
@@ -69,8 +72,9 @@ Task<Result<CompletionResponse>> HostedChatModel::complete(ModelRequest request)
 }
 
 Task<Result<ModelStream>> HostedChatModel::stream(ModelRequest request) const {
-    net::HttpResponse response = CO_TRY(co_await post(std::move(request), CompletionMode::streaming));
-    co_return ModelStream(std::move(response));
+    auto posted = co_await post(std::move(request), CompletionMode::streaming);
+    if (!posted.ok()) co_return std::move(posted).error();
+    co_return ModelStream(std::move(posted).value());
 }
 
 Task<std::optional<StreamItem>> ModelStream::next() {

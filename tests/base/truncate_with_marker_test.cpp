@@ -19,8 +19,8 @@ TEST(TruncateWithMarker, CutsOnACharacterBoundary) {
         {"", 0, ""},
         {"a", 0, marker},
         {"ab中", 4, "ab" + marker},   // 中 is three bytes: none of it is kept
-        {"ab中", 5, "ab" + marker},
-        {"ab中", 6, "ab中"},
+        {"ab中", 3, "ab" + marker},
+        {"ab中", 5, "ab中"},
         {"ab中d", 5, "ab中" + marker},
         {"😀😀", 7, "😀" + marker},   // four-byte characters
     };

@@ -96,7 +96,7 @@ TEST_F(HostedChatModelTest, FiveTextChunksGiveFiveDeltasAndOneFinalMessage) {
     EXPECT_TRUE(std::holds_alternative<CompletionResponse>(collected->items.back()));
 
     ASSERT_EQ(chat.requests().size(), 1u);
-    const testing::StandInRequest& sent = chat.requests()[0];
+    const testing::StandInRequest sent = chat.requests()[0];
     EXPECT_EQ(sent.method, "POST");
     EXPECT_EQ(sent.target, "/api/agent/v1/chat/completions");
     EXPECT_EQ(sent.header("authorization"), "Bearer " + token);
