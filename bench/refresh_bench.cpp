@@ -2,12 +2,12 @@
 // projects of 200 clips each, against `list_projects` alone: the job list
 // and the look for owed animation frames are what refresh adds.
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "base/runtime.h"
 #include "base/uuid.h"
+#include "bench/bench_timing.h"
 #include "desktop/native_call_dispatcher.h"
 #include "store/project_listing.h"
 #include "tests/support/store/job_records.h"
@@ -18,6 +18,7 @@
 namespace {
 
 using namespace vantrel;
+using bench::milliseconds_per_call;
 using namespace vantrel::testing;
 
 Json project_with_clips(int clips) {
@@ -27,14 +28,6 @@ Json project_with_clips(int clips) {
     for (int i = 0; i < clips; ++i)
         list.push_back(clip("c" + std::to_string(i), "a1", "v1", 2.0 * i, 2.0 * i, 2.0 * i + 2.0));
     return document;
-}
-
-template <typename Body>
-double milliseconds_per_call(int rounds, Body&& body) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i) body();
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / rounds;
 }
 
 }  // namespace

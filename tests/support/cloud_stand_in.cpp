@@ -372,6 +372,19 @@ void CloudStandIn::on_action(std::string path, std::string action, Action handle
     state_->actions[{std::move(path), std::move(action)}] = std::move(handler);
 }
 
+void CloudStandIn::route(std::string path, Action handler) {
+    server_.route(state_->host, std::move(path),
+                  [state = state_, handler = std::move(handler)](const StandInRequest& request) {
+                      const Json body = parsed_body(request.body);
+                      const ActionCall call{request, body, state->account_of(request)};
+                      {
+                          const std::lock_guard lock(state->mutex);
+                          if (state->observer) state->observer(request);
+                      }
+                      return handler(call);
+                  });
+}
+
 std::vector<StandInRequest> CloudStandIn::requests() const {
     std::vector<StandInRequest> mine;
     for (StandInRequest& request : server_.requests())

@@ -89,6 +89,9 @@ public:
 
     // Scripts an action of a path ("/api/desktop", "/api/generation").
     void on_action(std::string path, std::string action, Action handler);
+    // Serves a path of the cloud host outside the action envelope (any
+    // method); the handler sees the call as an action does.
+    void route(std::string path, Action handler);
 
     // The requests that reached this host, oldest first.
     std::vector<StandInRequest> requests() const;

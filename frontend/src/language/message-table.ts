@@ -1406,4 +1406,11 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["加入 MG 动画", "Add motion graphic"],
     ["创建 MG 素材", "Create motion graphic asset"],
     ["无法初始化 Vantrel 界面存储兼容路径", "Can't set up the compatibility path of the Vantrel interface's storage"],
+    ["会话消息无效", "The conversation's messages are invalid"],
+    ["图片缺少媒体类型，无法发送给模型", "The image has no media type and can't be sent to the model"],
+    ["模型请求含有无法发送的媒体（音频、视频或文档）", "The model request holds media that can't be sent (audio, video or a document)"],
+    ["模型请求的附加参数必须是 JSON 对象", "The model request's additional parameters must be a JSON object"],
+    ["当前请求内容仍过大，请缩小本次读取范围；已完成的操作和聊天记录保留。", "The request is still too large. Read a smaller range this time; completed operations and the chat history are kept."],
+    ["[后续内容已省略，请按需读取相关部分。]", "[The rest was left out; read the relevant part as needed.]"],
+    ["模型请求失败", "The model request failed"],
 ];
