@@ -31,8 +31,10 @@ Task<Result<DialogAnswer>> show_dialog(DialogRequest request) {
     const auto service = dialog_service.get();
     if (!service || !*service) co_return Error("File dialogs are not available in this process");
     auto [sender, receiver] = make_oneshot_channel<DialogAnswer>();
-    auto shared_sender = std::make_shared<OneShotSender<DialogAnswer>>(std::move(sender));
-    (*service)->show(request, [shared_sender](DialogAnswer answer) { shared_sender->send(std::move(answer)); });
+    // Only the completion holds the sender: once the window system drops it
+    // unanswered, the wait ends as a dismissal.
+    (*service)->show(request, [sender = std::make_shared<OneShotSender<DialogAnswer>>(std::move(sender))](
+                                  DialogAnswer answer) { sender->send(std::move(answer)); });
     std::optional<DialogAnswer> answer = co_await receiver.receive();
     co_return answer ? std::move(*answer) : DialogAnswer();
 }

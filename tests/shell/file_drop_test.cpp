@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "base/files.h"
+#include "base/write_file.h"
 #include "tests/shell/drag_source.h"
 #include "tests/shell/file_uri.h"
 #include "tests/shell/page_calls.h"

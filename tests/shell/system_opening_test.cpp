@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "base/files.h"
+#include "base/write_file.h"
 #include "tests/shell/file_manager_stand_in.h"
 #include "tests/shell/file_uri.h"
 #include "tests/shell/page_calls.h"
@@ -50,7 +51,7 @@ public:
         std::vector<std::string> lines;
         poll_until([&] {
             lines.clear();
-            const std::string text = read_file(log()).value_or("");
+            const std::string text = read_file_bytes(log()).value_or("");
             for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
                 lines.push_back(text.substr(start, end - start));
             return lines.size() >= count;
@@ -64,17 +65,18 @@ private:
     ScopedEnv data_;
 };
 
-Json finished_export(const fs::path& output) {
-    return write_job_record(Json{{"kind", "export"}, {"status", "done"}, {"progress", 1.0}, {"output", output.string()}});
+// A file that a finished export job made.
+fs::path finished_export(const fs::path& output) {
+    MUST(write_file(output, "video"));
+    write_job_record(Json{{"kind", "export"}, {"status", "done"}, {"progress", 1.0}, {"output", output.string()}});
+    return output;
 }
 
 TEST(SystemOpening, AddressesAndFoldersGoToTheDefaultPrograms) {
     TempHome home;
     const RecordingHandler handler;
     TempDir exports;
-    const fs::path output = exports.path() / "final cut.mp4";
-    MUST(write_file(output, "video"));
-    finished_export(output);
+    const fs::path output = finished_export(exports.path() / "final cut.mp4");
     ShellHarness shell;
     const Json project = shell.eval(invoke("native_call", native_call("createProject", {{"name", "Open"}})));
     ASSERT_EQ(project[0], "resolved") << project;
@@ -89,8 +91,9 @@ TEST(SystemOpening, AddressesAndFoldersGoToTheDefaultPrograms) {
     const std::vector<std::string> opened = handler.opened(3);
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[0], address);
-    EXPECT_TRUE(opened[1].starts_with(file_uri(home.home()) + "/")) << opened[1];  // the projects folder is there
-    EXPECT_EQ(opened[2], file_uri(exports.path()));
+    // A program for folders gets local paths.
+    EXPECT_TRUE(opened[1].starts_with((home.data_dir() / "projects").string() + "/")) << opened[1];
+    EXPECT_EQ(opened[2], exports.path().string());
 }
 
 TEST(SystemOpening, AFinishedExportIsShownByTheFileManagerOnTheSessionBus) {
@@ -98,9 +101,7 @@ TEST(SystemOpening, AFinishedExportIsShownByTheFileManagerOnTheSessionBus) {
     const RecordingHandler handler;
     const FileManagerStandIn file_manager;
     TempDir exports;
-    const fs::path output = exports.path() / "剪辑 #1.mp4";
-    MUST(write_file(output, "video"));
-    finished_export(output);
+    const fs::path output = finished_export(exports.path() / "剪辑 #1.mp4");
     ShellHarness shell;
     EXPECT_EQ(shell.eval(invoke("native_call", native_call("reveal", {{"path", output.string()}}))),
               (Json{"resolved", nullptr}));

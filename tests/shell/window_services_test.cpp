@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "base/files.h"
+#include "base/write_file.h"
 #include "tests/shell/page_calls.h"
 #include "tests/shell/shell_harness.h"
 #include "tests/shell/x_session.h"
@@ -99,9 +101,30 @@ void expect_modal_over_main(const Json& dialog) {
     EXPECT_EQ(dialog["transientForMain"], true) << dialog;
 }
 
-void focus(const Json& window) { xdotool({"windowactivate", "--sync", std::to_string(window["xid"].get<std::uint64_t>())}); }
+// A short settling pause after each key that changes what has the focus:
+// keys typed before GTK moved it there would go to the widget before.
+void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
 
-void type_text(const std::string& text) { xdotool({"type", "--delay", "30", text}); }
+void focus(const Json& window) {
+    xdotool({"windowactivate", "--sync", std::to_string(window["xid"].get<std::uint64_t>())});
+    settle();
+}
+
+void press(const std::string& keys) {
+    xdotool({"key", keys});
+    settle();
+}
+
+// Types into the focused entry of `window` and waits until the entry holds
+// the text: a busy dialog (listing a large folder) takes the keys late.
+void type_into(ShellHarness& shell, const Json& window, const std::string& text) {
+    xdotool({"type", "--delay", "30", text});
+    const Json typed = wait_for_window(shell, [&](const Json& w) {
+        return w["xid"] == window["xid"] && w.value("entryText", "") == text;
+    });
+    EXPECT_FALSE(typed.is_null()) << "the entry never held " << text;
+    settle();
+}
 
 TEST(WindowServices, TheMediaImportDialogIsAnsweredByKeyboardWhateverTheExtensionsCase) {
     TempHome home;
@@ -118,8 +141,8 @@ TEST(WindowServices, TheMediaImportDialogIsAnsweredByKeyboardWhateverTheExtensio
     ASSERT_TRUE(is_file_chooser(dialog)) << dialog;
     expect_modal_over_main(dialog);
     focus(dialog);
-    xdotool({"key", "ctrl+l"});
-    type_text(clip.string());
+    press("ctrl+l");
+    type_into(shell, dialog, clip.string());
     xdotool({"key", "Return"});
     const Json imported = shell.answer(pending);
     ASSERT_EQ(imported["ok"][0], "resolved") << imported;
@@ -152,8 +175,8 @@ TEST(WindowServices, SavingAnExportOverAnExistingFileAsksFirst) {
         const Json dialog = wait_for_window(shell, is_file_chooser);
         expect_modal_over_main(dialog);
         focus(dialog);
-        xdotool({"key", "ctrl+a"});
-        type_text(existing.string());
+        press("ctrl+a");
+        type_into(shell, dialog, existing.string());
         xdotool({"key", "Return"});
         const Json confirmation = wait_for_window(shell, [](const Json& w) { return w["type"] == "GtkMessageDialog"; });
         EXPECT_NE(confirmation.value("text", "").find("“existing.mp4” already exists"), std::string::npos)
@@ -168,14 +191,15 @@ TEST(WindowServices, SavingAnExportOverAnExistingFileAsksFirst) {
     const Json dialog = choose_existing();
     xdotool({"key", "Escape"});
     EXPECT_TRUE(poll_until([&] {
-        for (const Json& w : shell.call(Json{{"toplevels", true}})["ok"])
+        const Json windows = shell.call(Json{{"toplevels", true}})["ok"];
+        for (const Json& w : windows)
             if (w["type"] == "GtkMessageDialog") return false;
         return true;
     }));
     focus(dialog);
     xdotool({"key", "Escape"});
     EXPECT_EQ(shell.answer(declined)["ok"], (Json{"resolved", nullptr}));
-    EXPECT_EQ(MUST(read_file(existing)), "earlier export");
+    EXPECT_EQ(MUST(read_file_bytes(existing)), "earlier export");
 
     const std::uint64_t replaced = shell.start(Json{{"eval", invoke("native_call", native_call("exportVideo", export_args))}});
     choose_existing();

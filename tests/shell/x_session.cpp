@@ -32,7 +32,8 @@ Json wait_for_window(ShellHarness& shell, const std::function<bool(const Json&)>
     Json found;
     poll_until(
         [&] {
-            for (const Json& window : shell.call(Json{{"toplevels", true}})["ok"])
+            const Json windows = shell.call(Json{{"toplevels", true}})["ok"];
+            for (const Json& window : windows)
                 if (wanted(window)) {
                     found = window;
                     return true;

@@ -12,7 +12,8 @@
 //   {"action": name}                        activates the application's action "app." + name
 //   {"origin": true}                        the web view's top left corner on the screen
 //   {"toplevels": true}                     the visible windows: type, title, X id, modal,
-//                                           transient for "main", a message dialog's text
+//                                           transient for "main", the text of the entry that
+//                                           has the focus, a message dialog's text
 // Standard output gets {"id": n, "ok": value} or {"id": n, "error": text} per
 // request (n counts requests from 1), {"loaded": uri} whenever a page has
 // loaded, and {"channel": n} when the page hands the command
@@ -175,6 +176,8 @@ Json toplevels_json(GtkWindow* main) {
                    {"xid", std::uint64_t(gdk_x11_window_get_xid(gdk))},
                    {"modal", gtk_window_get_modal(window) != FALSE},
                    {"transientForMain", window != main && gtk_window_get_transient_for(window) == main}};
+        GtkWidget* focus = gtk_window_get_focus(window);
+        if (focus && GTK_IS_ENTRY(focus)) entry["entryText"] = gtk_entry_get_text(GTK_ENTRY(focus));
         if (GTK_IS_MESSAGE_DIALOG(window)) {
             gchar* text = nullptr;
             g_object_get(window, "text", &text, nullptr);
