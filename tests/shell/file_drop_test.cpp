@@ -19,6 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the page heard, as [phase, paths] pairs.
+constexpr const char* kPhases = "window.received.map((drop) => [drop.phase, drop.paths])";
+
 TEST(FileDrops, FilesFromAnotherProgramReachThePageWhileInPageDragsStayThePages) {
     TempHome home;
     TempDir media;
@@ -36,12 +39,12 @@ TEST(FileDrops, FilesFromAnotherProgramReachThePageWhileInPageDragsStayThePages)
     {
         DragSource source({file_uri(first), file_uri(second)});
         source.drag_to(left + 900, top + 500);
-        EXPECT_EQ(shell.eval(once("window.received.length >= 2", "window.received")),
-                  (Json{{{"phase", "enter"}, {"paths", paths}}, {{"phase", "drop"}, {"paths", paths}}}));
+        EXPECT_EQ(shell.eval(once("window.received.length >= 2", kPhases)),
+                  Json::array({Json::array({"enter", paths}), Json::array({"drop", paths})}));
         shell.eval("window.received.length = 0; return true;");
         source.drag_to(left + 900, top + 500, false);
-        EXPECT_EQ(shell.eval(once("window.received.length >= 2", "window.received")),
-                  (Json{{{"phase", "enter"}, {"paths", paths}}, {{"phase", "leave"}, {"paths", Json::array()}}}));
+        EXPECT_EQ(shell.eval(once("window.received.length >= 2", kPhases)),
+                  Json::array({Json::array({"enter", paths}), Json::array({"leave", Json::array()})}));
     }
     // The view never saw the files.
     EXPECT_EQ(shell.eval("return window.pageDrops;"), Json::array());
