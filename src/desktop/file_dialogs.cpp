@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "base/oneshot_channel.h"
 #include "base/process_hook.h"
 
 namespace vantrel::desktop {
@@ -29,7 +30,13 @@ void set_dialog_service(std::shared_ptr<DialogService> service) { dialog_service
 Task<Result<DialogAnswer>> show_dialog(DialogRequest request) {
     const auto service = dialog_service.get();
     if (!service || !*service) co_return Error("File dialogs are not available in this process");
-    co_return co_await run_blocking([&]() -> Result<DialogAnswer> { return (*service)->show(request); });
+    auto [sender, receiver] = make_oneshot_channel<DialogAnswer>();
+    // Only the completion holds the sender: once the window system drops it
+    // unanswered, the wait ends as a dismissal.
+    (*service)->show(request, [sender = std::make_shared<OneShotSender<DialogAnswer>>(std::move(sender))](
+                                  DialogAnswer answer) { sender->send(std::move(answer)); });
+    std::optional<DialogAnswer> answer = co_await receiver.receive();
+    co_return answer ? std::move(*answer) : DialogAnswer();
 }
 
 DialogRequest video_import_dialog(bool chinese) {

@@ -4,6 +4,7 @@
 // registered DialogService, and tests script the answers.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,18 +33,23 @@ struct DialogRequest {
 // dismissed the dialog.
 using DialogAnswer = std::optional<std::vector<std::filesystem::path>>;
 
+// Called once with the user's answer, on whatever thread the window system
+// answers on.
+using DialogDone = std::function<void(DialogAnswer)>;
+
 class DialogService {
 public:
     virtual ~DialogService() = default;
-    // Shows the dialog and waits for the user; called on the blocking pool.
-    virtual DialogAnswer show(const DialogRequest& request) = 0;
+    // Opens the dialog and returns without waiting for the user; `done`
+    // receives the answer. Dropping `done` unanswered counts as dismissed.
+    virtual void show(const DialogRequest& request, DialogDone done) = 0;
 };
 
 // The window system's dialogs for the rest of the process; null removes them.
 void set_dialog_service(std::shared_ptr<DialogService> service);
 
-// Waits on the blocking pool, so the calling task holds no I/O thread.
-// Fails when no window system registered its dialogs.
+// Waits for the answer without holding a thread of the runtime. Fails when
+// no window system registered its dialogs.
 Task<Result<DialogAnswer>> show_dialog(DialogRequest request);
 
 // The seven dialogs; `chinese` is the interface language of the call.

@@ -4,6 +4,14 @@
 
 #include "base/files.h"
 #include "cli/process_end.h"
+#include "desktop/clipboard.h"
+#include "desktop/file_dialogs.h"
+#include "desktop/menu_events.h"
+#include "desktop/opener.h"
+#include "shell/application_menu.h"
+#include "shell/gio_opener.h"
+#include "shell/gtk_clipboard.h"
+#include "shell/gtk_file_dialogs.h"
 
 namespace vantrel::shell {
 
@@ -27,6 +35,16 @@ namespace {
     gtk_window_set_title(GTK_WINDOW(dialog), "vantrel");
     gtk_dialog_run(GTK_DIALOG(dialog));
     cli::exit_process(1);
+}
+
+// What the core asks of the window system beyond the window itself.
+void register_window_services(GtkApplication* application, MainWindow& window,
+                              std::shared_ptr<GtkDesktopHandle> handle) {
+    desktop::set_dialog_service(std::make_shared<GtkFileDialogs>(window));
+    desktop::set_clipboard(std::make_shared<GtkSystemClipboard>());
+    desktop::set_opener(std::make_shared<GioOpener>());
+    add_menu_actions(application, window,
+                     [handle = std::move(handle)](std::string_view item) { desktop::handle_menu_event(*handle, item); });
 }
 
 }  // namespace
@@ -79,6 +97,7 @@ void DesktopApplication::run() {
                               state.window_events({label, desktop::WindowEvent::Kind::destroyed});
                           }});
         handle->attach(window);
+        register_window_services(application, window, handle);
         if (Result<void> ready = state.setup(handle); !ready.ok()) stop_after_failed_setup(ready.error().message());
         window.show_start_page();
         if (state.window_shown) state.window_shown(window, handle);

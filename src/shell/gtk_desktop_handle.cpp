@@ -1,6 +1,7 @@
 #include "shell/gtk_desktop_handle.h"
 
 #include "desktop/program_restart.h"
+#include "shell/application_menu.h"
 #include "shell/main_thread.h"
 
 namespace vantrel::shell {
@@ -27,10 +28,16 @@ bool GtkDesktopHandle::send_to_channel(std::string_view window_label, std::uint6
     return true;
 }
 
-Result<void> GtkDesktopHandle::install_menu(const desktop::MenuModel&) {
-    // The window's menu bar is not built on this platform yet; the system
-    // decorations carry the window's own controls.
-    return ok();
+Result<void> GtkDesktopHandle::install_menu(const desktop::MenuModel& menu) {
+    MainWindow* window = window_.load();
+    if (!window) return ok();
+    // A call from a runtime task waits: the menu's error is its answer.
+    return call_on_main_thread([window, menu]() -> Result<void> {
+        if (!window->alive()) return ok();  // its GtkWindow is gone
+        GtkApplication* application = gtk_window_get_application(window->window());
+        if (!application) return ok();
+        return install_application_menu(application, menu);
+    });
 }
 
 Result<void> GtkDesktopHandle::restart(const std::filesystem::path& program) {

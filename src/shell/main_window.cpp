@@ -2,6 +2,7 @@
 
 #include "base/env.h"
 #include "base/uuid.h"
+#include "shell/file_drops.h"
 #include "shell/navigation_lock.h"
 #include "shell/script_bridge.h"
 
@@ -119,6 +120,7 @@ void MainWindow::build(GtkApplication* application) {
     lock_navigation(view_, origins_);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
+    relay_file_drops(*this);
 
     set_default_icon(app.default_window_icon);
     window_ = GTK_WINDOW(gtk_application_window_new(application));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "desktop/file_dialogs.h"
 #include "tests/support/desktop/platform_service_fakes.h"
 #include "tests/support/temp_home.h"
@@ -52,13 +54,42 @@ TEST(FileDialogs, TitlesAndFiltersFollowTheInterfaceLanguage) {
     for (const auto& c : cases) EXPECT_EQ(dialog_request_json(c.request), c.expected) << c.name;
 }
 
-TEST(FileDialogs, TheServiceAnswersOnTheBlockingPool) {
+TEST(FileDialogs, TheCallAwaitsTheServicesAnswer) {
     FakePlatformServices platform;
     platform.dialogs->answer_next(std::vector<fs::path>{"/a", "/b"});
     const auto chosen = MUST(block_on(desktop::show_dialog(desktop::media_import_dialog(false))));
     EXPECT_EQ(chosen, (std::vector<fs::path>{"/a", "/b"}));
     EXPECT_EQ(MUST(block_on(desktop::show_dialog(desktop::cover_image_dialog()))), std::nullopt);
-    EXPECT_EQ(platform.dialogs->calls_on_io_threads(), 0);
+}
+
+// A window system that answers later on a thread of its own, or loses the
+// answer (its dialog went away unanswered).
+class LateDialogs : public desktop::DialogService {
+public:
+    explicit LateDialogs(bool lose) : lose_(lose) {}
+    ~LateDialogs() override {
+        if (thread_.joinable()) thread_.join();
+    }
+    void show(const desktop::DialogRequest&, desktop::DialogDone done) override {
+        thread_ = std::thread([done = std::move(done), lose = lose_]() mutable {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!lose) done(std::vector<fs::path>{"/late"});
+        });
+    }
+
+private:
+    bool lose_;
+    std::thread thread_;
+};
+
+TEST(FileDialogs, ALateAnswerCompletesTheCallAndALostOneDismissesIt) {
+    for (const bool lose : {false, true}) {
+        desktop::set_dialog_service(std::make_shared<LateDialogs>(lose));
+        const auto chosen = MUST(block_on(desktop::show_dialog(desktop::cover_image_dialog())));
+        if (lose) EXPECT_EQ(chosen, std::nullopt);
+        else EXPECT_EQ(chosen, (std::vector<fs::path>{"/late"}));
+        desktop::set_dialog_service(nullptr);
+    }
 }
 
 }  // namespace

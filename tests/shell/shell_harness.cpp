@@ -38,9 +38,12 @@ Json ShellHarness::next(const std::function<bool(const Json&)>& wanted) {
     }
 }
 
-Json ShellHarness::call(const Json& request) {
+std::uint64_t ShellHarness::start(const Json& request) {
     send(request);
-    const std::uint64_t id = ++sent_;
+    return ++sent_;
+}
+
+Json ShellHarness::answer(std::uint64_t id) {
     auto is_answer = [id](const Json& line) { return line.contains("id") && line["id"] == id; };
     for (const Json& line : seen_)
         if (is_answer(line)) return line;

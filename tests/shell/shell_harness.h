@@ -30,7 +30,10 @@ public:
 
     void send(const Json& request);
     // Sends one request and waits for its answer ({"ok": …} or {"error": …}).
-    Json call(const Json& request);
+    Json call(const Json& request) { return answer(start(request)); }
+    // Sends one request without waiting: its number for `answer`.
+    std::uint64_t start(const Json& request);
+    Json answer(std::uint64_t request);
     // The value of an async function body run in the page; a failed test
     // when it throws.
     Json eval(const std::string& body);
@@ -40,6 +43,7 @@ public:
         return next([&tag](const Json& line) { return line.contains(tag); });
     }
     Finished finish(bool close_input = true) { return program_.finish(close_input); }
+    pid_t pid() const { return program_.pid(); }
 
 private:
     WebKitSanitizerOptions sanitizer_;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/files.h"
+#include "tests/shell/page_calls.h"
 #include "tests/shell/shell_harness.h"
 #include "tests/support/desktop/slow_export.h"
 #include "tests/support/media_files.h"
@@ -13,23 +14,6 @@ namespace vantrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A command of the page's shell interface, its rejection as [type, text].
-std::string invoke(const std::string& command, const Json& args) {
-    return "try { return ['resolved', await window.__VANTREL_SHELL__.invoke(" + js(command) + ", " + js(args) +
-           ")]; } catch (failure) { return [typeof failure, failure]; }";
-}
-
-Json native_call(const std::string& operation, const Json& args = Json::object()) {
-    return Json{{"operation", operation}, {"args", args}};
-}
-
-// Waits in the page (no timing in the test's verdict: the deadline is a
-// safety net) until `condition` holds, then answers `value`.
-std::string once(const std::string& condition, const std::string& value) {
-    return "for (let i = 0; i < 3000 && !(" + condition + "); ++i) await new Promise((r) => setTimeout(r, 10));"
-           "return " + value + ";";
-}
 
 TEST(ShellWindow, TheBridgeAnswersCallsAndRejectsWithPlainTexts) {
     TempHome home;

@@ -8,6 +8,12 @@
 //   {"resize": [width, height]}             asks for a window size
 //   {"size": true}                          the window's size now
 //   {"close": true}                         closes the window as its user would
+//   {"menu": true}                          the installed menu bar and the shortcuts
+//   {"action": name}                        activates the application's action "app." + name
+//   {"origin": true}                        the web view's top left corner on the screen
+//   {"toplevels": true}                     the visible windows: type, title, X id, modal,
+//                                           transient for "main", the text of the entry that
+//                                           has the focus, a message dialog's text
 // Standard output gets {"id": n, "ok": value} or {"id": n, "error": text} per
 // request (n counts requests from 1), {"loaded": uri} whenever a page has
 // loaded, and {"channel": n} when the page hands the command
@@ -22,6 +28,7 @@
 #include <mutex>
 #include <string>
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include "base/files.h"
@@ -112,6 +119,77 @@ Json window_size(GtkWindow* window) {
     return Json::array({width, height});
 }
 
+std::string string_attribute(GMenuModel* menu, int item, const char* attribute) {
+    gchar* value = nullptr;
+    if (!g_menu_model_get_item_attribute(menu, item, attribute, "s", &value)) return "";
+    std::string text(value);
+    g_free(value);
+    return text;
+}
+
+// [{title, sections: [[{label, action}]]}]
+Json menu_bar_json(GMenuModel* bar) {
+    Json submenus = Json::array();
+    for (int i = 0; bar && i < g_menu_model_get_n_items(bar); ++i) {
+        Json sections = Json::array();
+        GMenuModel* submenu = g_menu_model_get_item_link(bar, i, G_MENU_LINK_SUBMENU);
+        for (int j = 0; submenu && j < g_menu_model_get_n_items(submenu); ++j) {
+            GMenuModel* section = g_menu_model_get_item_link(submenu, j, G_MENU_LINK_SECTION);
+            Json items = Json::array();
+            for (int k = 0; section && k < g_menu_model_get_n_items(section); ++k)
+                items.push_back({{"label", string_attribute(section, k, G_MENU_ATTRIBUTE_LABEL)},
+                                 {"action", string_attribute(section, k, G_MENU_ATTRIBUTE_ACTION)}});
+            if (section) g_object_unref(section);
+            sections.push_back(std::move(items));
+        }
+        if (submenu) g_object_unref(submenu);
+        submenus.push_back({{"title", string_attribute(bar, i, G_MENU_ATTRIBUTE_LABEL)}, {"sections", sections}});
+    }
+    return submenus;
+}
+
+Json menu_json(GtkApplication* application) {
+    Json shortcuts = Json::object();
+    gchar** actions = gtk_application_list_action_descriptions(application);
+    for (gchar** action = actions; action && *action; ++action) {
+        gchar** keys = gtk_application_get_accels_for_action(application, *action);
+        Json list = Json::array();
+        for (gchar** key = keys; key && *key; ++key) list.push_back(*key);
+        g_strfreev(keys);
+        if (!list.empty()) shortcuts[*action] = list;
+    }
+    g_strfreev(actions);
+    return {{"bar", menu_bar_json(gtk_application_get_menubar(application))}, {"shortcuts", shortcuts}};
+}
+
+Json toplevels_json(GtkWindow* main) {
+    Json windows = Json::array();
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item; item = item->next) {
+        GtkWindow* window = GTK_WINDOW(item->data);
+        GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+        if (!gtk_widget_get_visible(GTK_WIDGET(window)) || !gdk || !GDK_IS_X11_WINDOW(gdk)) continue;
+        if (gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL) continue;
+        const char* title = gtk_window_get_title(window);
+        Json entry{{"type", G_OBJECT_TYPE_NAME(window)},
+                   {"title", title ? title : ""},
+                   {"xid", std::uint64_t(gdk_x11_window_get_xid(gdk))},
+                   {"modal", gtk_window_get_modal(window) != FALSE},
+                   {"transientForMain", window != main && gtk_window_get_transient_for(window) == main}};
+        GtkWidget* focus = gtk_window_get_focus(window);
+        if (focus && GTK_IS_ENTRY(focus)) entry["entryText"] = gtk_entry_get_text(GTK_ENTRY(focus));
+        if (GTK_IS_MESSAGE_DIALOG(window)) {
+            gchar* text = nullptr;
+            g_object_get(window, "text", &text, nullptr);
+            entry["text"] = text ? text : "";
+            g_free(text);
+        }
+        windows.push_back(std::move(entry));
+    }
+    g_list_free(toplevels);
+    return windows;
+}
+
 void handle_request(Harness& harness, const std::string& line) {
     const std::uint64_t id = ++harness.next_id;
     auto parsed = parse_json(line);
@@ -135,6 +213,21 @@ void handle_request(Harness& harness, const std::string& line) {
         answer(id, window_size(window));
     } else if (json_member(request, "close")) {
         gtk_window_close(window);
+    } else if (json_member(request, "menu")) {
+        answer(id, menu_json(gtk_window_get_application(window)));
+    } else if (const std::string* action = json_string_member(request, "action")) {
+        GActionGroup* actions = G_ACTION_GROUP(gtk_window_get_application(window));
+        if (!g_action_group_has_action(actions, action->c_str())) return answer(id, Error("no action " + *action));
+        g_action_group_activate_action(actions, action->c_str(), nullptr);
+        answer(id, Json());
+    } else if (json_member(request, "origin")) {
+        GtkWidget* view = GTK_WIDGET(harness.window->view());
+        int x = 0, y = 0, inside_x = 0, inside_y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(window)), &x, &y);
+        gtk_widget_translate_coordinates(view, GTK_WIDGET(window), 0, 0, &inside_x, &inside_y);
+        answer(id, Json::array({x + inside_x, y + inside_y}));
+    } else if (json_member(request, "toplevels")) {
+        answer(id, toplevels_json(window));
     } else {
         answer(id, Error("harness: unknown request"));
     }

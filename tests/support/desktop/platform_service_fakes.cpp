@@ -42,8 +42,7 @@ void ScriptedDialogs::answer_next(desktop::DialogAnswer answer) {
     script_.push_back(std::move(answer));
 }
 
-desktop::DialogAnswer ScriptedDialogs::show(const desktop::DialogRequest& request) {
-    note_call();
+void ScriptedDialogs::show(const desktop::DialogRequest& request, desktop::DialogDone done) {
     const Json shown = dialog_request_json(request);
     desktop::DialogAnswer answer;
     {
@@ -55,7 +54,7 @@ desktop::DialogAnswer ScriptedDialogs::show(const desktop::DialogRequest& reques
         }
     }
     emit(on_record_, Json{{"dialog", shown}});
-    return answer;
+    done(std::move(answer));
 }
 
 std::vector<Json> ScriptedDialogs::shown() const {

@@ -34,7 +34,7 @@ private:
     std::atomic<int> calls_on_io_threads_{0};
 };
 
-class ScriptedDialogs : public desktop::DialogService, public IoThreadWatch {
+class ScriptedDialogs : public desktop::DialogService {
 public:
     // `on_record` sees {"dialog": request} as each dialog opens.
     explicit ScriptedDialogs(RecordLine on_record = {});
@@ -43,7 +43,8 @@ public:
     // dialog is dismissed.
     void answer_next(desktop::DialogAnswer answer);
 
-    desktop::DialogAnswer show(const desktop::DialogRequest& request) override;
+    // Answers before it returns.
+    void show(const desktop::DialogRequest& request, desktop::DialogDone done) override;
     std::vector<Json> shown() const;
 
 private:

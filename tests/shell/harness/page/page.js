@@ -36,4 +36,16 @@ window.received = [];
 window.listenTo = (event) =>
     window.__VANTREL_SHELL__.listen(event, ({ payload }) => window.received.push(payload));
 
+// Drags inside the page: the asset block carries an asset, as the media bin's
+// items do, and every drop the page itself sees is kept with its types.
+window.pageDrops = [];
+document.addEventListener("dragstart", (event) => {
+    if (event.target.id === "asset") event.dataTransfer.setData("application/x-vantrel-asset", "asset-1");
+});
+document.addEventListener("dragover", (event) => event.preventDefault());
+document.addEventListener("drop", (event) => {
+    event.preventDefault();
+    window.pageDrops.push([...event.dataTransfer.types]);
+});
+
 console.log("shell test page ready");

@@ -1,0 +1,51 @@
+#include "tests/shell/x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "tests/support/poll_until.h"
+
+namespace vantrel::testing {
+
+WindowManager::WindowManager() : program_({"--sm-disable"}, "/usr/bin/openbox") {
+    EXPECT_TRUE(poll_until(
+        [] {
+            const Finished check = run_program({"-root", "_NET_SUPPORTING_WM_CHECK"}, "/usr/bin/xprop");
+            return check.status == 0 && check.out.find("window id") != std::string::npos;
+        },
+        std::chrono::seconds(20)))
+        << "the window manager did not start";
+}
+
+WindowManager::~WindowManager() {
+    program_.signal(SIGTERM);
+    program_.finish();
+}
+
+void xdotool(const std::vector<std::string>& args) {
+    const Finished finished = run_program(args, "/usr/bin/xdotool");
+    EXPECT_EQ(finished.status, 0) << finished.err;
+}
+
+Json wait_for_window(ShellHarness& shell, const std::function<bool(const Json&)>& wanted) {
+    Json found;
+    poll_until(
+        [&] {
+            const Json windows = shell.call(Json{{"toplevels", true}})["ok"];
+            for (const Json& window : windows)
+                if (wanted(window)) {
+                    found = window;
+                    return true;
+                }
+            return false;
+        },
+        std::chrono::seconds(30));
+    return found;
+}
+
+Json main_window(ShellHarness& shell) {
+    return wait_for_window(shell, [](const Json& window) { return window["type"] == "GtkApplicationWindow"; });
+}
+
+}  // namespace vantrel::testing
