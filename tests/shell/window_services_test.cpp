@@ -115,10 +115,13 @@ void press(const std::string& keys) {
     settle();
 }
 
-// Types into the focused entry of `window` and waits until the entry holds
-// the text: a busy dialog (listing a large folder) takes the keys late.
+// Pastes `text` into the focused entry of `window` and waits until the entry
+// holds it. Typing key by key would make the entry complete against the
+// folder after every key, which takes minutes on a crowded /tmp; one paste
+// completes once. The text reaches the clipboard through the page's own copy.
 void type_into(ShellHarness& shell, const Json& window, const std::string& text) {
-    xdotool({"type", "--delay", "30", text});
+    ASSERT_EQ(shell.eval(invoke("native_call", native_call("copy", {{"text", text}}))), (Json{"resolved", nullptr}));
+    press("ctrl+v");
     const Json typed = wait_for_window(shell, [&](const Json& w) {
         return w["xid"] == window["xid"] && w.value("entryText", "") == text;
     });
