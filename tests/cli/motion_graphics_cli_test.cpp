@@ -3,17 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "base/json.h"
+#include "media/local_jobs.h"
 #include "tests/support/child_processes.h"
 #include "tests/support/media_probe.h"
 #include "tests/support/motion_renderer_folder.h"
+#include "tests/support/picture_pixels.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/recording_motion_renderer.h"
 #include "tests/support/spawned_program.h"
 #include "tests/support/store/stored_projects.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::testing {
 namespace {
@@ -31,6 +35,27 @@ protected:
         fs::copy_file(kVantrelProgram, program);
         fs::permissions(program, fs::perms::owner_all, fs::perm_options::add);
         return program;
+    }
+
+    // A tool run through the command line; its printed answer.
+    static Json tool(const std::string& name, const Json& arguments) {
+        const Finished finished = run_program({"tool", name, to_compact_json(arguments)});
+        EXPECT_EQ(finished.status, 0) << name << ": " << finished.err;
+        auto answer = parse_json(finished.out);
+        return answer.ok() ? *answer : Json();
+    }
+    // Exports the project's timeline and waits for the job.
+    static fs::path export_timeline(const std::string& project_id, const fs::path& output) {
+        const Json started = tool("start_export", {{"projectId", project_id}, {"outputPath", output.string()}});
+        Json job;
+        EXPECT_TRUE(poll_until(
+            [&] {
+                job = tool("get_export", {{"jobId", started["id"]}});
+                return job["status"] != "running";
+            },
+            std::chrono::seconds(120)));
+        EXPECT_EQ(job["status"], "done") << job;
+        return output;
     }
 
     TempHome home_;
@@ -154,6 +179,106 @@ TEST_F(MotionGraphicsCli, DeferredFramesAreRenderedByTheNextExportOnly) {
         EXPECT_TRUE(fs::exists(folder / "frame-000029.png"));
         if (std::string(output) == "first.mp4") rendered_at = fs::last_write_time(folder / "frames-ready.json");
         else EXPECT_EQ(fs::last_write_time(folder / "frames-ready.json"), rendered_at) << "rendered again";
+    }
+}
+
+// How far a frame of an exported video is from a frame of an animation's
+// folder laid over the black the export starts from: the mean difference of
+// the colour channels, 0 to 255.
+double mean_difference_over_black(const Picture& video, const Picture& overlay) {
+    double total = 0;
+    for (int y = 0; y < video.height; ++y)
+        for (int x = 0; x < video.width; ++x) {
+            const unsigned char* seen = video.pixel(x, y);
+            const unsigned char* drawn = overlay.pixel(x, y);
+            for (int channel = 0; channel < 3; ++channel)
+                total += std::abs(seen[channel] - drawn[channel] * drawn[3] / 255.0);
+        }
+    return total / (3.0 * video.width * video.height);
+}
+
+// Animations saved with the checkout's renderer and exported, as a person
+// at a shell would, on a small timeline to keep the renders short.
+class SavedAnimationExport : public MotionGraphicsCli {
+protected:
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 360;
+
+    TestProject small_project() const {
+        const TestProject project = write_editable_test_project(Json::array());
+        Json document = read_stored_document(project.folder);
+        document["timeline"]["width"] = kWidth;
+        document["timeline"]["height"] = kHeight;
+        write_text(project.folder / "project.json", to_pretty_json(document));
+        return project;
+    }
+    // save_graphic of a 2 s animation at 0 s on a new project.
+    static Json save_at_start(const TestProject& project, const std::string& template_id, const Json& params) {
+        return tool("save_graphic", {{"projectId", project.id}, {"expectedRevision", 1u}, {"template", template_id},
+                                     {"params", params}, {"at", 0u}, {"duration", 2u}});
+    }
+    // The exported video shows frame 30 of `folder` at 1 s. H.264 in 4:2:0
+    // blurs colour edges, so it is close on average, and far closer than to
+    // the animation's first frame: no match of a background against itself.
+    void expect_export_shows_frame_30(const TestProject& project, const fs::path& folder) const {
+        const TempDir out;
+        const fs::path video = export_timeline(project.id, out.path() / "animation.mp4");
+        const Picture exported = decode_picture(video, kWidth, kHeight, 1.0);
+        const double difference =
+            mean_difference_over_black(exported, decode_picture(folder / "frame-000030.png", kWidth, kHeight));
+        EXPECT_LT(difference, 3.0);
+        EXPECT_GT(mean_difference_over_black(exported, decode_picture(folder / "frame-000000.png", kWidth, kHeight)),
+                  difference * 3);
+    }
+};
+
+// A title saved and edited, the edit undone, and the export showing the
+// saved frames.
+TEST_F(SavedAnimationExport, ASavedTitleIsEditedUndoneAndExportedFrameForFrame) {
+    const TestProject project = small_project();
+    const Json saved = save_at_start(project, "title", {{"text", "开场"}});
+    const Json& asset = saved["asset"];
+    EXPECT_EQ(asset["graphic"]["engine"], "remotion");
+    EXPECT_EQ(asset["graphic"]["revision"], 1u);
+    EXPECT_EQ(asset["graphic"]["frameCount"], 60u);
+    const fs::path folder = asset["graphic"]["framesPath"].get<std::string>();
+    for (const char* name : {"frame-000000.png", "frame-000059.png", "manifest.json", "thumbnail.png"})
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    const Json& timeline = saved["project"]["timeline"];
+    ASSERT_EQ(timeline["tracks"].size(), 2u);
+    EXPECT_EQ(timeline["tracks"][1]["name"], "MG 1");
+    ASSERT_EQ(timeline["clips"].size(), 1u);
+    EXPECT_EQ(timeline["clips"][0]["trackId"], timeline["tracks"][1]["id"]);
+    EXPECT_EQ(timeline["clips"][0]["assetId"], asset["id"]);
+    const Json jobs = MUST(media::load_jobs());
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0]["kind"], "graphics");
+    EXPECT_EQ(jobs[0]["status"], "done");
+
+    const Json patched = tool("patch_graphic", {{"projectId", project.id}, {"expectedRevision", 2u},
+                                                {"assetId", asset["id"]}, {"patch", {{"motion", {{"stagger", 0.4}}}}}});
+    const fs::path new_folder = patched["asset"]["graphic"]["framesPath"].get<std::string>();
+    EXPECT_NE(new_folder, folder);
+    EXPECT_TRUE(fs::exists(new_folder / "frame-000059.png"));
+    EXPECT_TRUE(fs::exists(folder / "frame-000059.png"));
+
+    const Json undone = tool("undo", {{"projectId", project.id}, {"expectedRevision", 3u}});
+    ASSERT_EQ(undone["assets"].size(), 1u) << undone;
+    EXPECT_TRUE(json_values_equal(undone["assets"][0], asset)) << undone["assets"][0];
+    expect_export_shows_frame_30(project, folder);
+}
+
+// One template of each category of text, quote, chapter, people, social and
+// material designs, with its catalogue defaults.
+TEST_F(SavedAnimationExport, OneTemplateOfEachCategoryShowsItsFramesInTheExport) {
+    for (const char* template_id :
+         {"motion-elastic", "quote-card", "chapter-overview", "lower-third", "chat-bubbles", "news-card"}) {
+        SCOPED_TRACE(template_id);
+        const TestProject project = small_project();
+        const Json saved = save_at_start(project, template_id, Json::object());
+        const fs::path folder = saved["asset"]["graphic"]["framesPath"].get<std::string>();
+        ASSERT_TRUE(fs::exists(folder / "frame-000030.png"));
+        expect_export_shows_frame_30(project, folder);
     }
 }
 

@@ -1406,4 +1406,7 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["加入 MG 动画", "Add motion graphic"],
     ["创建 MG 素材", "Create motion graphic asset"],
     ["无法初始化 Vantrel 界面存储兼容路径", "Can't set up the compatibility path of the Vantrel interface's storage"],
+    ["后台渲染 MG 动画", "Rendering the motion graphic in the background"],
+    ["动画版本已更新", "The animation has a newer version"],
+    ["渲染任务列表无效", "The list of render jobs is invalid"],
 ];
