@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 
 #include "base/json.h"
 #include "media/local_jobs.h"
@@ -14,6 +15,7 @@
 #include "tests/support/picture_pixels.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/recording_motion_renderer.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/spawned_program.h"
 #include "tests/support/store/stored_projects.h"
 #include "tests/support/temp_home.h"
@@ -182,27 +184,31 @@ TEST_F(MotionGraphicsCli, DeferredFramesAreRenderedByTheNextExportOnly) {
     }
 }
 
-// How far a frame of an exported video is from a frame of an animation's
-// folder laid over the black the export starts from: the mean difference of
-// the colour channels, 0 to 255.
-double mean_difference_over_black(const Picture& video, const Picture& overlay) {
-    double total = 0;
+// The pixels of a frame of an exported video whose colour is more than 32
+// away, in some channel, from a frame of an animation's folder laid over
+// the black the export starts from.
+std::size_t pixels_apart(const Picture& video, const Picture& overlay) {
+    std::size_t apart = 0;
     for (int y = 0; y < video.height; ++y)
         for (int x = 0; x < video.width; ++x) {
             const unsigned char* seen = video.pixel(x, y);
             const unsigned char* drawn = overlay.pixel(x, y);
+            bool far = false;
             for (int channel = 0; channel < 3; ++channel)
-                total += std::abs(seen[channel] - drawn[channel] * drawn[3] / 255.0);
+                far = far || std::abs(seen[channel] - drawn[channel] * drawn[3] / 255.0) > 32;
+            apart += far ? 1 : 0;
         }
-    return total / (3.0 * video.width * video.height);
+    return apart;
 }
 
 // Animations saved with the checkout's renderer and exported, as a person
-// at a shell would, on a small timeline to keep the renders short.
+// at a shell would, on a small timeline and with two frame workers (each
+// loads every font) to keep the renders short on a busy machine.
 class SavedAnimationExport : public MotionGraphicsCli {
 protected:
-    static constexpr int kWidth = 640;
-    static constexpr int kHeight = 360;
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 180;
+    const ScopedEnv workers_{"VANTREL_MOTION_WORKERS", "2"};
 
     TestProject small_project() const {
         const TestProject project = write_editable_test_project(Json::array());
@@ -212,23 +218,23 @@ protected:
         write_text(project.folder / "project.json", to_pretty_json(document));
         return project;
     }
-    // save_graphic of a 2 s animation at 0 s on a new project.
-    static Json save_at_start(const TestProject& project, const std::string& template_id, const Json& params) {
+    // save_graphic of an animation at 0 s on a new project; at 1 s it holds.
+    static Json save_at_start(const TestProject& project, const std::string& template_id, const Json& params,
+                              double duration) {
         return tool("save_graphic", {{"projectId", project.id}, {"expectedRevision", 1u}, {"template", template_id},
-                                     {"params", params}, {"at", 0u}, {"duration", 2u}});
+                                     {"params", params}, {"at", 0u}, {"duration", duration}});
     }
     // The exported video shows frame 30 of `folder` at 1 s. H.264 in 4:2:0
-    // blurs colour edges, so it is close on average, and far closer than to
-    // the animation's first frame: no match of a background against itself.
+    // blurs colour edges, so a few pixels stray, far fewer than those in
+    // which the animation's first frame differs: no match of a background
+    // against itself.
     void expect_export_shows_frame_30(const TestProject& project, const fs::path& folder) const {
         const TempDir out;
         const fs::path video = export_timeline(project.id, out.path() / "animation.mp4");
         const Picture exported = decode_picture(video, kWidth, kHeight, 1.0);
-        const double difference =
-            mean_difference_over_black(exported, decode_picture(folder / "frame-000030.png", kWidth, kHeight));
-        EXPECT_LT(difference, 3.0);
-        EXPECT_GT(mean_difference_over_black(exported, decode_picture(folder / "frame-000000.png", kWidth, kHeight)),
-                  difference * 3);
+        const std::size_t stray = pixels_apart(exported, decode_picture(folder / "frame-000030.png", kWidth, kHeight));
+        EXPECT_LT(stray, static_cast<std::size_t>(kWidth * kHeight / 200));
+        EXPECT_GT(pixels_apart(exported, decode_picture(folder / "frame-000000.png", kWidth, kHeight)), stray * 10);
     }
 };
 
@@ -236,7 +242,7 @@ protected:
 // saved frames.
 TEST_F(SavedAnimationExport, ASavedTitleIsEditedUndoneAndExportedFrameForFrame) {
     const TestProject project = small_project();
-    const Json saved = save_at_start(project, "title", {{"text", "开场"}});
+    const Json saved = save_at_start(project, "title", {{"text", "开场"}}, 2.0);
     const Json& asset = saved["asset"];
     EXPECT_EQ(asset["graphic"]["engine"], "remotion");
     EXPECT_EQ(asset["graphic"]["revision"], 1u);
@@ -269,18 +275,26 @@ TEST_F(SavedAnimationExport, ASavedTitleIsEditedUndoneAndExportedFrameForFrame) 
 }
 
 // One template of each category of text, quote, chapter, people, social and
-// material designs, with its catalogue defaults.
-TEST_F(SavedAnimationExport, OneTemplateOfEachCategoryShowsItsFramesInTheExport) {
-    for (const char* template_id :
-         {"motion-elastic", "quote-card", "chapter-overview", "lower-third", "chat-bubbles", "news-card"}) {
-        SCOPED_TRACE(template_id);
-        const TestProject project = small_project();
-        const Json saved = save_at_start(project, template_id, Json::object());
-        const fs::path folder = saved["asset"]["graphic"]["framesPath"].get<std::string>();
-        ASSERT_TRUE(fs::exists(folder / "frame-000030.png"));
-        expect_export_shows_frame_30(project, folder);
-    }
+// material designs, with its catalogue defaults; one test each, as every
+// one renders and exports for a while.
+class CategoryTemplateExport : public SavedAnimationExport, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CategoryTemplateExport, ShowsItsFramesInTheExport) {
+    const TestProject project = small_project();
+    const Json saved = save_at_start(project, GetParam(), Json::object(), 1.5);
+    const fs::path folder = saved["asset"]["graphic"]["framesPath"].get<std::string>();
+    ASSERT_TRUE(fs::exists(folder / "frame-000030.png"));
+    expect_export_shows_frame_30(project, folder);
 }
+
+INSTANTIATE_TEST_SUITE_P(OnePerCategory, CategoryTemplateExport,
+                         ::testing::Values("motion-elastic", "quote-card", "chapter-overview", "lower-third",
+                                           "chat-bubbles", "news-card"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::erase(name, '-');
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace vantrel::testing
