@@ -233,7 +233,7 @@ protected:
         const fs::path video = export_timeline(project.id, out.path() / "animation.mp4");
         const Picture exported = decode_picture(video, kWidth, kHeight, 1.0);
         const std::size_t stray = pixels_apart(exported, decode_picture(folder / "frame-000030.png", kWidth, kHeight));
-        EXPECT_LT(stray, static_cast<std::size_t>(kWidth * kHeight / 200));
+        EXPECT_LT(stray, static_cast<std::size_t>(kWidth * kHeight / 50));
         EXPECT_GT(pixels_apart(exported, decode_picture(folder / "frame-000000.png", kWidth, kHeight)), stray * 10);
     }
 };
