@@ -1,5 +1,6 @@
 #include "desktop/app_handle.h"
 
+#include "base/desktop_application.h"
 #include "base/frontend_events.h"
 #include "base/process_hook.h"
 
@@ -10,6 +11,7 @@ constinit ProcessHook<std::shared_ptr<DesktopHandle>> kept_handle;
 
 bool set_app_handle(std::shared_ptr<DesktopHandle> handle) {
     if (!handle || !kept_handle.set_if_unset(handle)) return false;
+    set_desktop_application_started(true);
     set_frontend_event_sink([handle](std::string_view name, std::string_view payload) {
         handle->emit_event(name, payload);
     });

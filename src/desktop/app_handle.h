@@ -9,7 +9,8 @@
 namespace vantrel::desktop {
 
 // Keeps `handle` unless one is kept already (the first writer wins) and
-// routes `emit_frontend_event` to it. False when one was kept.
+// routes `emit_frontend_event` to it, and marks the process as the desktop
+// application. False when one was kept.
 bool set_app_handle(std::shared_ptr<DesktopHandle> handle);
 
 // The kept handle; null before setup.

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/process_hook.h"
+#include "graphics/graphic_cache_render.h"
 #include "store/asset_record.h"
 
 namespace vantrel::desktop {
@@ -31,7 +32,8 @@ void resume_pending_graphic_renders(const Json& project) {
         const std::string* asset_id = json_string_member(asset, "id");
         const std::string* frames_path = json_string_member(*json_member(asset, "graphic"), "framesPath");
         if (!asset_id || !frames_path || !frames_owed(*frames_path)) continue;
-        graphic_cache_renderer.call(*project_id, *asset_id, *frames_path);
+        if (!graphic_cache_renderer.call(*project_id, *asset_id, *frames_path))
+            graphics::render_graphic_cache(*project_id, *asset_id, *frames_path);
     }
 }
 

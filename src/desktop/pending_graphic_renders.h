@@ -11,8 +11,8 @@
 namespace vantrel::desktop {
 
 // Schedules the background render of one frame folder and returns at once;
-// never fails. The motion-graphics renderer registers it; until then owed
-// frames are rendered by the next export.
+// never fails. Tests set one in place of the motion-graphics scheduler
+// (`graphics::render_graphic_cache`); an empty function puts that back.
 using GraphicCacheRenderer =
     std::function<void(const std::string& project_id, const std::string& asset_id, const std::string& frames_path)>;
 void set_graphic_cache_renderer(GraphicCacheRenderer renderer);

@@ -5,10 +5,9 @@
 #include "base/files.h"
 #include "base/json_fields.h"
 #include "graphics/poster_thumbnail.h"
+#include "graphics/renderer_run.h"
 #include "graphics/scene_images.h"
 #include "media/media_process_job.h"
-#include "media/media_tool.h"
-#include "media/motion_renderer.h"
 
 namespace vantrel::graphics {
 namespace {
@@ -28,13 +27,9 @@ Task<Result<Json>> build_render_request(const SaveRender& render) {
     request["fps"] = member_or_null(timeline, "fps");
     request["duration"] = finite_or_null(render.duration);
     request["outputDir"] = render.frames_folder.string();
-    auto conversion = image_asset_data_url(render.project_id, render.params);
-    auto main_picture = co_await std::move(conversion);
-    const std::optional<std::string> url = CO_TRY(std::move(main_picture));
-    request["imageUrl"] = url ? Json(*url) : Json(nullptr);
-    auto collection = collect_scene_image_sources(render.project_id, render.params);
-    auto sources = co_await std::move(collection);
-    request["imageSources"] = CO_TRY(std::move(sources));
+    auto pictures = add_scene_pictures(request, render.project_id, render.params);
+    auto added = co_await std::move(pictures);
+    CO_TRY(std::move(added));
     co_return request;
 }
 
@@ -43,12 +38,9 @@ Task<Result<void>> write_request(fs::path path, const Json& request) {
 }
 
 Task<Result<Json>> render_all_frames(const SaveRender& render, const Json& request, Json& job) {
-    const fs::path input = render.frames_folder / "input.json";
-    auto writing = write_request(input, request);
-    auto writing_done = co_await std::move(writing);
-    CO_TRY(std::move(writing_done));
-    const fs::path script = CO_TRY(media::find_motion_renderer());
-    std::vector<std::string> args{script.string(), input.string()};
+    auto writing = write_renderer_input(render.frames_folder / "input.json", request);
+    auto written = co_await std::move(writing);
+    std::vector<std::string> args = CO_TRY(std::move(written));
     auto rendering = media::run_media_process_job(std::move(args), "node", job, render.duration);
     auto rendering_done = co_await std::move(rendering);
     CO_TRY(std::move(rendering_done));
@@ -63,13 +55,7 @@ Task<Result<Json>> render_all_frames(const SaveRender& render, const Json& reque
 
 Task<Result<Json>> render_poster(const SaveRender& render, Json request) {
     request["mode"] = "poster";
-    const fs::path input = render.frames_folder / "input.json";
-    auto writing = write_request(input, request);
-    auto writing_done = co_await std::move(writing);
-    CO_TRY(std::move(writing_done));
-    const fs::path script = CO_TRY(media::find_motion_renderer());
-    std::vector<std::string> args{script.string(), input.string()};
-    auto running = media::run_media_tool("node", std::move(args));
+    auto running = run_renderer_tool(render.frames_folder / "input.json", request);
     auto running_done = co_await std::move(running);
     const std::string output = CO_TRY(std::move(running_done));
     Json poster = CO_TRY(parse_json(output));

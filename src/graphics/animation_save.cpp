@@ -8,13 +8,14 @@
 
 #include "base/frontend_events.h"
 #include "base/json_fields.h"
+#include "base/temp_path_guard.h"
 #include "base/unicode.h"
 #include "base/uuid.h"
 #include "graphics/animation_catalog.h"
 #include "graphics/animation_render.h"
+#include "graphics/graphic_cache_render.h"
 #include "graphics/graphic_revision.h"
 #include "graphics/merge_patch.h"
-#include "base/temp_path_guard.h"
 #include "graphics/scene_limits.h"
 #include "media/local_jobs.h"
 #include "store/asset_record.h"
@@ -177,8 +178,11 @@ const char* last_action(const SavePlan& plan) {
     return plan.insert ? "加入 MG 动画" : "创建 MG 素材";
 }
 
-// Render and store; the frame folder is the caller's to remove on failure.
-Task<Result<Json>> render_and_store(const SavePlan& plan, const fs::path& folder, Json& job) {
+// Render and store. The folder goes on any failure; it is kept in the same
+// step as the store commits, so that a call abandoned while the store runs
+// never removes the folder a stored asset names.
+Task<Result<Json>> render_and_store(const SavePlan& plan, TempPathGuard& guard, Json& job) {
+    const fs::path folder = guard.path();
     const SaveRender render{.document = plan.document,
                             .project_id = plan.project_id,
                             .template_id = plan.template_id,
@@ -198,7 +202,11 @@ Task<Result<Json>> render_and_store(const SavePlan& plan, const fs::path& folder
                                              .insert_clip = plan.insert,
                                              .start = plan.at,
                                              .duration = plan.duration};
-    auto store = [&] { return store::add_graphic_asset(plan.project_id, plan.expected_revision, request); };
+    auto store = [&] {
+        auto stored = store::add_graphic_asset(plan.project_id, plan.expected_revision, request);
+        if (stored) guard.keep();
+        return stored;
+    };
     auto stored = co_await run_blocking(std::move(store));
     store::SavedGraphicAsset saved = CO_TRY(std::move(stored));
     emit_frontend_event("project-changed",
@@ -237,13 +245,14 @@ Task<Result<Json>> save_motion_graphic(Json arguments, bool patch_mode) {
     auto opened = co_await run_blocking(std::move(opening));
     Json job = CO_TRY(std::move(opened));
 
-    auto saving = render_and_store(plan, folder.path(), job);
+    const fs::path frames_folder = folder.path();
+    auto saving = render_and_store(plan, folder, job);
     auto saved = co_await std::move(saving);
-    if (saved.ok()) {
-        folder.keep();
-        job["assetId"] = plan.asset_id;
-    }
-    auto finish = [&] { media::finish_local_job(job, saved); };
+    if (saved.ok()) job["assetId"] = plan.asset_id;
+    auto finish = [&] {
+        if (saved.ok() && plan.deferred) render_graphic_cache(plan.project_id, plan.asset_id, frames_folder.string());
+        media::finish_local_job(job, saved);
+    };
     co_await run_blocking(std::move(finish));
     co_return saved;
 }

@@ -10,9 +10,8 @@
 #include "graphics/animation_save.h"
 #include "graphics/graphic_reading.h"
 #include "graphics/motion_scratch_folder.h"
+#include "graphics/renderer_run.h"
 #include "graphics/scene_limits.h"
-#include "media/media_tool.h"
-#include "media/motion_renderer.h"
 
 namespace vantrel::graphics {
 namespace {
@@ -49,13 +48,7 @@ Task<Result<Json>> edited_scene(const Json& request) {
     auto create = [] { return create_motion_scratch_folder(); };
     auto created = co_await run_blocking(std::move(create));
     const TempPathGuard folder = CO_TRY(std::move(created));
-    const fs::path edit_file = folder.path() / "edit.json";
-    auto write = [&] { return write_json_atomically(edit_file, request); };
-    auto written = co_await run_blocking(std::move(write));
-    CO_TRY(std::move(written));
-    const fs::path script = CO_TRY(media::find_motion_renderer());
-    std::vector<std::string> args{script.string(), edit_file.string()};
-    auto running = media::run_media_tool("node", std::move(args));
+    auto running = run_renderer_tool(folder.path() / "edit.json", request);
     auto ran = co_await std::move(running);
     const std::string output = CO_TRY(std::move(ran));
     co_return parse_json(output);

@@ -10,10 +10,9 @@
 #include "base/json_fields.h"
 #include "graphics/animation_catalog.h"
 #include "graphics/motion_scratch_folder.h"
+#include "graphics/renderer_run.h"
 #include "graphics/scene_images.h"
 #include "graphics/scene_limits.h"
-#include "media/media_tool.h"
-#include "media/motion_renderer.h"
 
 namespace vantrel::graphics {
 namespace {
@@ -101,23 +100,10 @@ Task<Result<Json>> preview_motion_graphic(Json arguments) {
     const TempPathGuard folder = CO_TRY(std::move(created));
 
     Json input = still_render_request(request, folder.path());
-    if (request.project_id) {
-        auto conversion = image_asset_data_url(*request.project_id, request.params);
-        auto main_picture = co_await std::move(conversion);
-        const std::optional<std::string> url = CO_TRY(std::move(main_picture));
-        input["imageUrl"] = url ? Json(*url) : Json(nullptr);
-    }
-    auto collection = collect_scene_image_sources(request.project_id, request.params);
-    auto sources = co_await std::move(collection);
-    input["imageSources"] = CO_TRY(std::move(sources));
-
-    const std::filesystem::path input_path = folder.path() / "input.json";
-    auto write = [&] { return write_json_atomically(input_path, input); };
-    auto written = co_await run_blocking(std::move(write));
-    CO_TRY(std::move(written));
-    const std::filesystem::path renderer = CO_TRY(media::find_motion_renderer());
-    std::vector<std::string> node_args{renderer.string(), input_path.string()};
-    auto render = media::run_media_tool("node", std::move(node_args));
+    auto pictures = add_scene_pictures(input, request.project_id, request.params);
+    auto added = co_await std::move(pictures);
+    CO_TRY(std::move(added));
+    auto render = run_renderer_tool(folder.path() / "input.json", input);
     auto rendered = co_await std::move(render);
     CO_TRY(std::move(rendered));
 

@@ -102,4 +102,17 @@ Task<Result<std::optional<std::string>>> image_asset_data_url(std::string projec
     co_return std::optional<std::string>(png_data_url(png));
 }
 
+Task<Result<void>> add_scene_pictures(Json& request, std::optional<std::string> project_id, const Json& params) {
+    if (project_id) {
+        auto conversion = image_asset_data_url(*project_id, params);
+        auto main_picture = co_await std::move(conversion);
+        const std::optional<std::string> url = CO_TRY(std::move(main_picture));
+        request["imageUrl"] = url ? Json(*url) : Json(nullptr);
+    }
+    auto collection = collect_scene_image_sources(std::move(project_id), params);
+    auto sources = co_await std::move(collection);
+    request["imageSources"] = CO_TRY(std::move(sources));
+    co_return ok();
+}
+
 }  // namespace vantrel::graphics

@@ -36,4 +36,9 @@ Task<Result<Json>> collect_scene_image_sources(std::optional<std::string> projec
 // when that is not a non-empty text.
 Task<Result<std::optional<std::string>>> image_asset_data_url(std::string project_id, const Json& arguments);
 
+// A renderer request's pictures: `imageUrl` (the picture of
+// params.imageAssetId, null when none) when a project is given, then
+// `imageSources`. The first failing conversion or check ends it.
+Task<Result<void>> add_scene_pictures(Json& request, std::optional<std::string> project_id, const Json& params);
+
 }  // namespace vantrel::graphics

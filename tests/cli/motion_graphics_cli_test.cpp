@@ -3,17 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <string>
 
 #include "base/json.h"
+#include "media/local_jobs.h"
 #include "tests/support/child_processes.h"
 #include "tests/support/media_probe.h"
 #include "tests/support/motion_renderer_folder.h"
+#include "tests/support/picture_pixels.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/recording_motion_renderer.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/spawned_program.h"
 #include "tests/support/store/stored_projects.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::testing {
 namespace {
@@ -31,6 +37,27 @@ protected:
         fs::copy_file(kVantrelProgram, program);
         fs::permissions(program, fs::perms::owner_all, fs::perm_options::add);
         return program;
+    }
+
+    // A tool run through the command line; its printed answer.
+    static Json tool(const std::string& name, const Json& arguments) {
+        const Finished finished = run_program({"tool", name, to_compact_json(arguments)});
+        EXPECT_EQ(finished.status, 0) << name << ": " << finished.err;
+        auto answer = parse_json(finished.out);
+        return answer.ok() ? *answer : Json();
+    }
+    // Exports the project's timeline and waits for the job.
+    static fs::path export_timeline(const std::string& project_id, const fs::path& output) {
+        const Json started = tool("start_export", {{"projectId", project_id}, {"outputPath", output.string()}});
+        Json job;
+        EXPECT_TRUE(poll_until(
+            [&] {
+                job = tool("get_export", {{"jobId", started["id"]}});
+                return job["status"] != "running";
+            },
+            std::chrono::seconds(120)));
+        EXPECT_EQ(job["status"], "done") << job;
+        return output;
     }
 
     TempHome home_;
@@ -156,6 +183,118 @@ TEST_F(MotionGraphicsCli, DeferredFramesAreRenderedByTheNextExportOnly) {
         else EXPECT_EQ(fs::last_write_time(folder / "frames-ready.json"), rendered_at) << "rendered again";
     }
 }
+
+// The pixels of a frame of an exported video whose colour is more than 32
+// away, in some channel, from a frame of an animation's folder laid over
+// the black the export starts from.
+std::size_t pixels_apart(const Picture& video, const Picture& overlay) {
+    std::size_t apart = 0;
+    for (int y = 0; y < video.height; ++y)
+        for (int x = 0; x < video.width; ++x) {
+            const unsigned char* seen = video.pixel(x, y);
+            const unsigned char* drawn = overlay.pixel(x, y);
+            bool far = false;
+            for (int channel = 0; channel < 3; ++channel)
+                far = far || std::abs(seen[channel] - drawn[channel] * drawn[3] / 255.0) > 32;
+            apart += far ? 1 : 0;
+        }
+    return apart;
+}
+
+// Animations saved with the checkout's renderer and exported, as a person
+// at a shell would, on a small timeline and with two frame workers (each
+// loads every font) to keep the renders short on a busy machine.
+class SavedAnimationExport : public MotionGraphicsCli {
+protected:
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 180;
+    const ScopedEnv workers_{"VANTREL_MOTION_WORKERS", "2"};
+
+    TestProject small_project() const {
+        const TestProject project = write_editable_test_project(Json::array());
+        Json document = read_stored_document(project.folder);
+        document["timeline"]["width"] = kWidth;
+        document["timeline"]["height"] = kHeight;
+        write_text(project.folder / "project.json", to_pretty_json(document));
+        return project;
+    }
+    // save_graphic of an animation at 0 s on a new project; at 1 s it holds.
+    static Json save_at_start(const TestProject& project, const std::string& template_id, const Json& params,
+                              double duration) {
+        return tool("save_graphic", {{"projectId", project.id}, {"expectedRevision", 1u}, {"template", template_id},
+                                     {"params", params}, {"at", 0u}, {"duration", duration}});
+    }
+    // The exported video shows frame 30 of `folder` at 1 s. H.264 in 4:2:0
+    // blurs colour edges, so a few pixels stray, far fewer than those in
+    // which the animation's first frame differs: no match of a background
+    // against itself.
+    void expect_export_shows_frame_30(const TestProject& project, const fs::path& folder) const {
+        const TempDir out;
+        const fs::path video = export_timeline(project.id, out.path() / "animation.mp4");
+        const Picture exported = decode_picture(video, kWidth, kHeight, 1.0);
+        const std::size_t stray = pixels_apart(exported, decode_picture(folder / "frame-000030.png", kWidth, kHeight));
+        EXPECT_LT(stray, static_cast<std::size_t>(kWidth * kHeight / 50));
+        EXPECT_GT(pixels_apart(exported, decode_picture(folder / "frame-000000.png", kWidth, kHeight)), stray * 10);
+    }
+};
+
+// A title saved and edited, the edit undone, and the export showing the
+// saved frames.
+TEST_F(SavedAnimationExport, ASavedTitleIsEditedUndoneAndExportedFrameForFrame) {
+    const TestProject project = small_project();
+    const Json saved = save_at_start(project, "title", {{"text", "开场"}}, 2.0);
+    const Json& asset = saved["asset"];
+    EXPECT_EQ(asset["graphic"]["engine"], "remotion");
+    EXPECT_EQ(asset["graphic"]["revision"], 1u);
+    EXPECT_EQ(asset["graphic"]["frameCount"], 60u);
+    const fs::path folder = asset["graphic"]["framesPath"].get<std::string>();
+    for (const char* name : {"frame-000000.png", "frame-000059.png", "manifest.json", "thumbnail.png"})
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    const Json& timeline = saved["project"]["timeline"];
+    ASSERT_EQ(timeline["tracks"].size(), 2u);
+    EXPECT_EQ(timeline["tracks"][1]["name"], "MG 1");
+    ASSERT_EQ(timeline["clips"].size(), 1u);
+    EXPECT_EQ(timeline["clips"][0]["trackId"], timeline["tracks"][1]["id"]);
+    EXPECT_EQ(timeline["clips"][0]["assetId"], asset["id"]);
+    const Json jobs = MUST(media::load_jobs());
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0]["kind"], "graphics");
+    EXPECT_EQ(jobs[0]["status"], "done");
+
+    const Json patched = tool("patch_graphic", {{"projectId", project.id}, {"expectedRevision", 2u},
+                                                {"assetId", asset["id"]}, {"patch", {{"motion", {{"stagger", 0.4}}}}}});
+    const fs::path new_folder = patched["asset"]["graphic"]["framesPath"].get<std::string>();
+    EXPECT_NE(new_folder, folder);
+    EXPECT_TRUE(fs::exists(new_folder / "frame-000059.png"));
+    EXPECT_TRUE(fs::exists(folder / "frame-000059.png"));
+
+    const Json undone = tool("undo", {{"projectId", project.id}, {"expectedRevision", 3u}});
+    ASSERT_EQ(undone["assets"].size(), 1u) << undone;
+    EXPECT_TRUE(json_values_equal(undone["assets"][0], asset)) << undone["assets"][0];
+    expect_export_shows_frame_30(project, folder);
+}
+
+// One template of each category of text, quote, chapter, people, social and
+// material designs, with its catalogue defaults; one test each, as every
+// one renders and exports for a while.
+class CategoryTemplateExport : public SavedAnimationExport, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CategoryTemplateExport, ShowsItsFramesInTheExport) {
+    const TestProject project = small_project();
+    const Json saved = save_at_start(project, GetParam(), Json::object(), 1.5);
+    const fs::path folder = saved["asset"]["graphic"]["framesPath"].get<std::string>();
+    ASSERT_TRUE(fs::exists(folder / "frame-000030.png"));
+    expect_export_shows_frame_30(project, folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnePerCategory, CategoryTemplateExport,
+                         ::testing::Values("motion-elastic", "quote-card", "chapter-overview", "lower-third",
+                                           "chat-bubbles", "news-card"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::erase(name, '-');
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace vantrel::testing

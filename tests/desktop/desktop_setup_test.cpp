@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "base/desktop_application.h"
 #include "base/frontend_events.h"
 #include "base/analytics.h"
 #include "base/files.h"
@@ -34,6 +35,7 @@ protected:
 };
 
 TEST_F(DesktopSetup, PreparesTheDataDirectoryServerHandleAndEnglishMenu) {
+    EXPECT_FALSE(desktop_application_started());
     MUST(run_desktop_setup(handle_));
     for (const char* folder : {"projects", "jobs", "agent-workspaces", "models", "skills"})
         EXPECT_TRUE(fs::is_directory(home_.data_dir() / folder)) << folder;
@@ -41,6 +43,7 @@ TEST_F(DesktopSetup, PreparesTheDataDirectoryServerHandleAndEnglishMenu) {
     ASSERT_TRUE(url);
     EXPECT_TRUE(std::regex_match(*url, std::regex(R"(^http://127\.0\.0\.1:[1-9][0-9]*/[0-9a-f-]{36}$)"))) << *url;
     EXPECT_EQ(app_handle(), handle_);
+    EXPECT_TRUE(desktop_application_started());
     ASSERT_EQ(handle_->menus().size(), 1u);
     EXPECT_EQ(handle_->menus()[0][0]["items"][0]["text"], "About vantrel");
 
@@ -66,6 +69,7 @@ TEST_F(DesktopSetup, AnUncreatableDataDirectoryStopsBeforeTheServerAndMenu) {
     EXPECT_TRUE(handle_->menus().empty());
     EXPECT_FALSE(media::media_base_url());
     EXPECT_EQ(app_handle(), nullptr);
+    EXPECT_FALSE(desktop_application_started());
 }
 
 TEST_F(DesktopSetup, AnalyticsStartsOffOnlyForAStoredFalse) {

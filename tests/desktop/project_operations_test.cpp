@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "base/desktop_application.h"
 #include "desktop/pending_graphic_renders.h"
+#include "graphics/animation_save.h"
+#include "media/local_jobs.h"
 #include "store/project_document.h"
 #include "tests/support/desktop/native_calls.h"
 #include "tests/support/desktop/platform_service_fakes.h"
 #include "tests/support/frontend_event_log.h"
 #include "tests/support/json_keys.h"
 #include "tests/support/media_files.h"
+#include "tests/support/poll_until.h"
+#include "tests/support/recording_motion_renderer.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/store/project_documents.h"
 #include "tests/support/store/single_source_project.h"
@@ -99,6 +104,33 @@ TEST(ResumePendingGraphicRenders, IgnoresDocumentsWithoutIdOrAssets) {
         desktop::resume_pending_graphic_renders(MUST(parse_json(document)));
     EXPECT_EQ(calls, 0);
     desktop::set_graphic_cache_renderer({});
+}
+
+// Without a stand-in the desktop's own scheduler renders owed frames in the
+// background, once per folder.
+TEST(ResumePendingGraphicRenders, TheDesktopRendersOwedFramesOnce) {
+    TempHome home;
+    const RecordingMotionRenderer renderer;
+    const TestProject project = write_editable_test_project(Json::array());
+    const Json saved = MUST(block_on(graphics::save_motion_graphic(
+        Json{{"projectId", project.id}, {"expectedRevision", 1u}, {"template", "title"}, {"params", Json::object()},
+             {"insert", false}, {"deferRender", true}},
+        false)));
+    const fs::path folder = saved["asset"]["graphic"]["framesPath"].get<std::string>();
+    set_desktop_application_started(true);
+    const auto cache_jobs = [] {
+        std::vector<Json> found;
+        for (const Json& job : MUST(media::load_jobs()))
+            if (job["kind"] == "graphics-cache") found.push_back(job);
+        return found;
+    };
+    native_call_value("bootstrap");
+    EXPECT_TRUE(poll_until([&] { return fs::exists(folder / "frames-ready.json"); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(poll_until([&] { return cache_jobs().size() == 1 && cache_jobs()[0]["status"] != "running"; }));
+    EXPECT_EQ(cache_jobs()[0]["status"], "done");
+    native_call_value("refresh");
+    EXPECT_EQ(cache_jobs().size(), 1u);
+    set_desktop_application_started(false);
 }
 
 TEST(ProjectOperations, CreateEditTimelineAndUndoWithTheDefaultReasons) {

@@ -20,8 +20,10 @@ const text = readFileSync(process.argv[2], 'utf8');
 const records = join(here, 'requests');
 mkdirSync(records, { recursive: true });
 writeFileSync(join(records, `${String(readdirSync(records).length).padStart(4, '0')}.json`), text);
+const request = JSON.parse(text);
 const behaviourFile = join(here, 'behaviour.json');
-const behaviour = existsSync(behaviourFile) ? JSON.parse(readFileSync(behaviourFile, 'utf8')) : {};
+const told = existsSync(behaviourFile) ? JSON.parse(readFileSync(behaviourFile, 'utf8')) : {};
+const behaviour = !told.onlyMode || told.onlyMode === request.mode ? told : {};
 if (behaviour.pidFile) writeFileSync(behaviour.pidFile, `${process.pid}\n`);
 if (behaviour.sleepMs) Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, behaviour.sleepMs);
 if (behaviour.fail) { console.error('renderer broke'); process.exit(3); }
@@ -30,7 +32,6 @@ if (behaviour.bumpProject) {
   project.revision += 1;
   writeFileSync(behaviour.bumpProject, JSON.stringify(project));
 }
-const request = JSON.parse(text);
 const onePixel = 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==';
 const summary = { params: request.params, fps: request.fps, frameCount: 0, renderVersion: 1 };
 const picture = (name) => writeFileSync(join(request.outputDir, name), Buffer.from(onePixel, 'base64'));

@@ -30,7 +30,8 @@ public:
     // "renderer broke" on standard error; {"pidFile": path} writes the
     // renderer's pid there first; {"sleepMs": n} waits before answering;
     // {"noThumbnail": true} draws no thumbnail; {"bumpProject": path} raises
-    // the revision of that project.json, as another process's edit would.
+    // the revision of that project.json, as another process's edit would;
+    // {"onlyMode": mode, …} applies the rest to requests of that mode only.
     void behave(const Json& behaviour) const;
 
 private:

@@ -1413,4 +1413,7 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["当前请求内容仍过大，请缩小本次读取范围；已完成的操作和聊天记录保留。", "The request is still too large. Read a smaller range this time; completed operations and the chat history are kept."],
     ["[后续内容已省略，请按需读取相关部分。]", "[The rest was left out; read the relevant part as needed.]"],
     ["模型请求失败", "The model request failed"],
+    ["后台渲染 MG 动画", "Rendering the motion graphic in the background"],
+    ["动画版本已更新", "The animation has a newer version"],
+    ["渲染任务列表无效", "The list of render jobs is invalid"],
 ];
