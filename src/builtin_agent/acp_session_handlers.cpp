@@ -69,9 +69,11 @@ Task<Result<std::shared_ptr<const std::string>>> open_session(const AcpServerCon
                                                               std::optional<std::string> load_id) {
     auto state = context.state;
     const std::string project_id = context.project_id;
-    co_return co_await run_blocking([state, project_id, form = std::move(form), load_id = std::move(load_id)] {
+    // Named: GCC 12 destroys a lambda temporary inside co_await twice.
+    auto open = [state, project_id, form = std::move(form), load_id = std::move(load_id)] {
         return open_builtin_session(*state, project_id, form, load_id);
-    });
+    };
+    co_return co_await run_blocking(std::move(open));
 }
 
 Task<Result<void>> answer_error(const AcpServerContext& context, const Json& id, const Error& error) {

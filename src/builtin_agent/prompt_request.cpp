@@ -64,10 +64,12 @@ Task<void> run_prompt_request(AcpServerContext context, AcceptedPrompt prompt) {
     const auto deadline = std::chrono::steady_clock::now() + context.options.prompt_deadline;
     PromptOutcome outcome = co_await wait_for_outcome(context, prompt, deadline);
     std::shared_ptr<BuiltinSession> session = prompt.session;
-    Result<void> saved = co_await run_blocking([session] {
+    // Named: GCC 12 destroys a lambda temporary inside co_await twice.
+    auto save = [session] {
         std::lock_guard session_lock(session->mutex);
         return save_builtin_session(*session);
-    });
+    };
+    Result<void> saved = co_await run_blocking(std::move(save));
     // Given up before the answer: a client that sends its next prompt as
     // soon as it reads the answer must find the slot free.
     active.release();

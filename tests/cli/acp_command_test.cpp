@@ -94,13 +94,15 @@ TEST_F(AcpCommand, StartUpFailuresAreReportedLikeAnyCommandWithoutReadingInput) 
         SpawnedProgram unserved({"acp"});
         const Finished finished = unserved.finish(false);
         EXPECT_EQ(finished.status, 1);
-        EXPECT_EQ(finished.out, "{\"error\":\"ACP requires VANTREL_PROJECT\"}\n");
+        EXPECT_EQ(finished.out, "");
+        EXPECT_EQ(finished.err, "{\"error\":\"ACP requires VANTREL_PROJECT\"}\n");
     }
     ScopedEnv logged_out("VANTREL_CLOUD_TOKEN", std::nullopt);
     SpawnedProgram anonymous({"acp"});
     const Finished finished = anonymous.finish(false);
     EXPECT_EQ(finished.status, 1);
-    EXPECT_EQ(finished.out, "{\"error\":\"请先登录 Vantrel 账户\"}\n");
+    EXPECT_EQ(finished.out, "");
+    EXPECT_EQ(finished.err, "{\"error\":\"请先登录 Vantrel 账户\"}\n");
 }
 
 TEST_F(AcpCommand, HandshakeAndRequestsOutsideASession) {
