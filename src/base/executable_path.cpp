@@ -9,6 +9,7 @@ namespace vantrel {
 namespace {
 
 constinit ProcessHook<std::filesystem::path> directory_override;
+constinit ProcessHook<std::filesystem::path> executable_override;
 
 }  // namespace
 
@@ -19,6 +20,7 @@ std::optional<std::filesystem::path> current_executable_path() {
 }
 
 Result<std::filesystem::path> read_current_executable_path() {
+    if (const auto overridden = executable_override.get()) return *overridden;
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return Error(error.message());
@@ -36,6 +38,11 @@ std::optional<std::filesystem::path> executable_directory() {
 void set_executable_directory_for_testing(std::optional<std::filesystem::path> directory) {
     if (directory) directory_override.set(std::move(*directory));
     else directory_override.reset();
+}
+
+void set_current_executable_for_testing(std::optional<std::filesystem::path> executable) {
+    if (executable) executable_override.set(std::move(*executable));
+    else executable_override.reset();
 }
 
 }  // namespace vantrel

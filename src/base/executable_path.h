@@ -22,4 +22,8 @@ std::optional<std::filesystem::path> executable_directory();
 // nullopt restores the real one.
 void set_executable_directory_for_testing(std::optional<std::filesystem::path> directory);
 
+// Replaces the running executable's path (a test that starts this build's
+// program as the one it would start itself); nullopt restores the real one.
+void set_current_executable_for_testing(std::optional<std::filesystem::path> executable);
+
 }  // namespace vantrel

@@ -31,6 +31,10 @@ Json make_jsonrpc_error(const Json& id, std::int64_t code, std::string_view mess
     Json error = Json::object();
     error["code"] = code;
     error["message"] = message;
+    return make_jsonrpc_error_answer(id, std::move(error));
+}
+
+Json make_jsonrpc_error_answer(const Json& id, Json error) {
     Json envelope = Json::object();
     envelope["jsonrpc"] = "2.0";
     envelope["id"] = id;

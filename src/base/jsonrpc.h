@@ -17,5 +17,7 @@ Json make_jsonrpc_notification(std::string_view method, Json params);
 Json make_jsonrpc_result(const Json& id, Json result);
 // {"jsonrpc":"2.0","id":id,"error":{"code","message"}}; no "data" member.
 Json make_jsonrpc_error(const Json& id, std::int64_t code, std::string_view message);
+// {"jsonrpc":"2.0","id":id,"error":error}, for an error object with "data".
+Json make_jsonrpc_error_answer(const Json& id, Json error);
 
 }  // namespace vantrel

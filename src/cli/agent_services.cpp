@@ -4,6 +4,8 @@
 
 #include "agent/agent_catalog.h"
 #include "base/env.h"
+#include "builtin_agent/acp_server.h"
+#include "builtin_agent/hosted_agent_identity.h"
 #include "base/files.h"
 #include "base/number_parse.h"
 #include "base/unicode.h"
@@ -34,7 +36,10 @@ Task<Result<void>> run_acp_command() {
     if (!project || !is_valid_utf8(*project)) co_return Error("ACP requires VANTREL_PROJECT");
     auto read = co_await run_blocking([&project] { return store::read_project_document(*project); });
     CO_TRY(std::move(read));
-    co_return Error("The built-in agent is not built yet");
+    auto endpoint = co_await run_blocking([] { return builtin_agent::resolve_hosted_agent_endpoint(); });
+    CO_TRY(std::move(endpoint));
+    builtin_agent::BuiltinAgentServerOptions options{.turn = builtin_agent::unavailable_builtin_agent_turn()};
+    co_return co_await builtin_agent::serve_builtin_agent(STDIN_FILENO, STDOUT_FILENO, *project, std::move(options));
 }
 
 }  // namespace vantrel::cli

@@ -54,7 +54,7 @@ Error abnormal_call_error(const std::exception_ptr& failure) {
 Task<Result<void>> run_mcp_server(std::optional<std::string> bound_project) {
     auto executor = co_await asio::this_coro::executor;
     auto events = std::make_shared<McpEventChannel>(executor, kPendingEvents);
-    start_mcp_input_reader(STDIN_FILENO, events);
+    start_line_input_reader(STDIN_FILENO, kMaxMcpLineBytes, kMcpLineTooLongMessage, events);
     // Destroying the session drops every cancellation sender, so running
     // calls stop also when this loop is abandoned.
     McpSession session(std::move(bound_project), executor);
@@ -62,7 +62,7 @@ Task<Result<void>> run_mcp_server(std::optional<std::string> bound_project) {
     std::vector<Json> out;
     for (;;) {
         McpEvent event = co_await events->async_receive(asio::use_awaitable);
-        if (auto* line = std::get_if<McpInputLine>(&event)) {
+        if (auto* line = std::get_if<InputLine>(&event)) {
             std::optional<McpStartedCall> started = session.handle_line(line->bytes, out);
             // GCC 12 cannot compile a co_await inside CO_TRY's statement expression.
             Result<void> written = co_await write_messages(out);
@@ -77,7 +77,7 @@ Task<Result<void>> run_mcp_server(std::optional<std::string> bound_project) {
             session.finish_call(std::move(finished->outcome), out);
             Result<void> written = co_await write_messages(out);
             CO_TRY(std::move(written));
-        } else if (auto* failure = std::get_if<McpInputFailure>(&event)) {
+        } else if (auto* failure = std::get_if<InputFailure>(&event)) {
             co_return std::move(failure->error);
         } else {
             break;
