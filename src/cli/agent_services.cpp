@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include "agent/agent_catalog.h"
+#include "agent/agent_turn.h"
 #include "base/env.h"
 #include "base/files.h"
 #include "base/number_parse.h"
 #include "base/unicode.h"
+#include "base/uuid.h"
 #include "cli/cli_values.h"
 #include "store/project_document.h"
 
@@ -25,8 +27,17 @@ Task<Result<void>> run_agent_command(const std::vector<std::string>& words) {
     }
     if (!word_at(words, 2)) co_return Error("需要项目 ID");
     if (!second) co_return Error("需要 Agent 名称");
-    if (!word_at(words, 3)) co_return Error("需要消息");
-    co_return Error("Agent turns are not built yet");
+    const std::string* message = word_at(words, 3);
+    if (!message) co_return Error("需要消息");
+    agent::ProposalRequest request;
+    request.id = *word_at(words, 2);
+    request.prompt = *message;
+    request.agent = *second;
+    request.history = Json::array();
+    request.request_id = new_uuid_v4();
+    auto turn = co_await agent::run_agent_turn(std::move(request));
+    const Json result = CO_TRY(std::move(turn));
+    co_return write_all(STDOUT_FILENO, to_compact_json(result) + "\n");
 }
 
 Task<Result<void>> run_acp_command() {

@@ -1406,4 +1406,7 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["加入 MG 动画", "Add motion graphic"],
     ["创建 MG 素材", "Create motion graphic asset"],
     ["无法初始化 Vantrel 界面存储兼容路径", "Can't set up the compatibility path of the Vantrel interface's storage"],
+    ["已加载所选 Skill", "Loaded the selected skill"],
+    ["使用技能：{0}", "Using skill: {0}"],
+    ["本轮使用 {0}", "Used in this turn: {0}"],
 ];
