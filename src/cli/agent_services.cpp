@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include "agent/agent_catalog.h"
+#include "agent/agent_snapshot.h"
 #include "agent/agent_turn.h"
+#include "agent/stream_job_sync.h"
 #include "base/env.h"
 #include "base/files.h"
 #include "base/number_parse.h"
@@ -17,9 +19,17 @@ namespace vantrel::cli {
 Task<Result<void>> run_agent_command(const std::vector<std::string>& words) {
     const std::string* second = word_at(words, 1);
     if (second && *second == "snapshot") {
-        if (!word_at(words, 2)) co_return Error("需要项目 ID");
-        if (const std::string* cursor = word_at(words, 3)) CO_TRY(parse_u64(*cursor));
-        co_return Error("Agent conversations are not built yet");
+        const std::string* project = word_at(words, 2);
+        if (!project) co_return Error("需要项目 ID");
+        const std::string* cursor_word = word_at(words, 3);
+        auto answered = co_await run_blocking([&]() -> Result<Json> {
+            TRY(agent::sync_project_jobs_to_stream(*project));
+            std::optional<std::uint64_t> cursor;
+            if (cursor_word) cursor = TRY(parse_u64(*cursor_word));
+            return agent::agent_snapshot(*project, cursor);
+        });
+        const Json answer = CO_TRY(std::move(answered));
+        co_return write_all(STDOUT_FILENO, to_compact_json(answer) + "\n");
     }
     if (second && *second == "status") {
         const Json catalogue = co_await run_blocking([] { return agent::agents(); });
