@@ -85,14 +85,16 @@ std::unique_ptr<RunningAgent> take_running_agent(const std::string& key) {
     return agent;
 }
 
+std::unique_ptr<RunningAgent> insert_running_agent(const std::string& key, std::unique_ptr<RunningAgent> agent) {
+    auto& registry = processes();
+    const std::lock_guard lock(registry.mutex);
+    return std::exchange(registry.entries[key], std::move(agent));
+}
+
 void keep_running_agent(const std::string& key, std::unique_ptr<RunningAgent> agent) {
     if (!agent || agent->connection_broken) return;  // dropped here, its process stopped
-    std::unique_ptr<RunningAgent> replaced;
-    {
-        auto& registry = processes();
-        const std::lock_guard lock(registry.mutex);
-        replaced = std::exchange(registry.entries[key], std::move(agent));
-    }
+    // The replaced entry is dropped (its process stopped) after the lock.
+    const std::unique_ptr<RunningAgent> replaced = insert_running_agent(key, std::move(agent));
 }
 
 void stop_project_agents(std::string_view project_id) {
@@ -121,6 +123,8 @@ std::shared_ptr<AsyncMutex> project_turn_lock(const std::string& key) {
     if (!entry) entry = std::make_shared<AsyncMutex>();
     return entry;
 }
+
+Task<AsyncLockGuard> acquire_project_turn_lock(std::shared_ptr<AsyncMutex> lock) { co_return co_await lock->lock(); }
 
 AgentRun new_agent_run_state(const std::string& project_id) {
     AgentRun run;

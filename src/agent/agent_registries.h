@@ -15,6 +15,7 @@
 #include "base/cancel_signal.h"
 #include "base/json.h"
 #include "base/result.h"
+#include "base/runtime.h"
 
 namespace vantrel::agent {
 
@@ -38,6 +39,9 @@ bool any_agent_turn_running();
 
 // The agent kept under `key`, taken out; nothing when there is none.
 std::unique_ptr<RunningAgent> take_running_agent(const std::string& key);
+// Puts `agent` under `key` and gives back the entry it replaced, if any,
+// for the caller to drop.
+std::unique_ptr<RunningAgent> insert_running_agent(const std::string& key, std::unique_ptr<RunningAgent> agent);
 // Keeps `agent` under `key`, dropping (stopping) the one it replaces. A
 // connection left broken is dropped instead of kept.
 void keep_running_agent(const std::string& key, std::unique_ptr<RunningAgent> agent);
@@ -48,6 +52,8 @@ void register_agent_services();
 
 // The key's lock, created on first use.
 std::shared_ptr<AsyncMutex> project_turn_lock(const std::string& key);
+// Waits until the key's lock is free; it is held until the guard goes.
+Task<AsyncLockGuard> acquire_project_turn_lock(std::shared_ptr<AsyncMutex> lock);
 
 // A quiet run record with a fresh request id: it publishes nothing.
 AgentRun new_agent_run_state(const std::string& project_id);

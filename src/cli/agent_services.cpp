@@ -3,12 +3,16 @@
 #include <unistd.h>
 
 #include "agent/agent_catalog.h"
+#include "agent/agent_snapshot.h"
+#include "agent/agent_turn.h"
+#include "agent/stream_job_sync.h"
 #include "base/env.h"
 #include "builtin_agent/acp_server.h"
 #include "builtin_agent/hosted_agent_identity.h"
 #include "base/files.h"
 #include "base/number_parse.h"
 #include "base/unicode.h"
+#include "base/uuid.h"
 #include "cli/cli_values.h"
 #include "store/project_document.h"
 
@@ -17,9 +21,17 @@ namespace vantrel::cli {
 Task<Result<void>> run_agent_command(const std::vector<std::string>& words) {
     const std::string* second = word_at(words, 1);
     if (second && *second == "snapshot") {
-        if (!word_at(words, 2)) co_return Error("需要项目 ID");
-        if (const std::string* cursor = word_at(words, 3)) CO_TRY(parse_u64(*cursor));
-        co_return Error("Agent conversations are not built yet");
+        const std::string* project = word_at(words, 2);
+        if (!project) co_return Error("需要项目 ID");
+        const std::string* cursor_word = word_at(words, 3);
+        auto answered = co_await run_blocking([&]() -> Result<Json> {
+            TRY(agent::sync_project_jobs_to_stream(*project));
+            std::optional<std::uint64_t> cursor;
+            if (cursor_word) cursor = TRY(parse_u64(*cursor_word));
+            return agent::agent_snapshot(*project, cursor);
+        });
+        const Json answer = CO_TRY(std::move(answered));
+        co_return write_all(STDOUT_FILENO, to_compact_json(answer) + "\n");
     }
     if (second && *second == "status") {
         const Json catalogue = co_await run_blocking([] { return agent::agents(); });
@@ -27,8 +39,17 @@ Task<Result<void>> run_agent_command(const std::vector<std::string>& words) {
     }
     if (!word_at(words, 2)) co_return Error("需要项目 ID");
     if (!second) co_return Error("需要 Agent 名称");
-    if (!word_at(words, 3)) co_return Error("需要消息");
-    co_return Error("Agent turns are not built yet");
+    const std::string* message = word_at(words, 3);
+    if (!message) co_return Error("需要消息");
+    agent::ProposalRequest request;
+    request.id = *word_at(words, 2);
+    request.prompt = *message;
+    request.agent = *second;
+    request.history = Json::array();
+    request.request_id = new_uuid_v4();
+    auto turn = co_await agent::run_agent_turn(std::move(request));
+    const Json result = CO_TRY(std::move(turn));
+    co_return write_all(STDOUT_FILENO, to_compact_json(result) + "\n");
 }
 
 Task<Result<void>> run_acp_command() {

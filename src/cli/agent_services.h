@@ -1,7 +1,7 @@
 #pragma once
 // What the command line needs of the agent subsystems. "agent status" prints
-// the agent catalogue; agent turns are not built yet, so the other agent
-// words are refused after their arguments are checked.
+// the agent catalogue, "agent snapshot <project> [cursor]" the project's
+// conversation and "agent <agent> <project> <message>" runs one turn.
 
 #include <string>
 #include <vector>

@@ -33,13 +33,7 @@ using namespace std::chrono_literals;
 
 class AgentSessionStart : public ::testing::Test {
 protected:
-    AgentSessionStart() {
-        online::forget_cached_logins();
-        testing::write_text(home.data_dir() / "settings.json",
-                            R"({"claudeAcpPath":")" + std::string(testing::kFakeAcpAgentProgram) + R"("})");
-    }
-
-    void play(const Json& scenario) { scenario_.emplace("FAKE_ACP_SCENARIO", to_compact_json(scenario)); }
+    void play(const Json& scenario) { fake.play(scenario); }
 
     Result<std::unique_ptr<RunningAgent>> start(const char* agent_id = "claude") {
         run = testing::test_agent_run(project.id);
@@ -56,14 +50,11 @@ protected:
         return seen;
     }
 
-    testing::TempHome home;
-    testing::ScopedEnv no_url_{"VANTREL_CLOUD_URL", std::nullopt};
-    testing::ScopedEnv no_token_{"VANTREL_CLOUD_TOKEN", std::nullopt};
+    testing::FakeClaudeHome fake;
+    testing::TempHome& home = fake.home;
+    const std::filesystem::path& log_path = fake.log_path;
     testing::TestProject project = testing::write_test_project(Json::array());
     testing::FrontendEventLog sink;
-    std::filesystem::path log_path = home.root() / "fake-acp.log";
-    testing::ScopedEnv log_{"FAKE_ACP_LOG", log_path.string()};
-    std::optional<testing::ScopedEnv> scenario_;
     AgentRun run = testing::test_agent_run(project.id);
     CancelSignal signal = make_cancel_signal(runtime_context().get_executor());
 };

@@ -1428,4 +1428,7 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["MCP 必须绑定当前项目", "The MCP server must be bound to the current project"],
     ["会话与当前项目或模型不一致", "The session doesn't match the current project or model"],
     ["处理超时，请检查模型服务；已完成操作保留", "Processing timed out. Check the model service; completed operations are kept"],
+    ["已加载所选 Skill", "Loaded the selected skill"],
+    ["使用技能：{0}", "Using skill: {0}"],
+    ["本轮使用 {0}", "Used in this turn: {0}"],
 ];

@@ -25,7 +25,10 @@
 //     nothing), {"exit": code}.
 //   {"mcpTool": name, "arguments": {...}, "toolCallId": id}: calls the tool
 //     through the first MCP entry, reported as tool_call and
-//     tool_call_update with the MCP result as "rawOutput".
+//     tool_call_update with the MCP result as "rawOutput". With
+//     "followJob": tool, the job the call answered is then asked for with
+//     that tool ({"jobId"}) until it no longer runs, the way an agent keeps
+//     its tool server alive for a job; the last answer is the output.
 
 #include <algorithm>
 #include <chrono>
@@ -284,11 +287,35 @@ private:
             else output = std::move(entry).error();
         }
         if (mcp_) output = mcp_->call_tool(name, arguments);
+        if (const std::string* follow = json_string_member(action, "followJob"); follow && output.ok())
+            output = follow_job(*follow, *output);
         const bool failed = !output.ok() || output->value("isError", false);
         Json finished = {{"sessionUpdate", "tool_call_update"}, {"toolCallId", tool_call_id},
                          {"status", failed ? "failed" : "completed"},
                          {"rawOutput", output.ok() ? *output : Json{{"error", output.error().message()}}}};
         notify("session/update", Json{{"sessionId", session_id_}, {"update", finished}});
+    }
+
+    // The value a tool answered, from its structured content or its text.
+    static Json tool_value(const Json& output) {
+        const Json& structured = member_or_null(member_or_null(output, "structuredContent"), "result");
+        if (!structured.is_null()) return structured;
+        const Json& content = member_or_null(output, "content");
+        if (!content.is_array() || content.empty()) return nullptr;
+        const std::string* text = json_string_member(content[0], "text");
+        auto parsed = text ? parse_json(*text) : Result<Json>(Error("no text"));
+        return parsed.ok() ? *parsed : Json();
+    }
+
+    Result<Json> follow_job(const std::string& tool, Json output) {
+        const auto until = Clock::now() + std::chrono::seconds(120);
+        for (;;) {
+            const Json job = tool_value(output);
+            const std::string* id = json_string_member(job, "id");
+            if (!id || !string_member_equals(job, "status", "running") || Clock::now() >= until) return output;
+            std::this_thread::sleep_for(milliseconds(100));
+            output = TRY(mcp_->call_tool(tool, Json{{"jobId", *id}}));
+        }
     }
 
     Json scenario_;

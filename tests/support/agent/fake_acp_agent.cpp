@@ -5,6 +5,7 @@
 #include "base/json_fields.h"
 #include "base/process.h"
 #include "base/runtime.h"
+#include "online/cloud_credentials.h"
 #include "tests/support/built_programs.h"
 #include "tests/support/text_files.h"
 
@@ -45,6 +46,17 @@ FakeAcpLog read_fake_acp_log(const std::filesystem::path& log) {
         else read.starts.push_back(std::move(*record));
     }
     return read;
+}
+
+FakeClaudeHome::FakeClaudeHome() {
+    online::forget_cached_logins();
+    std::filesystem::create_directories(home.data_dir());
+    write_text(home.data_dir() / "settings.json", R"({"claudeAcpPath":")" + std::string(kFakeAcpAgentProgram) + R"("})");
+}
+
+void FakeClaudeHome::play(const Json& scenario) {
+    scenario_.reset();
+    scenario_.emplace("FAKE_ACP_SCENARIO", to_compact_json(scenario));
 }
 
 }  // namespace vantrel::testing

@@ -9,6 +9,8 @@
 
 #include "agent/running_agent.h"
 #include "base/json.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_home.h"
 
 namespace vantrel::testing {
 
@@ -27,5 +29,23 @@ struct FakeAcpLog {
 };
 
 FakeAcpLog read_fake_acp_log(const std::filesystem::path& log);
+
+// A data directory of the test's own in which the Claude adapter is the
+// fake agent, without cloud settings from the environment; the fake logs
+// to `log_path` and plays the scenario last given to play().
+class FakeClaudeHome {
+public:
+    FakeClaudeHome();
+    void play(const Json& scenario);
+
+    TempHome home;
+    const std::filesystem::path log_path = home.root() / "fake-acp.log";
+
+private:
+    ScopedEnv no_url_{"VANTREL_CLOUD_URL", std::nullopt};
+    ScopedEnv no_token_{"VANTREL_CLOUD_TOKEN", std::nullopt};
+    ScopedEnv log_{"FAKE_ACP_LOG", log_path.string()};
+    std::optional<ScopedEnv> scenario_;
+};
 
 }  // namespace vantrel::testing

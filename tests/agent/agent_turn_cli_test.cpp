@@ -1,0 +1,148 @@
+// `vantrel agent <agent> <project> <message>` as a user runs it, with the
+// fake agent as the Claude adapter editing through the program's own MCP
+// server.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "agent/agent_prompt.h"
+#include "base/json.h"
+#include "store/agent_workspace.h"
+#include "store/project_document.h"
+#include "tests/support/agent/fake_acp_agent.h"
+#include "tests/support/built_programs.h"
+#include "tests/support/child_processes.h"
+#include "tests/support/imported_clip.h"
+#include "tests/support/media_files.h"
+#include "tests/support/poll_until.h"
+#include "tests/support/spawned_program.h"
+#include "tests/support/text_files.h"
+
+namespace vantrel::agent {
+namespace {
+
+using namespace std::chrono_literals;
+
+Json reply_chunk(const std::string& text) {
+    return Json{{"update", {{"sessionUpdate", "agent_message_chunk"}, {"content", {{"type", "text"}, {"text", text}}}}}};
+}
+
+class AgentTurnCommand : public ::testing::Test {
+protected:
+    void play(const Json& prompt_steps) { fake.play(Json{{"session/prompt", prompt_steps}}); }
+
+    Json document() const { return MUST(store::read_project_document(project)); }
+    std::filesystem::path workspace() const { return MUST(store::agent_workspace_dir(project)); }
+
+    // The conversation's appended records, in order.
+    std::vector<Json> stream_records() const {
+        std::vector<Json> records;
+        std::istringstream lines(testing::read_text(workspace() / "ui-stream" / "events.jsonl"));
+        for (std::string line; std::getline(lines, line);) records.push_back(MUST(parse_json(line)));
+        return records;
+    }
+    std::vector<Json> payloads_of(const std::string& type) const {
+        std::vector<Json> found;
+        for (const Json& record : stream_records())
+            if (record["type"] == type) found.push_back(record["payload"]);
+        return found;
+    }
+
+    testing::FakeClaudeHome fake;
+    testing::TempHome& home = fake.home;
+    const std::filesystem::path& log_path = fake.log_path;
+    std::string project = testing::import_clip(testing::make_video_clip(home.root() / "talk.mp4"));
+};
+
+TEST_F(AgentTurnCommand, TheAgentEditsThroughItsToolServerAndTheEditCanBeUndone) {
+    const Json before = document();
+    const Json split = {{"projectId", project},
+                        {"expectedRevision", before["revision"]},
+                        {"clipId", before["timeline"]["clips"][0]["id"]},
+                        {"at", 1.0}};
+    play(Json::array({{{"mcpTool", "split_clip"}, {"arguments", split}, {"toolCallId", "split-1"}}, reply_chunk("done")}));
+
+    const testing::Finished finished = testing::run_program({"agent", "claude", project, "cut the silence"});
+    ASSERT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(finished.out, "{\"kind\":\"message\",\"summary\":\"done\"}\n");
+    EXPECT_EQ(finished.err, "");
+
+    const Json edited = document();
+    EXPECT_GT(edited["revision"].get<std::uint64_t>(), before["revision"].get<std::uint64_t>());
+    EXPECT_EQ(edited["timeline"]["clips"].size(), 2u);
+    const Json undo = {{"projectId", project}, {"expectedRevision", edited["revision"]}};
+    ASSERT_EQ(testing::run_program({"tool", "undo", to_compact_json(undo)}).status, 0);
+    EXPECT_EQ(to_compact_json(document()["timeline"]), to_compact_json(before["timeline"]));
+
+    const auto prompts = testing::read_fake_acp_log(log_path).with_method("session/prompt");
+    ASSERT_EQ(prompts.size(), 1u);
+    const std::string text = prompts[0]["params"]["prompt"][0]["text"];
+    EXPECT_TRUE(text.starts_with(kInstructionsNotice)) << text;
+    EXPECT_TRUE(text.ends_with("Current user request: cut the silence")) << text;
+
+    const std::vector<Json> events = payloads_of("agent");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front()["stage"], "starting");
+    EXPECT_EQ(events.back()["stage"], "complete");
+    EXPECT_EQ(events.back()["message"], "本轮完成，项目已刷新");
+    bool tool_completed = false;
+    for (const Json& event : events)
+        if (event.contains("tool") && event["tool"]["toolCallId"] == "split-1" && event["tool"]["status"] == "completed")
+            tool_completed = true;
+    EXPECT_TRUE(tool_completed);
+    EXPECT_FALSE(std::filesystem::exists(workspace() / "active-request-id"));
+}
+
+TEST_F(AgentTurnCommand, AJobTheAgentStartsBelongsToItsRequestAndReachesTheConversation) {
+    const std::string output = (home.root() / "cut.mp4").string();
+    const Json arguments = {{"projectId", project}, {"outputPath", output}};
+    play(Json::array({{{"mcpTool", "start_export"}, {"arguments", arguments}, {"followJob", "get_export"}},
+                      reply_chunk("exported")}));
+
+    const testing::Finished finished = testing::run_program({"agent", "claude", project, "export it"});
+    ASSERT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(finished.out, "{\"kind\":\"message\",\"summary\":\"exported\"}\n");
+    EXPECT_TRUE(std::filesystem::exists(output));
+
+    const std::string request_id = payloads_of("agent").at(0)["requestId"];
+    const std::vector<Json> jobs = payloads_of("job");
+    ASSERT_FALSE(jobs.empty());
+    for (const Json& job : jobs) {
+        EXPECT_EQ(job["requestId"], request_id);
+        EXPECT_EQ(job["id"], jobs.front()["id"]);
+    }
+    EXPECT_EQ(jobs.back()["status"], "done");
+}
+
+TEST_F(AgentTurnCommand, CtrlCEndsTheTurnAndLeavesNoAgentBehind) {
+    play(Json::array({reply_chunk("working"), {{"sleepMs", 60'000}}}));
+    testing::SpawnedProgram run({"agent", "claude", project, "wait"});
+    ASSERT_TRUE(testing::poll_until([&] {
+        return std::filesystem::exists(log_path) &&
+               !testing::read_fake_acp_log(log_path).with_method("session/prompt").empty();
+    }));
+    const pid_t agent = testing::read_fake_acp_log(log_path).starts.at(0)["pid"].get<pid_t>();
+    EXPECT_TRUE(std::filesystem::exists(workspace() / "active-request-id"));
+
+    const auto interrupted = std::chrono::steady_clock::now();
+    run.signal(SIGINT);
+    const testing::Finished finished = run.finish(false);
+    const auto took = std::chrono::steady_clock::now() - interrupted;
+    // The legacy form ends an interruption quietly and successfully.
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(finished.out, "");
+    EXPECT_EQ(finished.err, "");
+    EXPECT_LT(took, 5s) << "a safety net; the run ends within its 500 ms shut-down grace";
+    EXPECT_TRUE(testing::poll_until([&] { return !testing::process_running(agent); }, 5s));
+    EXPECT_FALSE(std::filesystem::exists(workspace() / "active-request-id"));
+}
+
+}  // namespace
+}  // namespace vantrel::agent
