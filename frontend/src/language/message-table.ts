@@ -1406,4 +1406,9 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["加入 MG 动画", "Add motion graphic"],
     ["创建 MG 素材", "Create motion graphic asset"],
     ["无法初始化 Vantrel 界面存储兼容路径", "Can't set up the compatibility path of the Vantrel interface's storage"],
+    ["请先转录文稿", "Transcribe the script first"],
+    ["模型未返回有效重点，请重试", "The model returned no usable highlights. Please try again."],
+    ["模型返回格式无效，请重试", "The model's answer is not in a valid format. Please try again."],
+    ["模型请求失败", "The model request failed"],
+    ["模型未返回有效内容", "The model returned no usable content"],
 ];
