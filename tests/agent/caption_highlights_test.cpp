@@ -65,6 +65,23 @@ protected:
         return block_on(highlight_captions(testing::kProjectId, revision, std::move(agent)));
     }
 
+    struct ReplyCase {
+        const char* name;
+        ChatCompletionReply reply;
+        std::string expected;
+    };
+
+    // Each reply to a question about a fresh copy of the three captions.
+    void run_cases(const std::vector<ReplyCase>& cases) {
+        const std::size_t asked = chat.requests().size();
+        for (const ReplyCase& c : cases) {
+            store(three_captions());
+            chat.queue_reply(c.reply);
+            EXPECT_EQ(highlights_of(highlight()), c.expected) << c.name;
+        }
+        EXPECT_EQ(chat.requests().size(), asked + cases.size());
+    }
+
     testing::CloudTestGround ground;
     testing::ChatCompletionsRoute chat{ground.cloud};
     const std::string token = ground.cloud.add_account(Json{{"name", "user"}});
@@ -107,15 +124,10 @@ TEST_F(HostedCaptionHighlights, AsksTheHostedModelAndStoresItsPhrases) {
     EXPECT_NE(chat.bodies()[1]["vantrel_request_id"], body["vantrel_request_id"]) << "a new id per question";
 }
 
-TEST_F(HostedCaptionHighlights, RepliesAndFailures) {
-    struct Case {
-        const char* name;
-        ChatCompletionReply reply;
-        std::string expected;
-    };
+TEST_F(HostedCaptionHighlights, ReadingTheReply) {
     const std::string long_phrases =
         std::string(R"([{"id":"c3","phrases":[")") + kLongText + R"(",")" + kTwentyChars + R"("]}])";
-    const std::vector<Case> cases{
+    const std::vector<ReplyCase> cases{
         {"an empty array", chat_completion_text("[]"), "error: 模型未返回有效重点，请重试"},
         {"no array at all", chat_completion_text("] 没有 ["), "error: 模型未返回有效重点，请重试"},
         {"an id naming no caption", chat_completion_text(R"([{"id":"c9","phrases":["关键"]}])"),
@@ -137,6 +149,12 @@ TEST_F(HostedCaptionHighlights, RepliesAndFailures) {
         {"an element without a kept phrase replaces nothing",
          chat_completion_text(R"([{"id":"c1","phrases":["关键"]},{"id":"c1","phrases":["无"]},"x"])"),
          R"({"c1":["关键"]})"},
+    };
+    run_cases(cases);
+}
+
+TEST_F(HostedCaptionHighlights, FailuresOfTheService) {
+    const std::vector<ReplyCase> cases{
         {"a failure with the service's message", chat_completion_error(500, "额度不足"), "error: 额度不足"},
         {"a failure without one", {.status = 500, .body = R"({"error":"busy"})"}, "error: 模型请求失败"},
         {"an HTML page", {.status = 502, .body = "<html>bad gateway</html>", .content_type = "text/html"},
@@ -144,12 +162,7 @@ TEST_F(HostedCaptionHighlights, RepliesAndFailures) {
         {"content that is not a text", testing::chat_completion_content(Json::array()), "error: 模型未返回有效内容"},
         {"no choices", {.status = 200, .body = R"({"choices":[]})"}, "error: 模型未返回有效内容"},
     };
-    for (const Case& c : cases) {
-        store(three_captions());
-        chat.queue_reply(c.reply);
-        EXPECT_EQ(highlights_of(highlight()), c.expected) << c.name;
-    }
-    EXPECT_EQ(chat.requests().size(), cases.size());
+    run_cases(cases);
 }
 
 TEST_F(HostedCaptionHighlights, TheHostedRoadByAgentValue) {
