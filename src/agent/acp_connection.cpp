@@ -8,6 +8,7 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/buffer.hpp>
 
+#include "agent/acp_response.h"
 #include "agent/acp_update_description.h"
 #include "agent/permission_steps.h"
 #include "base/first_to_finish.h"
@@ -88,18 +89,6 @@ Json cancel_notification(const std::string& session_id) {
 }
 
 Json cancelled_permission_reply(const Json& id) { return permission_reply(id, Json{{"outcome", "cancelled"}}); }
-
-bool is_response_to(const Json& message, std::uint64_t id) {
-    const Json* message_id = json_member(message, "id");
-    return message_id && message_id->is_number_unsigned() && message_id->get<std::uint64_t>() == id &&
-           !json_member(message, "method");
-}
-
-Result<Json> response_outcome(const Json& response) {
-    const Json& error = member_or_null(response, "error");
-    if (!error.is_null()) return Error("ACP: " + to_compact_json(error));
-    return member_or_null(response, "result");
-}
 
 bool has_method(const Json& message, std::string_view method) { return string_member_equals(message, "method", method); }
 
@@ -184,7 +173,7 @@ private:
         auto parsed = parsed_line(line);
         if (!parsed.ok()) co_return Result<Json>(std::move(parsed).error());
         const Json message = std::move(*parsed);
-        if (is_response_to(message, id_)) co_return response_outcome(message);
+        if (is_acp_response_to(message, id_)) co_return acp_response_outcome(message);
         if (has_method(message, "session/update")) {
             co_await handle_update(message);
             co_return std::nullopt;
@@ -244,7 +233,7 @@ private:
             auto parsed = parse_json(line);
             if (!parsed.ok()) continue;
             const Json message = std::move(*parsed);
-            if (is_response_to(message, id_)) co_return;
+            if (is_acp_response_to(message, id_)) co_return;
             if (const Json* update = own_session_update(agent_, message)) {
                 apply_config_option_update(agent_, *update);
                 Json described = *update;

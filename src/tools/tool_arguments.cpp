@@ -32,6 +32,20 @@ std::optional<std::string> optional_string_argument(const Json& arguments, std::
     return std::nullopt;
 }
 
+Result<std::vector<std::string>> format_id_text_lines(const Json& objects) {
+    std::vector<std::string> lines;
+    if (!objects.is_array()) return lines;
+    for (const Json& object : objects) {
+        const std::string_view id = TRY(require_string_field(object, "id"));
+        const std::string_view text = TRY(require_string_field(object, "text"));
+        std::string line(id);
+        line += ": ";
+        line += text;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 std::optional<std::size_t> position_of_clip_by_clip_id(const Json& clips, const Json& arguments) {
     if (!clips.is_array()) return std::nullopt;
     const Json* wanted = json_member(arguments, "clipId");

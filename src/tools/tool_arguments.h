@@ -30,6 +30,11 @@ std::optional<std::string> optional_string_argument(const Json& arguments, std::
 // Position of the first clip whose "id" equals arguments.clipId.
 std::optional<std::size_t> position_of_clip_by_clip_id(const Json& clips, const Json& arguments);
 
+// "<id>: <text>" for each object of `objects` (an array), in order; the first
+// object without a text "id" or "text" fails with the missing-field error and
+// nothing is listed.
+Result<std::vector<std::string>> format_id_text_lines(const Json& objects);
+
 // Copies of the records whose projectId is the given text; all without one.
 std::vector<Json> filter_by_project_id(const std::vector<Json>& records, const std::optional<std::string>& project_id);
 

@@ -1431,4 +1431,8 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["已加载所选 Skill", "Loaded the selected skill"],
     ["使用技能：{0}", "Using skill: {0}"],
     ["本轮使用 {0}", "Used in this turn: {0}"],
+    ["请先转录文稿", "Transcribe the script first"],
+    ["模型未返回有效重点，请重试", "The model returned no usable highlights. Please try again."],
+    ["模型返回格式无效，请重试", "The model's answer is not in a valid format. Please try again."],
+    ["模型未返回有效内容", "The model returned no usable content"],
 ];

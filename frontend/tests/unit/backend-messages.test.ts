@@ -15,6 +15,8 @@ const exceptions: MessageExceptions = {
         "desktop/menu_model.cpp",
         // Child-process states that end in the program's own shut-down.
         "base/process.cpp",
+        // The question put to a model about the captions; only models read it.
+        "agent/caption_highlight_prompt.cpp",
     ],
     // Labels of the cover checks, shown only inside "…超出范围", whose messages have rows.
     fragments: [

@@ -4,7 +4,7 @@
 //
 // Scenario members, all optional:
 //   "initialize", "session/new", "session/load", "session/set_config_option",
-//   "session/prompt": the steps of that method. A step is a list of actions;
+//   "session/prompt", "session/delete": the steps of that method. A step is a list of actions;
 //     a list of lists gives one step per call, the last one repeated.
 //   "configOptions": the options session/new and session/load report, and
 //     that session/set_config_option changes.
@@ -108,7 +108,7 @@ private:
         request_id_ = *id;
         params_ = member_or_null(message, "params");
         if (method == "initialize" || method == "session/new" || method == "session/load" ||
-            method == "session/set_config_option" || method == "session/prompt") {
+            method == "session/set_config_option" || method == "session/prompt" || method == "session/delete") {
             if (method == "session/new" || method == "session/load") remember_mcp_servers();
             if (method == "session/load") {
                 if (const std::string* loaded = json_string_member(params_, "sessionId")) session_id_ = *loaded;
@@ -162,6 +162,7 @@ private:
             set_option(params_.value("configId", std::string()), member_or_null(params_, "value"));
             return Json{{"configOptions", options_}};
         }
+        if (method == "session/delete") return Json::object();
         return Json{{"stopReason", "end_turn"}};
     }
 
