@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
-#include <sstream>
 
 #include "base/files.h"
+#include "tests/support/desktop/desktop_harness.h"
 #include "tests/support/desktop/slow_export.h"
 #include "tests/support/json_keys.h"
 #include "tests/support/media_files.h"
 #include "tests/support/media_probe.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/scripted_ffmpeg.h"
-#include "tests/support/spawned_program.h"
 #include "tests/support/store/job_records.h"
 #include "tests/support/store/project_documents.h"
 #include "tests/support/store/stored_projects.h"
@@ -23,67 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Harness {
-public:
-    explicit Harness(const std::string& program = kDesktopHarnessProgram) : program_({}, program) {}
-
-    void send(const Json& request) { program_.send(to_compact_json(request)); }
-    void send_text(const std::string& line) { program_.send(line); }
-
-    // The next line that `wanted` accepts; the lines before it are kept.
-    Json next(const std::function<bool(const Json&)>& wanted) {
-        for (;;) {
-            const std::optional<std::string> line = program_.read_line();
-            if (!line) {
-                ADD_FAILURE() << "the harness ended first";
-                return nullptr;
-            }
-            Json parsed = MUST(parse_json(*line));
-            seen_.push_back(parsed);
-            if (wanted(parsed)) return parsed;
-        }
-    }
-    // Answers come as calls complete, not in request order.
-    Json answer(std::uint64_t id) {
-        auto is_answer = [id](const Json& line) { return line.contains("id") && line["id"] == id; };
-        for (const Json& line : seen_)
-            if (is_answer(line)) return line;
-        return next(is_answer);
-    }
-    // Sends one request and waits for its answer; requests count from 1.
-    Json call(const Json& request) {
-        send(request);
-        return answer(++sent_);
-    }
-    Json tagged(const std::string& tag) {
-        return next([&tag](const Json& line) { return line.contains(tag); });
-    }
-
-    // The first line read so far that carries `tag`.
-    Json seen(const std::string& tag) const {
-        for (const Json& line : seen_)
-            if (line.contains(tag)) return line;
-        return nullptr;
-    }
-
-    // Reads to the end; every line the harness printed, in order.
-    std::vector<Json> finish(int& status, bool close_input = true) {
-        const Finished finished = program_.finish(close_input);
-        status = finished.status;
-        std::istringstream rest(finished.out);
-        for (std::string line; std::getline(rest, line);) seen_.push_back(MUST(parse_json(line)));
-        return seen_;
-    }
-
-private:
-    SpawnedProgram program_;
-    std::vector<Json> seen_;
-    std::uint64_t sent_ = 0;
-};
-
 TEST(DesktopHarness, RequestsAreAnsweredByIdAfterSetup) {
     TempHome home;
-    Harness harness;
+    DesktopHarness harness;
     EXPECT_EQ(harness.tagged("setup")["setup"], (Json{{"ok", true}}));
     // Setup installs the menu before it reports.
     EXPECT_EQ(harness.seen("menu")["menu"][0]["items"][1]["id"], "check-update");
@@ -112,7 +52,7 @@ TEST(DesktopHarness, AnUncreatableDataDirectoryEndsTheStart) {
     TempHome home;
     write_text(home.root() / "file", "");
     const ScopedEnv below_a_file("VANTREL_HOME", (home.root() / "file" / "data").string());
-    Harness harness;
+    DesktopHarness harness;
     int status = -1;
     const std::vector<Json> lines = harness.finish(status);
     EXPECT_EQ(status, 1);
@@ -124,7 +64,7 @@ TEST(DesktopHarness, DestroyingTheWindowCancelsAgentsThenJobsAndEndsTheProcess) 
     SlowExportSetup setup;
     const auto& [home, media, clip, ffmpeg] = setup;
 
-    Harness harness;
+    DesktopHarness harness;
     harness.tagged("setup");
     harness.send(
         Json{{"operation", "tool"}, {"args", {{"name", "import_video"}, {"arguments", {{"path", clip.string()}}}}}});
@@ -160,21 +100,9 @@ TEST(DesktopHarness, DestroyingTheWindowCancelsAgentsThenJobsAndEndsTheProcess) 
         << "an FFmpeg outlived the window";
 }
 
-Json operation(const std::string& name, Json args = Json::object()) {
-    return Json{{"operation", name}, {"args", std::move(args)}};
-}
-
-// The lines seen so far that carry `tag`, its values in order.
-std::vector<Json> tagged_values(const std::vector<Json>& lines, const std::string& tag) {
-    std::vector<Json> values;
-    for (const Json& line : lines)
-        if (line.contains(tag)) values.push_back(line[tag]);
-    return values;
-}
-
 TEST(DesktopHarness, StartUpViewAndTimelineEditsOfAFreshDataDirectory) {
     TempHome home;
-    Harness harness;
+    DesktopHarness harness;
     harness.tagged("setup");
     const Json view = harness.call(operation("bootstrap"))["ok"];
     EXPECT_EQ(member_names(view), (std::vector<std::string>{"mediaBaseUrl", "appVersion", "projects", "jobs",
@@ -202,7 +130,7 @@ TEST(DesktopHarness, StartUpViewAndTimelineEditsOfAFreshDataDirectory) {
 TEST(DesktopHarness, TheProjectLocationComesFromTheDialogInTheCallsLanguage) {
     TempHome home;
     TempDir chosen;
-    Harness harness;
+    DesktopHarness harness;
     harness.tagged("setup");
     const Json before = harness.call(operation("projectStorage"))["ok"];
     harness.call(Json{{"dialogAnswer", {chosen.path().string()}}});
@@ -230,7 +158,7 @@ TEST(DesktopHarness, IntegrationCommandsQuoteTheProgramsFolderForTheShell) {
     fs::create_directories(folder);
     const fs::path program = folder / "vantrel-desktop-harness";
     fs::copy_file(kDesktopHarnessProgram, program);
-    Harness harness(program.string());
+    DesktopHarness harness(program.string());
     harness.tagged("setup");
     const Json integration = harness.call(operation("bootstrap"))["ok"]["integration"];
     const std::string quoted = "'" + apps.path().string() + "/It'\\''s/vantrel-desktop-harness'";
@@ -255,7 +183,7 @@ TEST(DesktopHarness, OwedAnimationFramesAreScheduledWhenProjectsAreListed) {
     const TestProject project = write_test_project(Json::array(
         {animation_asset("ready", ready, 30.0, 2.0, 60), animation_asset("owed", owed, 30.0, 2.0, 60)}));
 
-    Harness harness;
+    DesktopHarness harness;
     harness.tagged("setup");
     harness.call(operation("bootstrap"));
     harness.call(operation("refresh"));
@@ -269,7 +197,7 @@ TEST(DesktopHarness, DroppedFilesAreImportedAndTheTimelineExported) {
     TempDir media;
     const fs::path source = make_video_clip(
         media.path() / "clip.mp4", {.size = "320x240", .seconds = 6.0, .picture = "testsrc2"});
-    Harness harness;
+    DesktopHarness harness;
     harness.tagged("setup");
     const Json created = harness.call(operation("createProject", {{"name", "Demo"}}))["ok"];
     const std::string id = created["id"];
@@ -313,7 +241,7 @@ TEST(DesktopHarness, DroppedFilesAreImportedAndTheTimelineExported) {
 TEST(DesktopHarness, ARunningExportIsCancelledThroughItsJobCard) {
     SlowExportSetup setup;
     const auto& [home, media, clip, ffmpeg] = setup;
-    Harness harness;
+    DesktopHarness harness;
     harness.tagged("setup");
     const Json imported =
         harness.call(operation("tool", {{"name", "import_video"}, {"arguments", {{"path", clip.string()}}}}))["ok"];

@@ -7,6 +7,8 @@
 //   {"dialogAnswer": [path, …] or null}           how the next file dialog ends
 //   {"analyticsTick": true}                       one tick of the analytics worker,
 //                                                 answered once handled (it has no other)
+//   {"inspect": "keychain"}                       the stock credentials held, by account
+//   {"inspect": "analyticsEpoch"}                 the analytics epoch
 // Standard output gets one answer per request as it completes,
 // {"id": n, "ok": value} or {"id": n, "error": text} (n counts requests from
 // 1), and tagged lines for what the core asks of the window system:
@@ -15,8 +17,12 @@
 // {projectId, assetId, framesPath}} (the motion renderer's hook), and
 // {"agentCancel": {"cancelMarkers": […]}} with the job cancel markers present
 // when the agents were told to cancel. The subsystems are the real ones,
-// under VANTREL_HOME. End of input waits for the pending answers and ends
-// the process as a command-line run ends.
+// under VANTREL_HOME, except the keychain: stock credentials stay in memory
+// unless the harness is started with "--system-keychain" (then the Secret
+// Service of the session bus holds them and "keychain" answers null). The
+// HTTP layer's test seams come with the environment, so a test reaches its
+// stand-ins under their real host names. End of input waits for the pending
+// answers and ends the process as a command-line run ends.
 
 #include <unistd.h>
 
@@ -27,7 +33,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
+#include "base/analytics.h"
 #include "base/files.h"
 #include "cli/process_end.h"
 #include "cli/register_services.h"
@@ -42,6 +50,7 @@
 #include "tests/support/desktop/manual_analytics_ticks.h"
 #include "tests/support/desktop/platform_service_fakes.h"
 #include "tests/support/desktop/recording_desktop_handle.h"
+#include "tests/support/online/in_memory_credential_store.h"
 
 namespace vantrel::testing {
 namespace {
@@ -113,6 +122,17 @@ void invoke(std::uint64_t id, std::string command, Json args, std::string window
         reply->reject(desktop::unknown_command_message(name));
 }
 
+// Null when the system's keychain is in use.
+std::shared_ptr<InMemoryCredentialStore> memory_keychain;
+
+Json inspected(const std::string& what) {
+    if (what == "analyticsEpoch") return analytics_epoch();
+    if (what != "keychain" || !memory_keychain) return nullptr;
+    Json items = Json::object();
+    for (const auto& [account, secret] : memory_keychain->items) items[account] = secret;
+    return items;
+}
+
 desktop::DialogAnswer scripted_answer(const Json& paths) {
     if (!paths.is_array()) return std::nullopt;
     std::vector<fs::path> chosen;
@@ -150,14 +170,20 @@ void handle_request(std::uint64_t id, const std::string& line, RecordingDesktopH
     } else if (json_member(request, "analyticsTick")) {
         const bool handled = analytics_ticks->fire_and_wait();
         print_line(handled ? Json{{"id", id}, {"ok", nullptr}} : Json{{"id", id}, {"error", "harness: no tick"}});
+    } else if (const std::string* what = json_string_member(request, "inspect")) {
+        print_line(Json{{"id", id}, {"ok", inspected(*what)}});
     } else {
         print_line(Json{{"id", id}, {"error", "harness: unknown request"}});
     }
 }
 
-int run() {
+int run(bool system_keychain) {
     cli::register_services();
     desktop::set_analytics_worker_setup_for_testing({.ticks = analytics_ticks});
+    if (!system_keychain) {
+        memory_keychain = std::make_shared<InMemoryCredentialStore>();
+        online::set_stock_credential_store(memory_keychain);
+    }
     desktop::set_agent_turn_cancel_for_testing(
         [] { print_line(Json{{"agentCancel", {{"cancelMarkers", cancel_markers()}}}}); });
     FakePlatformServices platform(print_line);
@@ -185,8 +211,9 @@ int run() {
 }  // namespace
 }  // namespace vantrel::testing
 
-int main() {
-    const int status = vantrel::testing::run();
+int main(int argc, char** argv) {
+    const bool system_keychain = argc > 1 && std::string_view(argv[1]) == "--system-keychain";
+    const int status = vantrel::testing::run(system_keychain);
     vantrel::cli::shut_down_runtime(std::chrono::steady_clock::now() + vantrel::cli::kShutdownGrace);
     vantrel::media::stop_local_jobs();
     vantrel::cli::exit_process(status);
