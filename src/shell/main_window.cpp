@@ -58,6 +58,10 @@ void paint_background(GtkWindow* window, WebKitWebView* view, const app_config::
     gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)), GTK_STYLE_PROVIDER(provider),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(provider);
+    // The menu bar shows this colour through: on a dark one the theme's
+    // dark variant keeps its labels readable.
+    const double luminance = 0.2126 * rgba.red + 0.7152 * rgba.green + 0.0722 * rgba.blue;
+    if (luminance < 0.5) g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
 }
 
 // Test builds let a WebDriver session drive the window when
