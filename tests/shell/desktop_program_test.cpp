@@ -26,12 +26,13 @@ TEST(DesktopProgram, WithoutADisplayTheStartFailsWithItsReason) {
     EXPECT_FALSE(fs::exists(home.data_dir())) << "the start went past the display";
 }
 
-// Bright pixels (the wordmark, the buttons' texts) at the window's top left,
-// where the X root is black and the window's own background near-black.
+// Bright pixels (the wordmark, the buttons' texts) in the page's top bar at
+// the window's top left, below the menu bar, where the X root is black and
+// the window's own background near-black.
 std::size_t bright_pixels_in_top_bar(const fs::path& screenshot) {
     const Picture picture = decode_picture(screenshot, 1920, 1080);
     std::size_t bright = 0;
-    for (int y = 0; y < 40; ++y)
+    for (int y = 30; y < 100; ++y)
         for (int x = 0; x < 300; ++x) {
             const unsigned char* p = picture.pixel(x, y);
             bright += (p[0] > 150 || p[1] > 150 || p[2] > 150) ? 1 : 0;
