@@ -1,5 +1,6 @@
 #include <system_error>
 
+#include "agent/caption_highlights.h"
 #include "base/unicode.h"
 #include "desktop/export_file_name.h"
 #include "desktop/file_dialogs.h"
@@ -108,12 +109,11 @@ Task<Result<Json>> export_video_operation(const NativeCall& call) {
 
 Task<Result<Json>> silence_operation(const NativeCall& call) { co_return co_await tools::suggest_silence_cuts(call.id); }
 
-// Emphasis phrases come from an agent (`agent`, the built-in "viz" by
-// default); until agents are built the request stops after its revision is
-// checked.
+// Emphasis phrases come from an agent: `agent`, the built-in "viz" when it
+// is absent or not a text.
 Task<Result<Json>> highlight_captions_operation(const NativeCall& call) {
-    CO_TRY(validated_revision(call));
-    co_return co_await operation_not_built(call);
+    const std::uint64_t revision = CO_TRY(validated_revision(call));
+    co_return co_await agent::highlight_captions(call.id, revision, text_or(call, "agent", "viz"));
 }
 
 Task<Result<Json>> cancel_job_operation(const NativeCall& call) {

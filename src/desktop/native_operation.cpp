@@ -43,14 +43,4 @@ Result<std::uint64_t> validated_revision(const NativeCall& call) {
 
 const Json& forwarded_revision(const NativeCall& call) { return call.revision; }
 
-Task<Result<Json>> operation_not_built(const NativeCall& call) {
-    co_return Error("此版本暂不支持该操作：" + call.operation);
-}
-
-std::vector<NativeOperation> operations_not_built(std::initializer_list<std::string_view> names) {
-    std::vector<NativeOperation> operations;
-    for (std::string_view name : names) operations.push_back({name, operation_not_built});
-    return operations;
-}
-
 }  // namespace vantrel::desktop

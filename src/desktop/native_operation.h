@@ -4,7 +4,6 @@
 // with the rules below, in the order their operation lists them.
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,10 +54,5 @@ Result<std::uint64_t> validated_revision(const NativeCall& call);
 
 // For the operations whose tool applies its own rule: the revision unchanged.
 const Json& forwarded_revision(const NativeCall& call);
-
-// The body of an operation this version does not serve yet.
-Task<Result<Json>> operation_not_built(const NativeCall& call);
-// Entries with that body, one per name.
-std::vector<NativeOperation> operations_not_built(std::initializer_list<std::string_view> names);
 
 }  // namespace vantrel::desktop

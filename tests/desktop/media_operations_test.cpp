@@ -152,8 +152,7 @@ TEST_F(MediaOperations, CancelJobNeedsARunningJob) {
 
 TEST_F(MediaOperations, HighlightCaptionsChecksTheRevisionFirst) {
     EXPECT_EQ(native_call_failure("highlightCaptions", {{"id", "p"}, {"revision", "1"}}), "版本无效");
-    EXPECT_EQ(native_call_failure("highlightCaptions", {{"id", "p"}, {"revision", 1u}}),
-              "此版本暂不支持该操作：highlightCaptions");
+    EXPECT_EQ(native_call_failure("highlightCaptions", {{"id", "p"}, {"revision", 1u}}), "无效的项目或任务 ID");
 }
 
 TEST_F(MediaOperations, SilenceSuggestsCutsAndCountsTheFeature) {

@@ -56,9 +56,9 @@ TEST(NativeCallDispatcher, NamesMatchExactlyAndUnknownOnesAreRepeatedAsSent) {
     for (const auto& c : cases) EXPECT_EQ(failure(c.name, Json::object()), c.message) << c.name;
 }
 
-TEST(NativeCallDispatcher, OperationsNotBuiltYetSayWhich) {
-    EXPECT_EQ(failure("cancelAgent", Json::object()), "此版本暂不支持该操作：cancelAgent");
-    EXPECT_EQ(failure("respondPermission", Json::object()), "此版本暂不支持该操作：respondPermission");
+TEST(NativeCallDispatcher, AgentOperationsReachTheirBodies) {
+    EXPECT_EQ(failure("cancelAgent", Json::object()), "answered null");
+    EXPECT_EQ(failure("respondPermission", Json::object()), "缺少字段 token");
 }
 
 TEST(NativeCallDispatcher, WhileAnUpdateInstallsEveryOperationIsRefused) {

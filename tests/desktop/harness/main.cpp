@@ -23,6 +23,9 @@
 // HTTP layer's test seams come with the environment, so a test reaches its
 // stand-ins under their real host names. End of input waits for the pending
 // answers and ends the process as a command-line run ends.
+// With any other first argument than "--system-keychain" the harness is the
+// program's command line, as the program is: the built-in agent that an agent
+// turn starts from the running executable ("acp") runs as it would there.
 
 #include <unistd.h>
 
@@ -39,6 +42,7 @@
 #include "base/files.h"
 #include "cli/process_end.h"
 #include "cli/register_services.h"
+#include "cli/run_application.h"
 #include "desktop/analytics_worker.h"
 #include "desktop/desktop_setup.h"
 #include "desktop/invoke.h"
@@ -213,6 +217,10 @@ int run(bool system_keychain) {
 
 int main(int argc, char** argv) {
     const bool system_keychain = argc > 1 && std::string_view(argv[1]) == "--system-keychain";
+    if (argc > 1 && !system_keychain) {
+        vantrel::cli::register_services();
+        vantrel::cli::run_application(argc, argv);
+    }
     const int status = vantrel::testing::run(system_keychain);
     vantrel::cli::shut_down_runtime(std::chrono::steady_clock::now() + vantrel::cli::kShutdownGrace);
     vantrel::media::stop_local_jobs();

@@ -33,9 +33,11 @@ Json DesktopHarness::answer(std::uint64_t id) {
     return next(is_answer);
 }
 
-Json DesktopHarness::call(const Json& request) {
+Json DesktopHarness::call(const Json& request) { return answer(start(request)); }
+
+std::uint64_t DesktopHarness::start(const Json& request) {
     send(request);
-    return answer(++sent_);
+    return ++sent_;
 }
 
 Json DesktopHarness::tagged(const std::string& tag) {

@@ -26,6 +26,8 @@ public:
     Json answer(std::uint64_t id);
     // Sends one request and waits for its answer; requests count from 1.
     Json call(const Json& request);
+    // Sends one request without waiting; its id, for answer().
+    std::uint64_t start(const Json& request);
     Json tagged(const std::string& tag);
 
     // The first line read so far that carries `tag`.
