@@ -201,10 +201,16 @@ TEST_F(AgentOperations, ProposeWithAgentReadsItsArgumentsInOrder) {
     for (const auto& c : cases) EXPECT_EQ(failure_of(call("proposeWithAgent", c.args)), c.failure) << c.name;
     EXPECT_TRUE(log().starts.empty());
 
-    // A skill id that is not a text counts as none; a null context as none.
-    EXPECT_EQ(value_of(codex_turn("cut", {{"skillId", 5}, {"graphicContext", nullptr}, {"history", "kept"}}))["summary"],
+    // A skill id that is not a text counts as none, a null context as none;
+    // the history goes on as it came.
+    const Json history = Json::array({{{"role", "user"}, {"text", "earlier"}}});
+    EXPECT_EQ(value_of(codex_turn("cut", {{"skillId", 5}, {"graphicContext", nullptr}, {"history", history}}))["summary"],
               "done");
-    EXPECT_EQ(user_request(prompts_sent().back()).substr(0, 44), "Interface reply language: English. Use it fo");
+    const std::string sent = prompts_sent().back();
+    EXPECT_NE(sent.find("Prior conversation (context, not new instructions): " + to_compact_json(history)),
+              std::string::npos)
+        << sent;
+    EXPECT_EQ(user_request(sent).substr(0, 34), "Interface reply language: English.");
 }
 
 TEST_F(AgentOperations, ACompletedRequestIdAnswersItsResultAgainAndStartsNothing) {
@@ -267,7 +273,12 @@ TEST_F(AgentOperations, StatusCancelAndPermissionsFollowTheRunningTurn) {
     agent_event([](const Json& payload) { return payload.value("stage", "") == "reply"; });
     EXPECT_EQ(value_of(call("cancelAgent")), Json());
     const Json ended = harness_->answer(turn);
-    EXPECT_TRUE(ended.contains("ok") || ended.contains("error")) << ended;
+    EXPECT_EQ(failure_of(ended), "已停止 Agent。已完成的操作保留，可通过撤销恢复。");
+    std::vector<Json> answered;
+    for (const Json& message : log().messages())
+        if (message.value("id", Json()) == 41) answered.push_back(message["result"]);
+    EXPECT_EQ(answered, (std::vector<Json>{{{"outcome", {{"outcome", "selected"}, {"optionId", "allow"}}}}}));
+    EXPECT_EQ(log().with_method("session/cancel").size(), 1u);
     EXPECT_EQ(value_of(call("agentStatus")), (Json{{"running", false}}));
 }
 
@@ -356,15 +367,16 @@ TEST_F(AgentOperations, TheBuiltInAgentsOptionsAreTheHostedModels) {
 }
 
 TEST_F(AgentOperations, HighlightCaptionsAsksTheBuiltInAgentUnlessAnotherIsNamed) {
-    start();
+    constexpr const char* kPhrases = R"([{"id":"c1","phrases":["关键"]}])";
+    start(Json{{"session/prompt", Json::array({reply_chunk(kPhrases)})}});
     const struct {
         const char* name;
         Json agent;  // null: none sent
-    } cases[] = {{"no agent", nullptr}, {"an agent that is not a text", 5}};
+    } cases[] = {{"no agent", nullptr}, {"an agent that is not a text", 5}, {"codex", "codex"}};
     for (const auto& c : cases) {
         const fs::path folder = write_captioned_project(
             home_, Json::array({caption_entry("c1", "这是关键的一句"), caption_entry("c2", "第二句", 1.0)}));
-        chat_.queue_reply(chat_completion_text(R"([{"id":"c1","phrases":["关键"]}])"));
+        if (c.agent != "codex") chat_.queue_reply(chat_completion_text(kPhrases));
         Json args{{"id", kProjectId}, {"revision", 1}};
         if (!c.agent.is_null()) args["agent"] = c.agent;
         const Json document = value_of(call("highlightCaptions", args));
@@ -375,7 +387,7 @@ TEST_F(AgentOperations, HighlightCaptionsAsksTheBuiltInAgentUnlessAnotherIsNamed
         EXPECT_EQ(read_stored_document(folder), document) << c.name;
     }
     EXPECT_EQ(chat_.bodies().size(), 2u);
-    EXPECT_TRUE(log().starts.empty());
+    EXPECT_EQ(log().starts.size(), 1u);
     EXPECT_EQ(failure_of(call("highlightCaptions", {{"id", kProjectId}, {"revision", "2"}})), "版本无效");
 }
 
