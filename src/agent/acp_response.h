@@ -16,4 +16,8 @@ bool is_acp_response_to(const Json& message, std::uint64_t id);
 // "ACP: " and the error's compact JSON.
 Result<Json> acp_response_outcome(const Json& response);
 
+// The failure is the agent's own error answer (not a time-out, an exit or
+// unreadable output).
+bool is_acp_error_answer(const Error& error);
+
 }  // namespace vantrel::agent

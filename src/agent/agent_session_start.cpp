@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "agent/acp_response.h"
 #include "agent/agent_event.h"
 #include "agent/agent_launch.h"
 #include "agent/agent_node_runtime.h"
@@ -104,8 +105,10 @@ Json set_option_params(const RunningAgent& agent, const std::string& id, const s
 }
 
 // The user's saved choices that differ from what the agent reports.
-Task<Result<void>> restore_selected_config(RunningAgent& agent, const Json& selected, AgentRun& run,
-                                           const CancelReceiver& cancel, const AcpTimings& timings) {
+// A refusal the start may pass over is the agent's own error answer; a
+// time-out, an exit or a broken connection still ends the start.
+Task<Result<void>> restore_selected_config(RunningAgent& agent, const Json& selected, RefusedRestore refused,
+                                           AgentRun& run, const CancelReceiver& cancel, const AcpTimings& timings) {
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const auto& [id, value] : selected.items())
         if (value.is_string()) pairs.emplace_back(id, value.get<std::string>());
@@ -119,7 +122,10 @@ Task<Result<void>> restore_selected_config(RunningAgent& agent, const Json& sele
         if (current.is_string() && current.get<std::string>() == value) continue;
         Json params = set_option_params(agent, id, value);
         auto answer = co_await acp_request(agent, "session/set_config_option", std::move(params), run, cancel, timings);
-        if (!answer.ok()) co_return std::move(answer).error().wrap("恢复 Agent 配置 " + id + " 失败");
+        if (!answer.ok()) {
+            if (refused == RefusedRestore::pass_over && is_acp_error_answer(answer.error())) continue;
+            co_return std::move(answer).error().wrap("恢复 Agent 配置 " + id + " 失败");
+        }
         if (const Json* options = json_member(*answer, "configOptions"); options && options->is_array())
             agent.config_options = *options;
     }
@@ -232,7 +238,7 @@ Task<Result<std::unique_ptr<RunningAgent>>> start_agent_session(AgentSessionRequ
         agent->new_session = true;
     }
 
-    auto restored = co_await restore_selected_config(*agent, selected, run, cancel, timings);
+    auto restored = co_await restore_selected_config(*agent, selected, request.refused_restore, run, cancel, timings);
     CO_TRY(std::move(restored));
     const Json content = session_file_content(*agent, identity, selected);
     auto written = co_await run_blocking([&] { return write_json_atomically(session_file, content); });

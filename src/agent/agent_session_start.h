@@ -20,11 +20,18 @@
 
 namespace vantrel::agent {
 
+// What a start does when the agent refuses a saved choice it is given back.
+// A turn fails, so that the user sees which option is wrong; the
+// configuration operations go on without it, since they are the way to
+// change that choice (it stays saved until the user sets the option).
+enum class RefusedRestore { fail, pass_over };
+
 struct AgentSessionRequest {
     std::string project_id;
     std::string agent_id;
     std::string request_id;
     std::optional<std::string> prompt;  // the request that caused the start
+    RefusedRestore refused_restore = RefusedRestore::fail;
 };
 
 // Publishes "starting", "reconnecting" and "ready" through `run`; a failure

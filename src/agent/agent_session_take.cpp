@@ -17,10 +17,11 @@ std::unique_ptr<RunningAgent> take_live_running_agent(const std::string& key) {
 
 Task<Result<std::unique_ptr<RunningAgent>>> take_or_start_agent_session(std::string project_id, std::string agent_id,
                                                                         AgentRun& run, CancelReceiver cancel,
-                                                                        AcpTimings timings) {
+                                                                        AcpTimings timings, RefusedRestore refused_restore) {
     if (auto kept = take_live_running_agent(running_agent_key(project_id, agent_id)))
         co_return std::move(kept);
-    AgentSessionRequest request{std::move(project_id), std::move(agent_id), run.request_id, std::nullopt};
+    AgentSessionRequest request{std::move(project_id), std::move(agent_id), run.request_id, std::nullopt,
+                                refused_restore};
     co_return co_await start_agent_session(std::move(request), run, std::move(cancel), timings);
 }
 

@@ -8,6 +8,7 @@
 
 #include "agent/acp_connection.h"
 #include "agent/agent_run.h"
+#include "agent/agent_session_start.h"
 #include "agent/running_agent.h"
 #include "base/cancel_signal.h"
 #include "base/result.h"
@@ -20,9 +21,10 @@ namespace vantrel::agent {
 std::unique_ptr<RunningAgent> take_live_running_agent(const std::string& key);
 
 // The kept agent of the project and agent, or a new session started for
-// the run's request without a prompt.
-Task<Result<std::unique_ptr<RunningAgent>>> take_or_start_agent_session(std::string project_id, std::string agent_id,
-                                                                        AgentRun& run, CancelReceiver cancel,
-                                                                        AcpTimings timings = {});
+// the run's request without a prompt, `refused_restore` saying whether a
+// saved choice the agent refuses ends that start.
+Task<Result<std::unique_ptr<RunningAgent>>> take_or_start_agent_session(
+    std::string project_id, std::string agent_id, AgentRun& run, CancelReceiver cancel, AcpTimings timings = {},
+    RefusedRestore refused_restore = RefusedRestore::fail);
 
 }  // namespace vantrel::agent

@@ -196,11 +196,15 @@ TEST_F(AgentSessionStart, SavedChoicesAreRestoredModelFirstAndTheModelIsRefreshe
                                                              {"selectedConfig", saved}}));
     play(Json{{"configOptions", options}});
     auto agent = MUST(start());
-    std::vector<std::string> sent;
-    for (const Json& request : testing::read_fake_acp_log(log_path).with_method("session/set_config_option"))
-        sent.push_back(request["params"]["configId"].get<std::string>() + "=" + to_compact_json(request["params"]["value"]));
+    const auto options_sent = [&] {
+        std::vector<std::string> sent;
+        for (const Json& request : testing::read_fake_acp_log(log_path).with_method("session/set_config_option"))
+            sent.push_back(request["params"]["configId"].get<std::string>() + "=" +
+                           to_compact_json(request["params"]["value"]));
+        return sent;
+    };
     // Nothing is refreshed: a "thought_level" option is offered.
-    EXPECT_EQ(sent, (std::vector<std::string>{"model=\"b\"", "effort=\"high\"", "fast=\"on\""}));
+    EXPECT_EQ(options_sent(), (std::vector<std::string>{"model=\"b\"", "effort=\"high\"", "fast=\"on\""}));
     EXPECT_EQ(to_compact_json(MUST(parse_json(testing::read_text(session_file())))["selectedConfig"]), to_compact_json(saved));
 
     play(Json{{"configOptions", options},
@@ -208,6 +212,16 @@ TEST_F(AgentSessionStart, SavedChoicesAreRestoredModelFirstAndTheModelIsRefreshe
     const auto refused = start();
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().message(), "恢复 Agent 配置 model 失败");
+
+    // A start that may pass over a refusal goes on with the other choices
+    // and keeps the refused one saved.
+    play(Json{{"configOptions", options}, {"refuseValues", {"b"}}});
+    std::filesystem::remove(log_path);
+    run = testing::test_agent_run(project.id);
+    AgentSessionRequest lenient{project.id, "claude", "r2", std::nullopt, RefusedRestore::pass_over};
+    MUST(block_on(start_agent_session(std::move(lenient), run, signal.receiver)));
+    EXPECT_EQ(options_sent(), (std::vector<std::string>{"model=\"b\"", "effort=\"high\"", "fast=\"on\""}));
+    EXPECT_EQ(to_compact_json(MUST(parse_json(testing::read_text(session_file())))["selectedConfig"]), to_compact_json(saved));
 }
 
 TEST_F(AgentSessionStart, TheRefreshResendsOnlyTheFirstModelAndMayBeRefused) {

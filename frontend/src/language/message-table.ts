@@ -1435,4 +1435,5 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["模型未返回有效重点，请重试", "The model returned no usable highlights. Please try again."],
     ["模型返回格式无效，请重试", "The model's answer is not in a valid format. Please try again."],
     ["模型未返回有效内容", "The model returned no usable content"],
+    ["Agent 会话文件无效", "The agent's session file is invalid"],
 ];

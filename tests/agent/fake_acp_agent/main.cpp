@@ -9,6 +9,8 @@
 //   "configOptions": the options session/new and session/load report, and
 //     that session/set_config_option changes.
 //   "sessionId": what session/new answers (default "fake-session").
+//   "refuseValues": values that session/set_config_option answers with an
+//     error, whatever its step says (a choice the agent no longer takes).
 //   "onCancel": "cancelled" (default) answers a cancelled prompt with that
 //     stop reason; "silent" leaves it unanswered.
 // Actions (one object each):
@@ -136,6 +138,8 @@ private:
     void play(const std::string& method) {
         const bool prompt = method == "session/prompt";
         answered_ = false;
+        if (method == "session/set_config_option" && refused_value(member_or_null(params_, "value")))
+            return answer(Json{{"error", {{"code", -32602}, {"message", "Invalid value"}}}});
         for (const Json& action : step_of(method)) {
             if (prompt && cancelled()) return;
             perform(action);
@@ -143,6 +147,11 @@ private:
         }
         if (prompt && cancelled()) return;
         if (!answered_) answer(Json{{"result", usual_answer(method)}});
+    }
+
+    bool refused_value(const Json& value) const {
+        const Json* refused = json_member(scenario_, "refuseValues");
+        return refused && refused->is_array() && std::find(refused->begin(), refused->end(), value) != refused->end();
     }
 
     bool cancelled() {
