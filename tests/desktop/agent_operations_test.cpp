@@ -53,16 +53,6 @@ Json asking_then_busy() {
 // Every prompt answers "done".
 Json answering_done() { return Json{{"session/prompt", Json::array({reply_chunk("done")})}}; }
 
-std::string failure_of(const Json& answer) {
-    if (answer.contains("error")) return answer["error"];
-    return "answered " + to_compact_json(answer["ok"]);
-}
-
-Json value_of(const Json& answer) {
-    EXPECT_TRUE(answer.contains("ok")) << answer;
-    return answer.value("ok", Json());
-}
-
 // What the user asked, without the notices a turn puts before it.
 std::string user_request(const std::string& sent) {
     constexpr std::string_view marker = "Current user request: ";

@@ -21,17 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The failure's message, or "answered " and the compact answer.
-std::string failure_of(const Json& answer) {
-    if (answer.contains("error")) return answer["error"];
-    return "answered " + to_compact_json(answer);
-}
-
-Json value_of(const Json& answer) {
-    EXPECT_TRUE(answer.contains("ok")) << answer;
-    return answer.value("ok", Json());
-}
-
 class CloudOperations : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -58,6 +58,16 @@ std::vector<Json> DesktopHarness::finish(int& status, bool close_input) {
     return seen_;
 }
 
+std::string failure_of(const Json& answer) {
+    if (answer.contains("error")) return answer["error"];
+    return "answered " + to_compact_json(answer.value("ok", Json()));
+}
+
+Json value_of(const Json& answer) {
+    EXPECT_TRUE(answer.contains("ok")) << answer;
+    return answer.value("ok", Json());
+}
+
 Json operation(const std::string& name, Json args) { return Json{{"operation", name}, {"args", std::move(args)}}; }
 
 std::vector<Json> tagged_values(const std::vector<Json>& lines, const std::string& tag) {

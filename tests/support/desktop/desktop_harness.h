@@ -42,6 +42,11 @@ private:
     std::uint64_t sent_ = 0;
 };
 
+// Of an answer line: the failure's message, or "answered " and the compact value.
+std::string failure_of(const Json& answer);
+// Of an answer line: the value; a failure fails the test.
+Json value_of(const Json& answer);
+
 // A native_call request of the harness.
 Json operation(const std::string& name, Json args = Json::object());
 
