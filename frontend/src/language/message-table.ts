@@ -1435,4 +1435,9 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["模型未返回有效重点，请重试", "The model returned no usable highlights. Please try again."],
     ["模型返回格式无效，请重试", "The model's answer is not in a valid format. Please try again."],
     ["模型未返回有效内容", "The model returned no usable content"],
+    ["请先把媒体导入项目，在消息中引用素材；当前内置 Agent 接收文本消息", "Import the media into the project first and refer to the asset in your message; the built-in Agent accepts text messages only"],
+    ["剪辑工具未完整加载，请重新安装", "The editing tools did not load completely. Please reinstall."],
+    ["已连接当前项目 · {0} 个剪辑工具", "Connected to this project · {0} editing tools"],
+    ["Agent 未返回会话历史", "The Agent returned no conversation history"],
+    ["上一轮未正常结束。已观察到的工具执行记录：{0}。部分回复：{1}。已完成的操作可能保留；下一步先读取项目和任务状态，避免重复执行。", "The previous turn did not end normally. Tool runs observed: {0}. Partial reply: {1}. Completed operations may remain; read the project and job status first to avoid repeating them."],
 ];
