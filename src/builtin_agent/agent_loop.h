@@ -67,7 +67,7 @@ struct AgentLoopSetup {
     std::optional<Json> additional_params;
     std::vector<ToolDefinition> tools;
     ToolCaller call_tool;
-    AgentHooks* hooks = nullptr;
+    AgentHooks* hooks = nullptr;  // none: nobody watches the run
     int max_rounds = 20;
 };
 

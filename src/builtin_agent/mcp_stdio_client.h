@@ -67,9 +67,9 @@ public:
     // "tools/call" without a time limit: the answer's "result", the MCP
     // CallToolResult object ({"content": [...], "isError"?, ...}).
     Task<Result<Json>> call_tool(std::string name, Json arguments);
-    // Ends the reader, closes the child's input, then stops the child
-    // (SIGTERM, SIGKILL after a short grace) and reaps it. Requests still
-    // waiting fail with "MCP 服务已断开".
+    // Ends the reader and closes the child's input, gives the child a short
+    // grace to end by itself, then SIGTERM, then SIGKILL, and reaps it.
+    // Requests still waiting fail with "MCP 服务已断开".
     Task<void> shut_down();
 
     struct State;
