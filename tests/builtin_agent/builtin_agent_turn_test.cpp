@@ -150,7 +150,9 @@ TEST_F(BuiltinTurn, ToolServersThatCannotServeTheEditingToolsEndTheTurnWithThePe
     for (const Case& c : cases) {
         const Result<void> outcome = turn("看看项目", c.options);
         ASSERT_FALSE(outcome.ok()) << c.name;
-        if (!c.error.empty()) EXPECT_EQ(outcome.error().message(), c.error) << c.name;
+        if (!c.error.empty()) {
+            EXPECT_EQ(outcome.error().message(), c.error) << c.name;
+        }
         EXPECT_EQ(ground.saved_file()["pending"]["prompt"], "看看项目") << c.name;
         EXPECT_TRUE(testing::children_mentioning(project.id).empty()) << c.name;
     }
