@@ -46,8 +46,9 @@ struct McpStdioClient::State {
     std::deque<std::string> outgoing;  // whole lines, each written in one go by the writer
     std::map<std::string, OneShotSender<Result<Json>>> waiting;  // by the compact JSON of the request id
     std::int64_t next_id = 1;
-    bool closed = false;
-    std::optional<OneShotReceiver<bool>> reader_finished;  // completes when the reader ends
+    bool closed = false;     // no answer comes any more, no line is queued
+    std::optional<OneShotReceiver<bool>> reader_finished;  // complete when each has ended
+    std::optional<OneShotReceiver<bool>> writer_finished;
 
     void send_line(const Json& message) {
         if (closed) return;
@@ -121,20 +122,39 @@ Task<void> read_answers(std::shared_ptr<State> state, OneShotSender<bool> finish
     finished.send(true);
 }
 
-Task<void> write_lines(std::shared_ptr<State> state) {
+Task<void> write_lines(std::shared_ptr<State> state, OneShotSender<bool> finished) {
     for (;;) {
         while (!state->outgoing.empty()) {
-            auto [error, written] = co_await asio::async_write(state->input, asio::buffer(state->outgoing.front()),
-                                                               asio::as_tuple(asio::use_awaitable));
+            // Taken out first: closing clears the queue while a write may be under way.
+            const std::string line = std::move(state->outgoing.front());
+            state->outgoing.pop_front();
+            auto [error, written] =
+                co_await asio::async_write(state->input, asio::buffer(line), asio::as_tuple(asio::use_awaitable));
             if (error) {
                 state->disconnect();
-                co_return;
+                break;
             }
-            state->outgoing.pop_front();
         }
+        if (state->closed) break;  // closed and written: nothing more will be queued
         auto [error] = co_await state->wake.async_receive(asio::as_tuple(asio::use_awaitable));
-        if (error) co_return;
+        if (error) break;
     }
+    // The end of input tells the server to end.
+    boost::system::error_code ignored;
+    state->input.close(ignored);
+    finished.send(true);
+}
+
+// Whether the task of `finished` ended within `grace`.
+Task<bool> finishes_within(OneShotReceiver<bool>& finished, std::chrono::milliseconds grace) {
+    Task<void> ended = finished.wait_ready();
+    Task<void> stop = sleep_for(grace);
+    auto waiting = [](Task<void> ended) -> Task<bool> {
+        co_await std::move(ended);
+        co_return true;
+    };
+    const auto within = co_await race_cancellable(waiting(std::move(ended)), std::move(stop));
+    co_return within.has_value();
 }
 
 // Whether the child ended within `grace`; it is reaped when it did.
@@ -201,10 +221,12 @@ Task<Result<std::unique_ptr<McpStdioClient>>> McpStdioClient::connect(McpClientO
     if (!spawned.ok()) co_return std::move(spawned).error();
 
     auto state = std::make_shared<State>(std::move(spawned).value(), executor);
-    auto [finished_sender, finished_receiver] = make_oneshot_channel<bool>();
-    state->reader_finished.emplace(std::move(finished_receiver));
-    asio::co_spawn(executor, read_answers(state, std::move(finished_sender)), asio::detached);
-    asio::co_spawn(executor, write_lines(state), asio::detached);
+    auto [read_sender, read_receiver] = make_oneshot_channel<bool>();
+    auto [write_sender, write_receiver] = make_oneshot_channel<bool>();
+    state->reader_finished.emplace(std::move(read_receiver));
+    state->writer_finished.emplace(std::move(write_receiver));
+    asio::co_spawn(executor, read_answers(state, std::move(read_sender)), asio::detached);
+    asio::co_spawn(executor, write_lines(state, std::move(write_sender)), asio::detached);
     std::unique_ptr<McpStdioClient> client(new McpStdioClient(state, std::move(options)));
 
     Task<Result<Json>> handshake = client->request("initialize", initialize_params());
@@ -277,11 +299,13 @@ Task<Result<Json>> McpStdioClient::call_tool(std::string name, Json arguments) {
 
 Task<void> McpStdioClient::shut_down() {
     const std::shared_ptr<State> state = state_;
+    // Lines already queued (the initialized notification, a ping's answer)
+    // still go out before the input closes, unless the server stopped reading.
+    state->disconnect();
+    state->wake.try_send(boost::system::error_code());
+    (void)co_await finishes_within(*state->writer_finished, kExitGrace);
     state->close_pipes();
-    if (state->reader_finished) {
-        co_await state->reader_finished->wait_ready();
-        state->reader_finished.reset();
-    }
+    co_await state->reader_finished->wait_ready();
     // Its input closed, the server ends by itself; one that does not is told to.
     if (state->child && state->child->pid() && !co_await exits_within(state, kExitGrace)) {
         (void)state->child->terminate();

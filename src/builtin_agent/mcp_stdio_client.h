@@ -5,7 +5,8 @@
 // output and hands each answer to the request waiting for its id, so tool
 // calls may run side by side.
 //
-// Every operation runs on the executor `connect` ran on (the turn's strand).
+// Every operation runs, and the client is dropped, on the executor `connect`
+// ran on (the turn's strand): the pipes and the reader live there.
 // Abandoning any of them (its task cancelled or dropped) loses nothing of
 // the others; dropping the client closes the connection and kills and reaps
 // the child at once, so no tool server outlives its turn.
@@ -67,9 +68,10 @@ public:
     // "tools/call" without a time limit: the answer's "result", the MCP
     // CallToolResult object ({"content": [...], "isError"?, ...}).
     Task<Result<Json>> call_tool(std::string name, Json arguments);
-    // Ends the reader and closes the child's input, gives the child a short
-    // grace to end by itself, then SIGTERM, then SIGKILL, and reaps it.
-    // Requests still waiting fail with "MCP 服务已断开".
+    // Requests still waiting fail with "MCP 服务已断开"; the lines already
+    // queued are written, the child's input is closed and the reader ended;
+    // the child gets a short grace to end by itself, then SIGTERM, then
+    // SIGKILL, and is reaped.
     Task<void> shut_down();
 
     struct State;

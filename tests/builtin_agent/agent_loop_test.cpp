@@ -9,15 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "base/process.h"
 #include "builtin_agent/mcp_agent_tools.h"
 #include "builtin_agent/mcp_stdio_client.h"
 #include "net/test_seams.h"
 #include "tests/support/built_programs.h"
 #include "tests/support/chat_completions_route.h"
 #include "tests/support/online/cloud_test_ground.h"
-#include "tests/support/poll_until.h"
-#include "tests/support/text_files.h"
+#include "tests/support/child_processes.h"
 
 namespace vantrel::builtin_agent {
 namespace {
@@ -132,10 +130,8 @@ public:  // the runs' coroutines reach the fixture through a pointer
                 .discovery_limit = 10s};
     }
     std::filesystem::path pid_path() const { return ground.home.root() / "mcp.pid"; }
-    pid_t tool_server_pid() const {
-        EXPECT_TRUE(testing::poll_until([&] { return testing::read_text(pid_path()).ends_with('\n'); }));
-        return static_cast<pid_t>(std::stol(testing::read_text(pid_path())));
-    }
+    // Written before the server reads anything, so there once it answered.
+    pid_t tool_server_pid() const { return testing::wait_for_pid_file(pid_path(), 60s); }
 
     // The run with tools of the fake tool server, as the turn runs it.
     Result<std::vector<Message>> run_with_tool_server(std::string prompt = "看看项目") {
@@ -422,7 +418,8 @@ TEST_F(AgentLoopTest, DroppingARunEndsItsToolServerWhereverItWaits) {
             co_return finished.has_value();
         };
         EXPECT_FALSE(block_on(dropped(turn(this, &hosted, tool_server()))));
-        EXPECT_FALSE(process_exists(tool_server_pid()));
+        EXPECT_TRUE(testing::reaped_and_gone(tool_server_pid()));
+        EXPECT_EQ(testing::children_mentioning("vantrel-fake-mcp-server"), std::vector<pid_t>{});
     }
 }
 

@@ -14,7 +14,7 @@
 
 #include "base/process.h"
 #include "tests/support/built_programs.h"
-#include "tests/support/poll_until.h"
+#include "tests/support/child_processes.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/text_files.h"
@@ -27,14 +27,14 @@ using Client = std::unique_ptr<McpStdioClient>;
 
 class McpStdioClientTest : public ::testing::Test {
 protected:
-    McpClientOptions server(std::string mode, std::chrono::milliseconds limit = 10s) const {
+    McpClientOptions server(std::string mode) const {
         return {.program = testing::kFakeMcpServerProgram,
                 .arguments = {std::move(mode)},
                 .set_environment = {{"FAKE_MCP_LOG", log_path().string()},
                                     {"FAKE_MCP_PID_FILE", pid_path().string()}},
                 .remove_environment = {},
-                .handshake_limit = limit,
-                .discovery_limit = limit};
+                .handshake_limit = 60s,
+                .discovery_limit = 60s};
     }
 
     std::filesystem::path log_path() const { return dir.path() / "received.jsonl"; }
@@ -48,14 +48,14 @@ protected:
         return lines;
     }
 
-    // The server's pid once it wrote it.
-    pid_t server_pid() const {
-        EXPECT_TRUE(testing::poll_until([&] { return testing::read_text(pid_path()).ends_with('\n'); }));
-        return static_cast<pid_t>(std::stol(testing::read_text(pid_path())));
-    }
+    // The server's pid: written before it reads anything, so there once it answered.
+    pid_t server_pid() const { return testing::wait_for_pid_file(pid_path(), 60s); }
 
     testing::TempDir dir;
 };
+
+// The fake servers this test process started that still run.
+std::vector<pid_t> running_servers() { return testing::children_mentioning("vantrel-fake-mcp-server"); }
 
 Task<Result<Client>> connect(McpClientOptions options) { co_return co_await McpStdioClient::connect(std::move(options)); }
 
@@ -86,9 +86,13 @@ Task<Result<Json>> answer_of(AnswerSlot slot) {
 }
 
 TEST_F(McpStdioClientTest, TheHandshakeAnnouncesTheProtocolAndThisBuildThenSaysItIsInitialized) {
-    auto client = connected(server("serve"));
+    const auto client = block_on([](McpClientOptions options) -> Task<Result<void>> {
+        auto client = co_await McpStdioClient::connect(std::move(options));
+        if (!client.ok()) co_return std::move(client).error();
+        co_await client.value()->shut_down();
+        co_return ok();
+    }(server("serve")));
     ASSERT_TRUE(client.ok()) << client.error().full_text();
-    block_on([](Client client) -> Task<void> { co_await client->shut_down(); }(std::move(client).value()));
 
     const std::vector<Json> lines = received();
     ASSERT_EQ(lines.size(), 2u);
@@ -102,21 +106,25 @@ TEST_F(McpStdioClientTest, TheHandshakeAnnouncesTheProtocolAndThisBuildThenSaysI
 TEST_F(McpStdioClientTest, ServersThatStayQuietFailWithTheLimitOfTheirStep) {
     struct Case {
         const char* mode;
+        std::chrono::milliseconds handshake_limit;
+        std::chrono::milliseconds discovery_limit;
         const char* message;
     };
-    for (const Case& c : {Case{"deaf", "MCP 连接超时"}, Case{"no-listing", "MCP 工具发现超时"}}) {
+    for (const Case& c : {Case{"deaf", 300ms, 60s, "MCP 连接超时"}, Case{"no-listing", 60s, 300ms, "MCP 工具发现超时"}}) {
         SCOPED_TRACE(c.mode);
-        std::filesystem::remove(pid_path());
+        McpClientOptions options = server(c.mode);
+        options.handshake_limit = c.handshake_limit;
+        options.discovery_limit = c.discovery_limit;
         const auto started = std::chrono::steady_clock::now();
         const auto listed = block_on([](McpClientOptions options) -> Task<Result<std::vector<McpTool>>> {
             auto client = co_await McpStdioClient::connect(std::move(options));
             if (!client.ok()) co_return std::move(client).error();
             co_return co_await client.value()->list_tools();
-        }(server(c.mode, 300ms)));
+        }(std::move(options)));
         ASSERT_FALSE(listed.ok());
         EXPECT_EQ(listed.error().message(), c.message);
         EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
-        EXPECT_FALSE(process_exists(server_pid()));
+        EXPECT_EQ(running_servers(), std::vector<pid_t>{});
     }
 }
 
@@ -229,11 +237,15 @@ TEST_F(McpStdioClientTest, EveryWayOfLettingGoEndsTheChild) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(pid_path());
-        auto client = connected(server(c.mode));
-        ASSERT_TRUE(client.ok()) << client.error().full_text();
-        const pid_t pid = server_pid();
-        block_on(c.let_go(std::move(client).value()));
-        EXPECT_FALSE(process_exists(pid));
+        const bool connected = block_on([](McpClientOptions options, Task<void> (*let_go)(Client)) -> Task<bool> {
+            auto client = co_await McpStdioClient::connect(std::move(options));
+            if (!client.ok()) co_return false;
+            co_await let_go(std::move(client).value());
+            co_return true;
+        }(server(c.mode), c.let_go));
+        ASSERT_TRUE(connected);
+        EXPECT_TRUE(testing::reaped_and_gone(server_pid()));
+        EXPECT_EQ(running_servers(), std::vector<pid_t>{});
     }
 }
 
@@ -245,7 +257,7 @@ TEST_F(McpStdioClientTest, AnAbandonedHandshakeEndsTheChild) {
         co_return finished.has_value();
     }(server("deaf")));
     EXPECT_FALSE(outcome);
-    EXPECT_FALSE(process_exists(server_pid()));
+    EXPECT_EQ(running_servers(), std::vector<pid_t>{});
 }
 
 TEST_F(McpStdioClientTest, AnAbandonedCallLeavesTheConnectionUsable) {
