@@ -8,6 +8,7 @@
 #include "agent/stream_job_sync.h"
 #include "base/env.h"
 #include "builtin_agent/acp_server.h"
+#include "builtin_agent/builtin_agent_turn.h"
 #include "builtin_agent/hosted_agent_identity.h"
 #include "base/files.h"
 #include "base/number_parse.h"
@@ -59,7 +60,7 @@ Task<Result<void>> run_acp_command() {
     CO_TRY(std::move(read));
     auto endpoint = co_await run_blocking([] { return builtin_agent::resolve_hosted_agent_endpoint(); });
     CO_TRY(std::move(endpoint));
-    builtin_agent::BuiltinAgentServerOptions options{.turn = builtin_agent::unavailable_builtin_agent_turn()};
+    builtin_agent::BuiltinAgentServerOptions options{.turn = builtin_agent::builtin_agent_turn()};
     co_return co_await builtin_agent::serve_builtin_agent(STDIN_FILENO, STDOUT_FILENO, *project, std::move(options));
 }
 

@@ -175,9 +175,12 @@ TEST_F(AcpCommand, ANewSessionIsWrittenAtOnceInAnOwnerOnlyFolder) {
     struct stat info {};
     ASSERT_EQ(::stat(sessions_folder().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
-    // The binary has no turn yet: the prompt fails plainly.
-    const Json prompt = {{"sessionId", id}, {"prompt", {{{"type", "text"}, {"text", "hi"}}}}};
-    EXPECT_EQ(ask(2, "session/prompt", prompt)["error"], error_data("The built-in agent's turn is not built yet"));
+    // A prompt the turn refuses before it reads the session leaves the file as it was.
+    const Json image = {{"type", "image"}, {"data", "AAAA"}, {"mimeType", "image/png"}};
+    const Json prompt = {{"sessionId", id}, {"prompt", {{{"type", "text"}, {"text", "hi"}}, image}}};
+    EXPECT_EQ(ask(2, "session/prompt", prompt)["error"],
+              error_data("请先把媒体导入项目，在消息中引用素材；当前内置 Agent 接收文本消息"));
+    EXPECT_EQ(read_text(session_path(id)), to_pretty_json(expected));
 }
 
 TEST_F(AcpCommand, LoadingReplaysTheSavedConversation) {

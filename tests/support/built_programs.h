@@ -7,6 +7,7 @@ namespace vantrel::testing {
 inline constexpr const char* kVantrelProgram = VANTREL_BINARY_DIR "/src/cli/vantrel";
 inline constexpr const char* kRecognizerProgram = VANTREL_BINARY_DIR "/src/cli/vantrel-recognizer";
 inline constexpr const char* kFakeAcpAgentProgram = VANTREL_BINARY_DIR "/tests/vantrel-fake-acp-agent";
+inline constexpr const char* kFakeMcpServerProgram = VANTREL_BINARY_DIR "/tests/vantrel-fake-mcp-server";
 inline constexpr const char* kDesktopHarnessProgram =
     VANTREL_BINARY_DIR "/tests/desktop/harness/vantrel-desktop-harness";
 inline constexpr const char* kShellHarnessProgram = VANTREL_BINARY_DIR "/tests/shell/harness/vantrel-shell-harness";

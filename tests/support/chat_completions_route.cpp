@@ -81,6 +81,23 @@ std::vector<Json> chat_stream_text_chunks(const std::vector<std::string>& pieces
     return chunks;
 }
 
+std::vector<Json> chat_stream_tool_call_chunks(const std::vector<ChatToolCallScript>& calls) {
+    std::vector<Json> chunks;
+    for (std::size_t index = 0; index < calls.size(); ++index) {
+        Json function = Json::object();
+        function["name"] = calls[index].name;
+        function["arguments"] = to_compact_json(calls[index].arguments);
+        Json call = Json::object();
+        call["index"] = index;
+        call["id"] = calls[index].id;
+        call["type"] = "function";
+        call["function"] = std::move(function);
+        chunks.push_back(chat_stream_chunk(Json{{"tool_calls", Json::array({std::move(call)})}}));
+    }
+    chunks.push_back(chat_stream_finish_chunk("tool_calls"));
+    return chunks;
+}
+
 Json chat_stream_finish_chunk(std::string finish_reason) {
     Json chunk = chat_stream_chunk(Json::object());
     chunk["choices"][0]["finish_reason"] = std::move(finish_reason);

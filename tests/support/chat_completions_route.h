@@ -73,6 +73,14 @@ ChatCompletionReply chat_stream(const std::vector<Json>& chunks, ChatStreamOptio
 Json chat_stream_chunk(Json delta);
 // One chunk per text piece, then one with "finish_reason" "stop" and usage.
 std::vector<Json> chat_stream_text_chunks(const std::vector<std::string>& pieces);
+// A model step that asks for tools: one chunk per call, each whole (its id,
+// name and compact arguments), then the closing chunk with "tool_calls".
+struct ChatToolCallScript {
+    std::string id;
+    std::string name;
+    Json arguments;
+};
+std::vector<Json> chat_stream_tool_call_chunks(const std::vector<ChatToolCallScript>& calls);
 // The closing chunk: an empty delta, the finish reason and usage.
 Json chat_stream_finish_chunk(std::string finish_reason);
 // The service's error in the middle of a stream: {"error": {"code", "message"}}.
