@@ -1435,4 +1435,8 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["模型未返回有效重点，请重试", "The model returned no usable highlights. Please try again."],
     ["模型返回格式无效，请重试", "The model's answer is not in a valid format. Please try again."],
     ["模型未返回有效内容", "The model returned no usable content"],
+    ["此窗口订阅过多，请先取消旧订阅", "This window has too many subscriptions. Cancel an old one first."],
+    ["订阅不属于此窗口", "The subscription does not belong to this window"],
+    ["订阅通道已关闭", "The subscription channel is closed"],
+    ["窗口已关闭", "The window is closed"],
 ];

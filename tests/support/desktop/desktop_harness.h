@@ -28,6 +28,9 @@ public:
     Json call(const Json& request);
     Json tagged(const std::string& tag);
 
+    // The first line, read so far or still to come, that `wanted` accepts.
+    Json first(const std::function<bool(const Json&)>& wanted);
+
     // The first line read so far that carries `tag`.
     Json seen(const std::string& tag) const;
 
