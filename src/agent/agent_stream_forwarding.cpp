@@ -46,22 +46,44 @@ Task<bool> tick(StreamForwarding& forwarding) {
     co_return true;
 }
 
-// A subscriber that fell behind starts again from the whole state; what is
-// still queued for it up to that state's cursor is then dropped as covered.
+bool covered(const Json& message, std::uint64_t cursor) {
+    const Json& value = member_or_null(message, "cursor");
+    return value.is_number_unsigned() && value.get<std::uint64_t>() <= cursor;
+}
+
+// What the receiver holds after those `cursor` covers: the first message
+// past it, a lag, the end, or nothing.
+std::optional<Received> skip_covered(BroadcastReceiver<Json>& receiver, std::uint64_t cursor) {
+    for (;;) {
+        Received next = receiver.try_receive();
+        if (const Json* message = std::get_if<Json>(&next); message && covered(*message, cursor)) continue;
+        if (std::holds_alternative<BroadcastEmpty>(next)) return std::nullopt;
+        return next;
+    }
+}
+
+Task<bool> handle(StreamForwarding& forwarding, Received& received);
+
+// A subscriber that fell behind starts again from the whole state. What is
+// still queued for it up to that state's cursor is dropped before the
+// snapshot goes out, so that the broadcaster has its room again at once.
 Task<bool> resynchronise(StreamForwarding& forwarding) {
     const std::string project_id = forwarding.project_id;
+    // Named: GCC 12 destroys a temporary inside a co_await expression twice.
     auto build = [project_id] { return agent_snapshot(project_id, std::nullopt); };
     Result<Json> snapshot = co_await run_blocking(std::move(build));
     if (!snapshot.ok()) co_return false;
     (*snapshot)["resyncRequired"] = true;
-    co_return send_message(forwarding, *snapshot);
+    std::optional<Received> after = skip_covered(forwarding.receiver, (*snapshot)["cursor"].get<std::uint64_t>());
+    if (!send_message(forwarding, *snapshot)) co_return false;
+    if (!after) co_return true;
+    co_return co_await handle(forwarding, *after);
 }
 
 // False when the subscription is over.
-Task<bool> handle(StreamForwarding& forwarding, Received received) {
-    if (Json* message = std::get_if<Json>(&received)) {
-        const Json& cursor = member_or_null(*message, "cursor");
-        if (cursor.is_number_unsigned() && cursor.get<std::uint64_t>() <= forwarding.last_cursor) co_return true;
+Task<bool> handle(StreamForwarding& forwarding, Received& received) {
+    if (const Json* message = std::get_if<Json>(&received)) {
+        if (covered(*message, forwarding.last_cursor)) co_return true;
         co_return send_message(forwarding, *message);
     }
     if (std::holds_alternative<BroadcastLagged>(received)) co_return co_await resynchronise(forwarding);
@@ -95,7 +117,7 @@ Task<void> forward_until_over(StreamForwarding& forwarding) {
             continue;
         }
         std::optional<Received> received = co_await next_message_until(forwarding.receiver, next_tick);
-        if (received && !co_await handle(forwarding, std::move(*received))) co_return;
+        if (received && !co_await handle(forwarding, *received)) co_return;
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdio.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -278,15 +281,16 @@ TEST_F(Subscriptions, OnlyTheSubscribingWindowMayUnsubscribe) {
 TEST_F(Subscriptions, AFailingPeriodicJobSyncIsSentAsAStreamErrorAndTheSubscriptionGoesOn) {
     auto channel = std::make_shared<RecordingStreamChannel>();
     subscribed(channel);
-    // A file where the jobs folder was: every job listing fails.
+    // A file where the jobs folder was, swapped in at once (a tick would
+    // make the folder again in between): every job listing fails.
     const fs::path jobs = store::resolve_data_directory() / "jobs";
-    fs::remove_all(jobs);
-    testing::write_text(jobs, "");
+    const fs::path file = home.root() / "not-a-folder";
+    testing::write_text(file, "");
+    ASSERT_EQ(::renameat2(AT_FDCWD, jobs.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE), 0);
     ASSERT_TRUE(channel->wait_for([](const std::vector<Json>& sent) {
         return std::any_of(sent.begin(), sent.end(), [](const Json& m) { return m["type"] == "stream_error"; });
     }));
-    fs::remove(jobs);
-    fs::create_directories(jobs);
+    ASSERT_EQ(::renameat2(AT_FDCWD, jobs.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE), 0);
     append(1);
     EXPECT_TRUE(channel->wait_for_cursor(1));
     EXPECT_EQ(subscriptions_of("main"), 1u);
