@@ -1,7 +1,7 @@
 #pragma once
 // The two commands that attach a window's channel to a project's agent event
-// stream and detach it again. The subscriptions belong to the agent
-// subsystem; this version has none yet and refuses both.
+// stream and detach it again, over the agent subsystem's subscriptions: the
+// page's channel and the window are the shell's, through the app handle.
 
 #include <cstdint>
 #include <optional>

@@ -3,6 +3,7 @@
 #include <future>
 
 #include "desktop/invoke.h"
+#include "store/project_document.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/text_files.h"
@@ -55,6 +56,8 @@ TEST(HandleInvoke, AWrappedErrorRejectsWithItsOuterTextOnly) {
 }
 
 TEST(HandleInvoke, AgentSubscribeChecksItsArgumentsFirst) {
+    testing::TempHome home;
+    const std::string project_refusal = "error " + store::read_project_document("p").error().message();
     const struct {
         const char* args;
         const char* answer;
@@ -71,9 +74,9 @@ TEST(HandleInvoke, AgentSubscribeChecksItsArgumentsFirst) {
         {R"({"projectId": "p", "onEvent": "4"})", "error command agent_subscribe: key onEvent must be a channel"},
         {R"({"projectId": "p", "onEvent": "__CHANNEL__:"})",
          "error command agent_subscribe: key onEvent must be a channel"},
-        {R"({"projectId": "p", "afterCursor": null, "onEvent": "__CHANNEL__:4"})",
-         "error 此版本暂不支持该命令：agent_subscribe"},
-        {R"({"projectId": "p", "onEvent": "__CHANNEL__:4"})", "error 此版本暂不支持该命令：agent_subscribe"},
+        // Past the arguments, the project check answers.
+        {R"({"projectId": "p", "afterCursor": null, "onEvent": "__CHANNEL__:4"})", project_refusal.c_str()},
+        {R"({"projectId": "p", "onEvent": "__CHANNEL__:4"})", project_refusal.c_str()},
     };
     for (const auto& c : cases) {
         Call call("agent_subscribe", MUST(parse_json(c.args)));
@@ -88,7 +91,7 @@ TEST(HandleInvoke, AgentUnsubscribeIsAnsweredBeforeItReturns) {
     EXPECT_EQ(missing.get(), "error command agent_unsubscribe: missing required key subscriptionId");
     Call routed("agent_unsubscribe", Json{{"subscriptionId", "s"}}, "main");
     ASSERT_EQ(routed.future.wait_for(std::chrono::milliseconds(0)), std::future_status::ready);
-    EXPECT_EQ(routed.get(), "error 此版本暂不支持该命令：agent_unsubscribe");
+    EXPECT_EQ(routed.get(), "ok null");  // an unknown id
 }
 
 TEST(InvokeReply, AnswersOnce) {

@@ -1451,4 +1451,8 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["已连接当前项目 · {0} 个剪辑工具", "Connected to this project · {0} editing tools"],
     ["Agent 未返回会话历史", "The Agent returned no conversation history"],
     ["上一轮未正常结束。已观察到的工具执行记录：{0}。部分回复：{1}。已完成的操作可能保留；下一步先读取项目和任务状态，避免重复执行。", "The previous turn did not end normally. Tool runs observed: {0}. Partial reply: {1}. Completed operations may remain; read the project and job status first to avoid repeating them."],
+    ["此窗口订阅过多，请先取消旧订阅", "This window has too many subscriptions. Cancel an old one first."],
+    ["订阅不属于此窗口", "The subscription does not belong to this window"],
+    ["订阅通道已关闭", "The subscription channel is closed"],
+    ["窗口已关闭", "The window is closed"],
 ];

@@ -9,6 +9,8 @@
 //                                                 answered once handled (it has no other)
 //   {"inspect": "keychain"}                       the stock credentials held, by account
 //   {"inspect": "analyticsEpoch"}                 the analytics epoch
+//   {"inspect": "agentSubscriptions"}             the agent stream subscriptions,
+//                                                 [{id, window, projectId}] by id
 // Standard output gets one answer per request as it completes,
 // {"id": n, "ok": value} or {"id": n, "error": text} (n counts requests from
 // 1), and tagged lines for what the core asks of the window system:
@@ -38,6 +40,7 @@
 #include <string>
 #include <string_view>
 
+#include "agent/agent_subscription_registry.h"
 #include "base/analytics.h"
 #include "base/files.h"
 #include "cli/process_end.h"
@@ -129,8 +132,16 @@ void invoke(std::uint64_t id, std::string command, Json args, std::string window
 // Null when the system's keychain is in use.
 std::shared_ptr<InMemoryCredentialStore> memory_keychain;
 
+Json agent_subscriptions() {
+    Json records = Json::array();
+    for (const agent::SubscriptionSummary& record : agent::list_agent_subscriptions())
+        records.push_back(Json{{"id", record.id}, {"window", record.window_label}, {"projectId", record.project_id}});
+    return records;
+}
+
 Json inspected(const std::string& what) {
     if (what == "analyticsEpoch") return analytics_epoch();
+    if (what == "agentSubscriptions") return agent_subscriptions();
     if (what != "keychain" || !memory_keychain) return nullptr;
     Json items = Json::object();
     for (const auto& [account, secret] : memory_keychain->items) items[account] = secret;

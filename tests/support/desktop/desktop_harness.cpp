@@ -26,11 +26,14 @@ Json DesktopHarness::next(const std::function<bool(const Json&)>& wanted) {
     }
 }
 
-Json DesktopHarness::answer(std::uint64_t id) {
-    auto is_answer = [id](const Json& line) { return line.contains("id") && line["id"] == id; };
+Json DesktopHarness::first(const std::function<bool(const Json&)>& wanted) {
     for (const Json& line : seen_)
-        if (is_answer(line)) return line;
-    return next(is_answer);
+        if (wanted(line)) return line;
+    return next(wanted);
+}
+
+Json DesktopHarness::answer(std::uint64_t id) {
+    return first([id](const Json& line) { return line.contains("id") && line["id"] == id; });
 }
 
 Json DesktopHarness::call(const Json& request) { return answer(start(request)); }

@@ -30,6 +30,9 @@ public:
     std::uint64_t start(const Json& request);
     Json tagged(const std::string& tag);
 
+    // The first line, read so far or still to come, that `wanted` accepts.
+    Json first(const std::function<bool(const Json&)>& wanted);
+
     // The first line read so far that carries `tag`.
     Json seen(const std::string& tag) const;
 
