@@ -56,8 +56,6 @@ std::optional<std::string> ToolCall::scoped_project() const {
     return std::nullopt;
 }
 
-ToolResult tool_not_available(ToolCall& call) { co_return Error("此版本暂不支持该工具：" + call.name); }
-
 Task<Result<Json>> dispatch_tool(Json arguments, std::string name, ToolScope scope) {
     if (!arguments.is_object()) arguments = Json::object();
     const ToolDefinition* tool = find_tool(name);

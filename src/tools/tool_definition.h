@@ -18,9 +18,6 @@ namespace vantrel::tools {
 using ToolResult = Task<Result<Json>>;
 using ToolBody = ToolResult (*)(ToolCall& call);
 
-// The body of a tool whose subsystem is not part of this build.
-ToolResult tool_not_available(ToolCall& call);
-
 // How an MCP result shows the value besides its structured copy.
 enum class McpContent {
     json_text,     // the value as compact JSON text

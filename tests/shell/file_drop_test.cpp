@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "base/files.h"
 #include "base/write_file.h"
@@ -54,8 +56,12 @@ TEST(FileDrops, FilesFromAnotherProgramReachThePageWhileInPageDragsStayThePages)
     const std::string y = std::to_string(top + 180);
     xdotool({"mousemove", x, y});
     xdotool({"mousedown", "1"});
-    for (int step = 1; step <= 8; ++step)
-        xdotool({"mousemove", std::to_string(left + 80 + step * 60), std::to_string(top + 180 + step * 5)});
+    // WebKit starts an in-page drag from its web process: on a busy machine a
+    // quick gesture ends before the drag has begun, so each step waits a little.
+    for (int step = 1; step <= 8; ++step) {
+        xdotool({"mousemove", "--sync", std::to_string(left + 80 + step * 60), std::to_string(top + 180 + step * 5)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }
     xdotool({"mouseup", "1"});
     EXPECT_EQ(shell.eval(once("window.pageDrops.length >= 1", "window.pageDrops")),
               (Json::array({Json::array({"application/x-vantrel-asset"})})));
