@@ -12,6 +12,7 @@
 #include "agent/agent_turn.h"
 #include "agent/pending_permissions.h"
 #include "agent/stream_job_sync.h"
+#include "base/non_negative_integer.h"
 #include "desktop/agent_proposal.h"
 #include "desktop/native_operation_groups.h"
 
@@ -27,11 +28,7 @@ Task<Result<Json>> agent_status_operation(const NativeCall& call) { co_return ag
 // Only a JSON integer of at least 0 is a cursor; anything else asks for the
 // whole state.
 std::optional<std::uint64_t> after_cursor(const NativeCall& call) {
-    const Json cursor = member_as_received(call, "afterCursor");
-    if (cursor.is_number_unsigned()) return cursor.get<std::uint64_t>();
-    if (cursor.is_number_integer() && cursor.get<std::int64_t>() >= 0)
-        return static_cast<std::uint64_t>(cursor.get<std::int64_t>());
-    return std::nullopt;
+    return non_negative_integer(member_as_received(call, "afterCursor"));
 }
 
 Task<Result<Json>> agent_snapshot_operation(const NativeCall& call) {
