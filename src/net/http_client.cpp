@@ -78,4 +78,10 @@ Task<Result<std::optional<std::string>>> read_response_chunk(HttpResponse& respo
     }
 }
 
+bool body_cut_short(const HttpResponse& response) {
+    detail::Transfer& transfer = response.transfer();
+    const std::lock_guard lock(transfer.mutex);
+    return transfer.progress.cut_short;
+}
+
 }  // namespace vantrel::net

@@ -74,4 +74,8 @@ Task<Result<HttpResponse>> send_http_request(HttpRequest request);
 // arrived since the last call; trailer fields are not part of the body.
 Task<Result<std::optional<std::string>>> read_response_chunk(HttpResponse& response);
 
+// Whether the body failed because the connection closed before the length
+// the answer stated: everything sent has arrived, and it is too short.
+bool body_cut_short(const HttpResponse& response);
+
 }  // namespace vantrel::net

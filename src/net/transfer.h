@@ -34,6 +34,8 @@ struct TransferProgress {
     bool paused = false;       // receiving stopped until the reader takes `pending`
     bool finished = false;
     std::optional<std::string> failure;
+    // The connection closed before the body's stated length had arrived.
+    bool cut_short = false;
 };
 
 class Transfer {

@@ -242,7 +242,12 @@ Result<std::shared_ptr<Transfer>> prepare_transfer(const HttpRequest& request,
     // An empty proxy turns off the environment's proxies as well.
     if (request.proxy == ProxyMode::none) curl_easy_setopt(easy, CURLOPT_PROXY, "");
     TRY(set_method_and_body(*self, request));
-    for (const HttpHeader& header : request.headers) TRY(append_line(self->header_list, header_line(header)));
+    for (const HttpHeader& header : request.headers) {
+        // Never the value itself in the failure: it may be a credential.
+        if (!is_valid_header_value(header.value))
+            return Error("the value of header `" + header.name + "` holds a control character");
+        TRY(append_line(self->header_list, header_line(header)));
+    }
     if (self->header_list) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, self->header_list);
     for (const HostPin& pin : request.pins) TRY(append_line(self->pin_list, pin_entry(pin)));
     if (self->pin_list) curl_easy_setopt(easy, CURLOPT_RESOLVE, self->pin_list);

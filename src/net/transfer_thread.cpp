@@ -80,6 +80,10 @@ private:
             std::optional<std::string> failure;
             if (code != CURLE_OK)
                 failure = transfer->error_text[0] ? std::string(transfer->error_text) : curl_easy_strerror(code);
+            if (code == CURLE_PARTIAL_FILE) {
+                const std::lock_guard lock(transfer->mutex);
+                transfer->progress.cut_short = true;
+            }
             end(*transfer, std::move(failure));
         }
     }

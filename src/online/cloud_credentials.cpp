@@ -7,6 +7,7 @@
 
 #include "base/env.h"
 #include "base/unicode.h"
+#include "net/header_value.h"
 #include "online/login_session_files.h"
 
 namespace vantrel::online {
@@ -54,16 +55,20 @@ Result<std::optional<std::string>> entry_outcome(const CachedLogin& entry) {
     return std::get<std::optional<std::string>>(entry);
 }
 
-std::optional<std::string> environment_token() {
+// The variable's token when it is set; one that would break its header
+// line is refused rather than passed over for the stored login.
+Result<std::optional<std::string>> environment_token() {
     auto token = env_var("VANTREL_CLOUD_TOKEN");
-    if (!token || token->empty() || !is_valid_utf8(*token)) return std::nullopt;
+    if (!token || token->empty() || !is_valid_utf8(*token)) return std::optional<std::string>();
+    if (!net::is_valid_header_value(*token))
+        return Error("VANTREL_CLOUD_TOKEN holds a control character").wrap("登录令牌无效");
     return token;
 }
 
 }  // namespace
 
 Result<std::optional<std::string>> resolve_login_token(std::string_view origin) {
-    if (auto token = environment_token()) return token;
+    if (auto token = TRY(environment_token())) return token;
     return with_cache([&](auto& entries) -> Result<std::optional<std::string>> {
         auto found = entries.find(origin);
         if (found == entries.end()) found = entries.emplace(std::string(origin), read_entry(origin)).first;

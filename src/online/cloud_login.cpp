@@ -108,6 +108,7 @@ Task<Result<Json>> poll_cloud_login() {
     const Json data = CO_TRY(std::move(answered));
     if (is_true_member(data, "pending")) co_return Json{{"pending", true}};
     const std::string token(CO_TRY(require_string_field(data, "token")));
+    CO_TRY(check_login_token(token));
     if (auto saved = save_login_session(locate_account_sessions_dir(), pending->origin, token); !saved.ok())
         co_return make_login_save_failed_error(saved.error());
     CO_TRY(cache_login_token(pending->origin, token));

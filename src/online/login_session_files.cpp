@@ -10,6 +10,7 @@
 #include "base/hash.h"
 #include "base/json.h"
 #include "base/uuid.h"
+#include "net/header_value.h"
 #include "store/data_directory.h"
 
 namespace vantrel::online {
@@ -57,6 +58,8 @@ Result<std::string> parse_session(std::string_view bytes, std::string_view origi
     const std::string* token = json_string_member(session, "token");
     if (!token) return Error("`token` is missing or not a text").wrap(kSessionExpired);
     if (version->get<std::uint64_t>() != 1 || *stored_origin != origin || token->empty()) return Error(kSessionExpired);
+    if (!net::is_valid_header_value(*token))
+        return Error("the token holds a control character").wrap(kSessionExpired);
     return *token;
 }
 
@@ -105,6 +108,11 @@ std::filesystem::path login_session_path(const std::filesystem::path& folder, st
     return folder / (sha256_hex(origin) + ".json");
 }
 
+Result<void> check_login_token(std::string_view token) {
+    if (token.empty() || token.size() > kMaxTokenBytes || !net::is_valid_header_value(token)) return Error("登录令牌无效");
+    return {};
+}
+
 Result<void> check_owner_only_access(mode_t mode, uid_t owner) {
     if (owner != ::geteuid() || (mode & 0077) != 0) return Error(kPermissionsInvalid);
     return {};
@@ -138,7 +146,7 @@ Result<std::optional<std::string>> read_login_session(const std::filesystem::pat
 }
 
 Result<void> save_login_session(const std::filesystem::path& folder, std::string_view origin, std::string_view token) {
-    if (token.empty() || token.size() > kMaxTokenBytes) return Error("登录令牌无效");
+    TRY(check_login_token(token));
     TRY(check_account_sessions_dir(folder, true));
     Json session = Json::object();
     session["version"] = 1;

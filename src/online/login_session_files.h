@@ -28,6 +28,10 @@ enum class SessionsDir { absent, present };
 // first. Then the folder itself, not a link, must be an owner-only directory.
 Result<SessionsDir> check_account_sessions_dir(const std::filesystem::path& folder, bool create);
 
+// A token that can be stored and sent: 1 to 16384 bytes, all of them
+// allowed in a header value (a line break would add header fields).
+Result<void> check_login_token(std::string_view token);
+
 // The origin's token; nullopt when no login is stored.
 Result<std::optional<std::string>> read_login_session(const std::filesystem::path& folder, std::string_view origin);
 // Replaces the origin's file through a fresh temporary file, synchronised

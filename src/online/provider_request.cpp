@@ -1,19 +1,11 @@
 #include "online/provider_request.h"
 
+#include "net/header_value.h"
 #include "net/url.h"
 #include "online/stock_provider_hosts.h"
 
 namespace vantrel::online {
 namespace {
-
-// What HTTP allows in a header value: no control character but the tab.
-bool is_valid_header_value(std::string_view value) {
-    for (const char byte : value) {
-        const auto c = static_cast<unsigned char>(byte);
-        if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
-    }
-    return true;
-}
 
 std::string authorization_value(const StockCredentials& credentials) {
     const std::string& provider = credentials.provider;
@@ -39,7 +31,7 @@ Result<ProviderRequest> build_provider_request(const StockCredentials& credentia
     ProviderRequest request{.url = TRY(resolve_against_base(hosts->base_address, path))};
     if (credentials.provider == "pixabay") append_form_pairs(request.url, {{"key", credentials.api_key}});
     const std::string authorization = authorization_value(credentials);
-    if (!is_valid_header_value(authorization)) return Error("平台凭据格式无效");
+    if (!net::is_valid_header_value(authorization)) return Error("平台凭据格式无效");
     if (!authorization.empty()) request.headers.emplace_back("Authorization", authorization);
     if (credentials.provider == "unsplash") request.headers.emplace_back("Accept-Version", "v1");
     append_form_pairs(request.url, query);

@@ -26,6 +26,7 @@ struct Received {
     std::vector<HttpHeader> headers;
     std::string body;
     std::optional<Error> failure;
+    bool cut_short = false;
 };
 
 // Sends and reads the whole body.
@@ -45,6 +46,7 @@ Received exchange(HttpRequest request) {
             auto chunk = co_await read_response_chunk(response);
             if (!chunk.ok()) {
                 received.failure = chunk.error();
+                received.cut_short = body_cut_short(response);
                 break;
             }
             if (!chunk.value()) break;
@@ -126,6 +128,21 @@ TEST_F(HttpClient, AShortBodyIsAFailureOfTheBody) {
     EXPECT_EQ(received.status, 200);
     EXPECT_EQ(received.body, "12345");
     ASSERT_TRUE(received.failure);
+    EXPECT_TRUE(received.cut_short);
+}
+
+TEST_F(HttpClient, AHeaderValueWithALineBreakSendsNothing) {
+    for (const std::string value : {"tok\r\nX-Evil: 1", "tok\nX-Evil: 1", "tok\x01", "tok\x7f"}) {
+        HttpRequest request = get("/items");
+        request.headers = {{"Authorization", "Bearer " + value}};
+        const Received received = exchange(request);
+        ASSERT_TRUE(received.failure);
+        EXPECT_EQ(received.failure->full_text().find("tok"), std::string::npos) << "the value is not repeated";
+    }
+    EXPECT_TRUE(server.requests().empty());
+    HttpRequest tabbed = get("/items");
+    tabbed.headers = {{"X-Tabbed", "a\tb"}};
+    EXPECT_FALSE(exchange(tabbed).failure) << "a tab is allowed";
 }
 
 TEST_F(HttpClient, ALargeBodyArrivesWholeThroughASlowReader) {
@@ -197,6 +214,7 @@ TEST_F(HttpClient, TheTotalTimeOutCoversTheBody) {
     EXPECT_EQ(received.status, 200);
     EXPECT_EQ(received.body, std::string(10, 'x'));
     ASSERT_TRUE(received.failure);
+    EXPECT_FALSE(received.cut_short) << "a body that stopped coming is not one that ended";
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
 }
 

@@ -158,6 +158,24 @@ TEST_F(CloudLogin, PollFailures) {
     EXPECT_EQ(server.requests().size(), sent);
 }
 
+TEST_F(CloudLogin, ApprovedTokenThatWouldBreakItsHeaderIsNotKept) {
+    for (const std::string token : {"tok\r\nX-Evil: 1", "tok\nX-Evil: 1", "tok\x01"}) {
+        ASSERT_TRUE(start().ok());
+        cloud.on_action("/api/desktop", "exchange",
+                        [token](const auto&) { return testing::cloud_success(Json{{"token", token}}); });
+        const auto polled = poll();
+        ASSERT_FALSE(polled.ok());
+        EXPECT_EQ(polled.error().message(), "登录令牌无效");
+        EXPECT_FALSE(fs::exists(session_file())) << "never stored";
+        EXPECT_EQ(require_cloud_token(origin).error().message(), "请先登录 Vantrel 账户") << "never cached";
+        EXPECT_EQ((*account())["connected"], false);
+    }
+    for (const auto& request : cloud.requests()) {
+        EXPECT_EQ(request.header("x-evil"), std::nullopt);
+        EXPECT_EQ(request.header("authorization"), std::nullopt);
+    }
+}
+
 TEST_F(CloudLogin, AnotherFormOfTheAddressIsTheSameOrigin) {
     {
         const testing::ScopedEnv with_port("VANTREL_CLOUD_URL", origin + ":443/");

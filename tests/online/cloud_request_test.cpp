@@ -1,18 +1,25 @@
 // The request envelope against the cloud stand-in: which answers are a
 // success, the messages of the others, and that a request needing the token
-// without a login sends nothing. No failure message holds the token.
+// without a login sends nothing. No failure message holds the token, and no
+// token adds header fields of its own.
 
 #include "online/cloud_request.h"
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "net/test_seams.h"
 #include "online/cloud_address.h"
 #include "online/cloud_credentials.h"
+#include "online/cloud_http.h"
+#include "online/login_session_files.h"
 #include "tests/support/online/cloud_test_ground.h"
 
 namespace vantrel::online {
 namespace {
+
+namespace fs = std::filesystem;
 
 using testing::StandInAnswer;
 
@@ -122,6 +129,56 @@ TEST_F(CloudRequest, NoFailureHoldsTheToken) {
     }
     for (const Error& failure : failures)
         EXPECT_EQ(failure.full_text().find(token), std::string::npos) << failure.full_text();
+}
+
+TEST_F(CloudRequest, TokenWithALineBreakSendsNothing) {
+    server.answer(host, "/t", json_answer(200, R"({"code":0})"));
+    struct Case {
+        const char* name;
+        std::string token;
+        bool from_environment;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"CR LF in the environment", "tok\r\nX-Evil: 1", true, "登录令牌无效"},
+        {"a lone LF in the environment", "tok\nX-Evil: 1", true, "登录令牌无效"},
+        {"a control byte in the environment", "tok\x01", true, "登录令牌无效"},
+        {"CR LF in the session file", "tok\r\nX-Evil: 1", false, "登录会话已失效，请重新登录"},
+        {"a lone LF in the session file", "tok\nX-Evil: 1", false, "登录会话已失效，请重新登录"},
+    };
+    for (const Case& c : cases) {
+        forget_cached_logins();
+        fs::remove_all(locate_account_sessions_dir());
+        std::optional<testing::ScopedEnv> from_env;
+        if (c.from_environment) {
+            from_env.emplace("VANTREL_CLOUD_TOKEN", c.token);
+        } else {
+            ASSERT_TRUE(save_login_session(locate_account_sessions_dir(), ground.origin, "good").ok());
+            Json session = Json::object();
+            session["version"] = 1;
+            session["origin"] = ground.origin;
+            session["token"] = c.token;
+            const fs::path file = login_session_path(locate_account_sessions_dir(), ground.origin);
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << to_compact_json(session);
+        }
+        const auto result = send("/t", CloudToken::required);
+        ASSERT_FALSE(result.ok()) << c.name;
+        EXPECT_EQ(result.error().message(), c.expected) << c.name;
+    }
+    EXPECT_TRUE(server.requests().empty()) << "no request left";
+
+    // A token handed to the request's steps directly is refused by the HTTP
+    // layer before anything is sent.
+    const auto direct = block_on([]() -> Task<Result<net::HttpResponse>> {
+        CloudHttpRequest request =
+            start_cloud_request(build_cloud_http_client(), "POST", std::string(default_cloud_address()) + "/t");
+        set_request_json_body(request, Json::object());
+        set_request_bearer_token(request, "tok\r\nX-Evil: 1");
+        co_return co_await send_cloud_http_request(std::move(request));
+    }());
+    ASSERT_FALSE(direct.ok());
+    EXPECT_EQ(direct.error().full_text().find("X-Evil"), std::string::npos) << direct.error().full_text();
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(CloudRequest, AddressThatDoesNotParseFailsAsUnreachable) {

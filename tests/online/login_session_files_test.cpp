@@ -14,6 +14,7 @@
 
 #include "base/files.h"
 #include "base/hash.h"
+#include "base/json.h"
 #include "online/cloud_address.h"
 #include "online/cloud_credentials.h"
 #include "tests/support/scoped_env.h"
@@ -207,6 +208,37 @@ TEST_F(LoginSessionFiles, SavingAndRemoving) {
     ASSERT_TRUE(remove_login_session(folder(), origin).ok());
     EXPECT_FALSE(fs::exists(file()));
     EXPECT_TRUE(remove_login_session(folder(), origin).ok()) << "a missing file is fine";
+}
+
+// A line break in a token would end the Authorization field and add fields
+// of the token's choosing: such a token is never stored, read or used.
+TEST_F(LoginSessionFiles, TokensThatWouldBreakTheirHeader) {
+    const std::string stored = session_text(origin, "stored");
+    for (const std::string token : {"tok\r\nX-Evil: 1", "tok\nX-Evil: 1", "tok\rX", std::string("tok\x01"),
+                                    std::string("tok\x7f"), std::string("tok\0x", 5)}) {
+        fs::remove_all(home.data_dir());
+        const auto saved = save_login_session(folder(), origin, token);
+        ASSERT_FALSE(saved.ok()) << ::testing::PrintToString(token);
+        EXPECT_EQ(saved.error().message(), kTokenInvalid);
+        EXPECT_FALSE(fs::exists(folder())) << "nothing is touched";
+
+        Json session = Json::object();
+        session["version"] = 1;
+        session["origin"] = origin;
+        session["token"] = token;
+        write_file(to_compact_json(session));
+        EXPECT_EQ(outcome(read_login_session(folder(), origin)), std::string("error: ") + kExpired)
+            << ::testing::PrintToString(token);
+
+        if (token.find('\0') != std::string::npos) continue;  // an environment value ends at its first NUL
+        write_file(stored);
+        const testing::ScopedEnv from_env("VANTREL_CLOUD_TOKEN", token);
+        const auto required = require_cloud_token(origin);
+        ASSERT_FALSE(required.ok()) << "not passed over for the stored login: " << ::testing::PrintToString(token);
+        EXPECT_EQ(required.error().message(), kTokenInvalid);
+        EXPECT_EQ(required.error().full_text().find("tok"), std::string::npos) << "the failure names no token";
+    }
+    EXPECT_TRUE(save_login_session(folder(), origin, "tok\twith-a-tab").ok()) << "a tab is allowed in a header";
 }
 
 TEST_F(LoginSessionFiles, PrivateFolderRefusedForEverything) {
