@@ -63,7 +63,10 @@ Task<Result<StreamedStockFile>> stream_stock_body(net::HttpResponse& response, s
     auto last_progress = Clock::now();
     for (;;) {
         auto read = co_await net::read_response_chunk(response);
-        if (!read.ok()) co_return std::move(read).error().wrap("素材下载中断，请重试");
+        if (!read.ok()) {
+            if (net::body_cut_short(response)) co_return std::move(read).error().wrap("资源文件为空或下载不完整");
+            co_return std::move(read).error().wrap("素材下载中断，请重试");
+        }
         const std::optional<std::string>& chunk = read.value();
         if (!chunk) {
             if (downloaded == 0 || (total && *total != downloaded)) co_return Error("资源文件为空或下载不完整");
