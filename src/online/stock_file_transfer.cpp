@@ -54,18 +54,34 @@ std::vector<net::HttpHeader> as_headers(const ProviderRequest& request) {
     return headers;
 }
 
-// Unsplash counts a download only when its tracking address is called
-// first; that address must be its own API's photo download.
+bool holds_encoded_separator(const boost::urls::url_view_base& address) {
+    for (const std::string segment : address.segments())
+        if (segment.find_first_of("/\\") != std::string::npos) return true;
+    return false;
+}
+
+// The tracking address as it is sent: its own API's photo download. The
+// path is judged after its dot segments (plain or percent-encoded) are
+// resolved, the form the request goes out in; an encoded "/" or "\\",
+// which a server may read as a separator, is refused outright.
+Result<std::string> checked_tracking_address(std::string_view tracking) {
+    boost::urls::url address = TRY(net::parse_absolute_url(tracking));
+    if (holds_encoded_separator(address)) return Error("下载统计地址无效");
+    address.normalize();
+    const boost::urls::url api = TRY(net::parse_absolute_url(stock_provider_hosts("unsplash")->base_address));
+    if (ascii_lowercase(address.encoded_host()) != ascii_lowercase(api.encoded_host()) ||
+        !address.encoded_path().starts_with("/photos/") || holds_encoded_separator(address))
+        return Error("下载统计地址无效");
+    return std::string(address.buffer());
+}
+
+// Unsplash counts a download only when its tracking address is called first.
 Task<Result<void>> send_unsplash_tracking(const StockCredentials& credentials, const Json& fresh) {
     const std::string* tracking = json_string_member(fresh, "tracking");
     if (!tracking) co_return Error("缺少 Unsplash 下载统计地址");
-    const boost::urls::url address = CO_TRY(net::parse_absolute_url(*tracking));
-    const boost::urls::url api = CO_TRY(net::parse_absolute_url(stock_provider_hosts("unsplash")->base_address));
-    if (ascii_lowercase(address.encoded_host()) != ascii_lowercase(api.encoded_host()) ||
-        !address.encoded_path().starts_with("/photos/"))
-        co_return Error("下载统计地址无效");
+    const std::string address = CO_TRY(checked_tracking_address(*tracking));
     const ProviderRequest authorised = CO_TRY(build_provider_request(credentials, "", {}));
-    auto answered = co_await fetch_stock_json("unsplash", *tracking, as_headers(authorised));
+    auto answered = co_await fetch_stock_json("unsplash", address, as_headers(authorised));
     CO_TRY(std::move(answered));
     co_return ok();
 }

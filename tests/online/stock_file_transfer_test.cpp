@@ -171,15 +171,14 @@ TEST_F(StockFileTransfer, RefusalsInTheirOrder) {
                            {.body = "\xFF\xD8\xFF", .stated_length = 536870913});
          },
          "素材超过 512 MiB 下载限制", true, false},
-        // The connection closes before the announced length: HTTP reports
-        // that as a broken body.
+        // The connection closes before the announced length.
         {"a short body", candidate("pexels", "12345", "image"), "original",
          [](testing::HttpsStandIn& server, const fs::path& files) {
              const std::string jpeg = testing::stock_media_bytes(files, "jpeg");
              server.answer("images.pexels.com", "/photos/12345/a.jpeg",
                            {.body = jpeg, .stated_length = jpeg.size() + 100});
          },
-         "素材下载中断，请重试", true, true},
+         "资源文件为空或下载不完整", true, true},
         {"an empty body", candidate("pexels", "12345", "image"), "original",
          [](testing::HttpsStandIn& server, const fs::path&) {
              server.answer("images.pexels.com", "/photos/12345/a.jpeg", {.body = ""});
@@ -211,6 +210,55 @@ TEST_F(StockFileTransfer, RefusalsInTheirOrder) {
     }
     // A refused tracking request fetched no file.
     EXPECT_TRUE(ground->targets("images.unsplash.com").empty());
+}
+
+// The tracking request carries the Unsplash authorisation, so its path is
+// judged as the request goes out: after dot segments, plain or
+// percent-encoded, have been resolved.
+TEST_F(StockFileTransfer, TheTrackingAddressStaysUnderPhotos) {
+    struct Case {
+        std::string tracking;
+        std::optional<std::string> sent;  // the tracking request's target; nullopt: refused
+    };
+    const std::string api = "https://api.unsplash.com";
+    const std::vector<Case> cases{
+        {api + "/photos/../me/download", std::nullopt},
+        {api + "/photos/%2e%2e/me/download", std::nullopt},
+        {api + "/photos/%2E./me/download", std::nullopt},
+        {api + "/photos/.%2E/me/download", std::nullopt},
+        {api + "/photos/u-1/../../me/download", std::nullopt},
+        {api + "/photos/u-1/%2e%2e/%2e%2e/me/download", std::nullopt},
+        {api + "/photos/..%2fme/download", std::nullopt},
+        {api + "/photos/..%2Fme/download", std::nullopt},
+        {api + "/photos/..%5cme/download", std::nullopt},
+        {api + "/photos/%2e%2e%2fme/download", std::nullopt},
+        {api + "/photos/..", std::nullopt},
+        {api + "/photos/u-1/download", "/photos/u-1/download"},
+        {api + "/photos/u-1/./download", "/photos/u-1/download"},
+        {api + "/photos/other/../u-1/download", "/photos/u-1/download"},
+        {api + "/%70hotos/u-1/download", "/photos/u-1/download"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tracking);
+        const std::size_t before = ground->targets("api.unsplash.com").size();
+        const Outcome outcome = transfer(candidate("unsplash", "u-1", "image"), "original",
+                                         [&c](testing::HttpsStandIn& server, const fs::path&) {
+                                             server.answer("api.unsplash.com", "/photos/u-1",
+                                                           json_answer(unsplash_item(c.tracking)));
+                                             server.answer("api.unsplash.com", "/me/download",
+                                                           json_answer(Json::object()));
+                                         });
+        const std::vector<std::string> targets = ground->targets("api.unsplash.com");
+        const std::vector<std::string> made(targets.begin() + static_cast<std::ptrdiff_t>(before), targets.end());
+        if (!c.sent) {
+            ASSERT_FALSE(outcome.asset.ok());
+            EXPECT_EQ(outcome.asset.error().message(), "下载统计地址无效");
+            EXPECT_EQ(made, std::vector<std::string>{"/photos/u-1"}) << "only the item was read";
+            continue;
+        }
+        ASSERT_TRUE(outcome.asset.ok()) << outcome.asset.error().full_text();
+        EXPECT_EQ(made, (std::vector<std::string>{"/photos/u-1", *c.sent}));
+    }
 }
 
 TEST_F(StockFileTransfer, EveryAcceptedFormatPassesItsChecks) {
