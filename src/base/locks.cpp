@@ -9,35 +9,12 @@
 #include <unistd.h>
 
 #include "base/files.h"
-#include "base/process_identity.h"
+#include "base/owned_folder.h"
 #include "base/uuid.h"
 
 namespace vantrel {
 
 namespace {
-
-constexpr const char* kOwnerFile = "owner.json";
-
-// Written beside and renamed into place, so a reader never sees half an
-// owner. Not synchronised: after a power loss the boot id tells anyway.
-void record_owner(const std::filesystem::path& lock) {
-    const auto identity = current_process_identity();
-    if (!identity) return;
-    const std::string text = to_compact_json(process_identity_json(*identity));
-    const std::filesystem::path temp = lock / ("owner." + new_uuid_v4() + ".tmp");
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    const bool written = write_all(fd, text).ok();
-    ::close(fd);
-    if (!written || ::rename(temp.c_str(), (lock / kOwnerFile).c_str()) != 0) ::unlink(temp.c_str());
-}
-
-bool owner_provably_gone(const std::filesystem::path& lock) {
-    auto owner = read_json_file(lock / kOwnerFile);
-    if (!owner.ok()) return false;
-    const auto identity = process_identity_from_json(*owner);
-    return identity && process_provably_gone(*identity);
-}
 
 // Holds an flock on a folder, taken by the waiters that judge a lock in it.
 class FolderTurn {
@@ -64,13 +41,36 @@ Result<std::unique_ptr<FolderTurn>> take_folder_turn(const std::filesystem::path
 }  // namespace
 
 Result<std::optional<DirectoryLock>> DirectoryLock::try_create(const std::filesystem::path& path) {
-    if (::mkdir(path.c_str(), 0777) == 0) {
-        record_owner(path);
-        return std::optional<DirectoryLock>(DirectoryLock(path));
-    }
-    if (errno == EEXIST) return std::optional<DirectoryLock>();
-    return Error::from_errno(errno);
+    if (TRY(create_owned_folder(path))) return std::optional<DirectoryLock>(DirectoryLock(path));
+    return std::optional<DirectoryLock>();
 }
+
+namespace {
+
+// Renamed first, so that nothing stays under `path` when a removal fails or
+// is cut short halfway.
+Result<bool> rename_and_remove(const std::filesystem::path& path, std::string_view mark) {
+    const std::filesystem::path away =
+        path.parent_path() / (path.filename().string() + std::string(mark) + new_uuid_v4());
+    if (::rename(path.c_str(), away.c_str()) != 0) {
+        if (errno == ENOENT) return false;
+        return Error::from_errno(errno);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(away, ignored);
+    return true;
+}
+
+// Lock folders whose maker died before renaming them into place.
+void remove_abandoned_makings(const std::filesystem::path& folder, const std::filesystem::path& lock) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (!is_folder_in_making(entry.path().filename().string(), lock.filename().string())) continue;
+        if (folder_owner_provably_gone(entry.path())) (void)rename_and_remove(entry.path(), ".abandoned-");
+    }
+}
+
+}  // namespace
 
 Result<bool> DirectoryLock::remove_abandoned(const std::filesystem::path& path) {
     std::filesystem::path folder = path.parent_path();
@@ -78,22 +78,17 @@ Result<bool> DirectoryLock::remove_abandoned(const std::filesystem::path& path) 
     // Under the turn the lock folder cannot change hands: its owner is gone
     // and every other remover waits, so what was judged is what is removed.
     const auto turn = TRY(take_folder_turn(folder));
-    if (!owner_provably_gone(path)) return false;
-    // Renamed first: the lock is free at once, and a removal that fails
-    // halfway leaves nothing under the lock's name.
-    const std::filesystem::path abandoned = folder / (path.filename().string() + ".abandoned-" + new_uuid_v4());
-    if (::rename(path.c_str(), abandoned.c_str()) != 0) {
-        if (errno == ENOENT) return false;
-        return Error::from_errno(errno);
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(abandoned, ignored);
-    return true;
+    remove_abandoned_makings(folder, path);
+    if (!folder_owner_provably_gone(path)) return false;
+    // The lock is free as soon as it is renamed.
+    return rename_and_remove(path, ".abandoned-");
 }
 
 DirectoryLock::~DirectoryLock() {
     if (path_.empty()) return;
-    ::unlink((path_ / kOwnerFile).c_str());
+    // Away in one step: a release cut short leaves no lock without its owner.
+    if (rename_and_remove(path_, ".released-").ok()) return;
+    ::unlink((path_ / kFolderOwnerFile).c_str());
     ::rmdir(path_.c_str());
 }
 

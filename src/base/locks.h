@@ -1,7 +1,9 @@
 #pragma once
-// Locks between processes. A directory lock is a folder made with mkdir and
-// removed on release; it records its owner inside ("owner.json"), so that a
-// lock left by a process that died can be taken over; a file lock is an flock on a file that is never
+// Locks between processes. A directory lock is a folder that appears with
+// its owner already recorded inside ("owner.json", `create_owned_folder`)
+// and goes away in one rename on release, so that a lock left by a process
+// that died can be taken over; one without an owner is an older program's
+// and is never broken. A file lock is an flock on a file that is never
 // deleted (flock, unlike fcntl locks, also excludes two opens in one process).
 
 #include <filesystem>

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "base/files.h"
 #include "base/locks.h"
+#include "base/owned_folder.h"
 #include "base/process_identity.h"
 #include "tests/support/text_files.h"
 #include "tests/support/child_lock.h"
@@ -191,6 +195,121 @@ TEST(DirectoryLock, RecordsItsOwnerAndRemovesItOnRelease) {
         EXPECT_EQ(std::distance(fs::directory_iterator(lock), fs::directory_iterator()), 1);
     }
     EXPECT_FALSE(fs::exists(lock));
+}
+
+std::size_t entries_in(const fs::path& folder) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+// Takers killed at any point of taking or releasing the lock: what they
+// leave under the lock's name always names its owner, so it can be taken over.
+TEST(DirectoryLock, AKilledTakerNeverLeavesALockWithoutItsOwner) {
+    testing::TempDir dir;
+    const fs::path lock = dir.path() / "project.json.lock";
+    for (int round = 0; round < 40; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            const char started = 's';
+            (void)::write(ready[1], &started, 1);
+            for (;;) {
+                auto held = DirectoryLock::try_create(lock);
+                if (!held.ok()) ::_exit(1);
+            }
+        }
+        ::close(ready[1]);
+        char started = 0;
+        ASSERT_EQ(::read(ready[0], &started, 1), 1);
+        ::close(ready[0]);
+        // A different moment of the loop each round.
+        for (volatile int spin = 0; spin < round * 5000; spin = spin + 1) {
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the taker failed on its own";
+        if (fs::exists(lock)) {
+            ASSERT_TRUE(fs::exists(lock / "owner.json")) << "round " << round;
+            EXPECT_TRUE(MUST(DirectoryLock::remove_abandoned(lock)));
+        }
+        EXPECT_TRUE(MUST(DirectoryLock::try_create(lock)).has_value()) << "round " << round;
+    }
+}
+
+TEST(DirectoryLock, FoldersLeftHalfMadeNeverBlockAndADeadMakersAreRemoved) {
+    testing::TempDir dir;
+    const fs::path lock = dir.path() / "project.json.lock";
+    ProcessIdentity gone = *current_process_identity();
+    gone.boot_id = "00000000-0000-4000-8000-000000000000";
+    const fs::path dead_making = dir.path() / "project.json.lock.making-1";
+    const fs::path unowned_making = dir.path() / "project.json.lock.making-2";
+    fs::create_directory(dead_making);
+    testing::write_text(dead_making / "owner.json", to_compact_json(process_identity_json(gone)));
+    fs::create_directory(unowned_making);
+    {
+        auto held = MUST(DirectoryLock::try_create(lock));
+        ASSERT_TRUE(held.has_value());
+        EXPECT_FALSE(MUST(DirectoryLock::remove_abandoned(lock))) << "a live owner keeps it";
+    }
+    EXPECT_FALSE(fs::exists(dead_making));
+    EXPECT_TRUE(fs::exists(unowned_making)) << "its maker may still be at work";
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+TEST(DirectoryLock, AnOlderProgramsLockWithoutAnOwnerStaysHeld) {
+    testing::TempDir dir;
+    const fs::path lock = dir.path() / "project.json.lock";
+    fs::create_directory(lock);  // made, its owner never written
+    EXPECT_FALSE(MUST(DirectoryLock::try_create(lock)).has_value()) << "not replaced by a rename";
+    EXPECT_FALSE(MUST(DirectoryLock::remove_abandoned(lock)));
+    EXPECT_EQ(entries_in(lock), 0u);
+    EXPECT_EQ(entries_in(dir.path()), 1u) << "nothing half made stays beside";
+}
+
+// Each holder marks the inside with a file only one can create; a second
+// holder at the same time would find it there.
+void take_turns(const fs::path& lock, const fs::path& inside, int turns, std::atomic<bool>& overlap) {
+    for (int taken = 0; taken < turns;) {
+        auto held = MUST(DirectoryLock::try_create(lock));
+        if (!held) {
+            std::this_thread::yield();
+            continue;
+        }
+        const int fd = ::open(inside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) overlap = true;
+        ::close(fd);
+        ::unlink(inside.c_str());
+        ++taken;
+    }
+}
+
+TEST(DirectoryLock, TakersInThreadsAndProcessesExcludeEachOther) {
+    testing::TempDir dir;
+    const fs::path lock = dir.path() / "project.json.lock";
+    const fs::path inside = dir.path() / "inside";
+    std::vector<pid_t> children;
+    for (int i = 0; i < 3; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::atomic<bool> overlap = false;
+            take_turns(lock, inside, 200, overlap);
+            ::_exit(overlap ? 2 : 0);
+        }
+        children.push_back(child);
+    }
+    std::atomic<bool> overlap = false;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i) threads.emplace_back([&] { take_turns(lock, inside, 200, overlap); });
+    for (auto& thread : threads) thread.join();
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a child saw another holder";
+    }
+    EXPECT_FALSE(overlap);
+    EXPECT_EQ(entries_in(dir.path()), 0u) << "every lock and every folder in making is gone";
 }
 
 }  // namespace
