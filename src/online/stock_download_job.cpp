@@ -12,10 +12,12 @@
 #include "base/files.h"
 #include "base/frontend_events.h"
 #include "base/json_fields.h"
+#include "base/owned_folder.h"
 #include "base/process.h"
 #include "base/uuid.h"
 #include "media/local_jobs.h"
 #include "media/running_jobs.h"
+#include "online/stock_download_folders.h"
 #include "online/stock_file_transfer.h"
 #include "store/asset_edits.h"
 #include "store/stock_download_cancel.h"
@@ -37,8 +39,10 @@ Task<void> watch_cancel_marker(std::string job_id) {
     while (store::ensure_stock_download_not_cancelled(job_id).ok()) co_await sleep_for(kCancelLookInterval);
 }
 
+// The asset's folder keeps only the download: its owner record stays behind.
 Result<void> rename_folder(const fs::path& from, const fs::path& to) {
     std::error_code error;
+    fs::remove(from / kFolderOwnerFile, error);
     fs::rename(from, to, error);
     if (error) return Error(error.message());
     return {};
@@ -101,8 +105,9 @@ Task<void> run_stock_download_job(StockDownloadRun run) {
     const std::string job_id = text_member_or_empty(run.job, "id");
     const std::string uuid = new_uuid_v4();
     Result<void> outcome;
+    co_await run_blocking([&] { remove_abandoned_download_folders(run.media_folder); });
     {
-        media::JobScratchFolder folder(run.media_folder / (".download-" + uuid));
+        media::JobScratchFolder folder(run.media_folder / (kDownloadFolderPrefix + uuid));
         outcome = co_await download_and_commit(run, job_id, folder, uuid);
     }
     auto finished = [&] {

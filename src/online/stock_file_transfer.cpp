@@ -9,6 +9,7 @@
 #include "base/ascii_case.h"
 #include "base/files.h"
 #include "base/json_fields.h"
+#include "base/owned_folder.h"
 #include "base/time.h"
 #include "media/media_pictures.h"
 #include "media/media_probe.h"
@@ -105,8 +106,10 @@ Result<DownloadAddress> download_address(const StockCredentials& credentials, co
     return DownloadAddress{.url = *url};
 }
 
+// With its owner recorded, so that the folder of a process killed
+// mid-download can be told from one still being filled.
 Result<void> create_temporary_folder(const fs::path& temp) {
-    if (::mkdir(temp.c_str(), 0777) != 0) return Error::from_errno(errno);
+    if (!TRY(create_owned_folder(temp))) return Error::from_errno(EEXIST);
     return {};
 }
 

@@ -1,14 +1,19 @@
 // The stock import as the command line runs it, with the seams and the
 // credentials inherited from the test: the waited import, its lock and its
-// cancel marker seen across processes, and a run that ends while its job
-// downloads.
+// cancel marker seen across processes, a run that ends while its job
+// downloads, and the folder a killed run leaves removed by the next download.
 
 #include <signal.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <gtest/gtest.h>
 
 #include "base/files.h"
 #include "base/json_fields.h"
+#include "base/owned_folder.h"
+#include "base/process_identity.h"
 #include "base/process.h"
 #include "net/test_seams.h"
 #include "online/stock_import_key.h"
@@ -16,6 +21,7 @@
 #include "tests/support/poll_until.h"
 #include "tests/support/spawned_program.h"
 #include "tests/support/stock_downloads.h"
+#include "tests/support/text_files.h"
 #include "tests/support/store/stored_projects.h"
 
 namespace vantrel::online {
@@ -156,6 +162,49 @@ TEST_F(StockImportProgram, ARunThatEndsWhileItsJobDownloads) {
         EXPECT_EQ(ground->job_record(job_id), printed);
         fs::remove(ground->home.data_dir() / "jobs" / (job_id + ".json"));
     }
+}
+
+TEST_F(StockImportProgram, TheNextDownloadRemovesTheFolderOfAKilledRun) {
+    trickle_video();
+    const std::string candidate = ground->search_candidate("pexels", "video");
+    testing::SpawnedProgram run({"tool", "import_online_asset", import_arguments(candidate, ground->revision())});
+    (void)running_download();
+    fs::path killed;
+    ASSERT_TRUE(testing::poll_until([&] {
+        for (const std::string& name : ground->download_folders())
+            if (fs::exists(ground->media_folder() / name / "source.mp4")) killed = ground->media_folder() / name;
+        return !killed.empty();
+    }));
+    run.signal(SIGKILL);
+    (void)run.finish();
+    ASSERT_TRUE(fs::exists(killed / "source.mp4")) << "a killed run cannot clean up";
+    ASSERT_TRUE(folder_owner(killed).has_value()) << "the folder names its owner";
+
+    // Beside it: a folder still being filled by a live process, one without
+    // an owner made just now (its maker may be at work), and one without an
+    // owner left days ago.
+    const fs::path live = ground->media_folder() / ".download-live";
+    fs::create_directory(live);
+    testing::write_text(live / "owner.json", to_compact_json(process_identity_json(*current_process_identity())));
+    const fs::path young = ground->media_folder() / ".download-young";
+    fs::create_directory(young);
+    const fs::path old = ground->media_folder() / ".download-old";
+    fs::create_directory(old);
+    testing::write_text(old / "source.mp4", "partial");
+    fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(72));
+
+    ground->server.answer("videos.pexels.com", "/video-files/777/hd.mp4",
+                          {.body = testing::stock_media_bytes(ground->files.path(), "mp4")});
+    const testing::Finished next =
+        testing::run_program({"tool", "import_online_asset", import_arguments(candidate, ground->revision())});
+    ASSERT_EQ(next.status, 0) << next.err;
+    const Json printed = MUST(parse_json(next.out));
+    EXPECT_EQ(printed["status"], "done");
+    std::vector<std::string> left = ground->download_folders();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".download-live", ".download-young"}));
+    EXPECT_FALSE(fs::exists(ground->media_folder() / std::string(printed["assetId"]) / "owner.json"))
+        << "the asset's folder holds the download only";
 }
 
 }  // namespace
