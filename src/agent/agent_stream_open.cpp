@@ -30,6 +30,17 @@ Result<State> load_snapshot(const std::filesystem::path& file) {
     return decode_state(TRY(parse_json_unique_keys(text)));
 }
 
+// Snapshot files of a compaction killed before its rename. Only the owner
+// may remove them: another opener's compaction could be writing one now.
+void remove_stray_snapshot_temps(const AgentStreamStore& store) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(store.directory, error)) {
+        if (!is_atomic_write_temp_name(entry.path().filename().string(), store.snapshot_file())) continue;
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored) && !entry.is_symlink(ignored)) std::filesystem::remove(entry.path(), ignored);
+    }
+}
+
 // Applies the logged events the snapshot does not hold yet. The first line
 // that is not a JSON value, also one torn inside a character by a crash,
 // ends the replay: it and what follows were never completely written.
@@ -72,6 +83,7 @@ Result<std::unique_ptr<AgentStreamStore>> open_agent_stream(const std::filesyste
     std::optional<FileLock> lock = TRY(FileLock::try_acquire(directory / "owner.lock", 0600));
     if (!lock) return Error(std::string(kOwnerBusyMessage));
     auto store = std::make_unique<AgentStreamStore>(directory, std::move(*lock));
+    remove_stray_snapshot_temps(*store);
     store->state = TRY(load_snapshot(store->snapshot_file()));
     if (const auto log = TRY(read_log_if_present(store->log_file()))) replay_log(*store, *log);
     repair_after_previous_owner(store->state);

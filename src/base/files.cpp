@@ -124,9 +124,23 @@ Result<void> write_bytes_atomically(const std::filesystem::path& target, std::st
     return outcome;
 }
 
+namespace {
+constexpr std::string_view kAtomicTempSuffix = ".tmp";
+constexpr std::size_t kUuidTextSize = 36;
+}  // namespace
+
 Result<void> write_json_atomically(const std::filesystem::path& target, const Json& value) {
-    const auto temp = sibling_temp_path(target, new_uuid_v4() + ".tmp");
+    const auto temp = sibling_temp_path(target, new_uuid_v4() + std::string(kAtomicTempSuffix));
     return write_bytes_atomically(target, to_pretty_json(value), temp, 0600);
+}
+
+bool is_atomic_write_temp_name(std::string_view name, const std::filesystem::path& target) {
+    const std::string prefix = sibling_temp_path(target, "").filename().string() + ".";
+    if (name.size() != prefix.size() + kUuidTextSize + kAtomicTempSuffix.size()) return false;
+    if (!name.starts_with(prefix) || !name.ends_with(kAtomicTempSuffix)) return false;
+    const std::string_view uuid = name.substr(prefix.size(), kUuidTextSize);
+    const auto parsed = parse_uuid(uuid);
+    return parsed && format_uuid(*parsed) == uuid;
 }
 
 std::string path_display(const std::filesystem::path& path) { return lossy_utf8(path.native()); }

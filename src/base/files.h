@@ -33,6 +33,10 @@ std::filesystem::path sibling_temp_path(const std::filesystem::path& target, std
 // to the device, renamed over the target; the temporary path is unlinked on
 // every way out.
 Result<void> write_json_atomically(const std::filesystem::path& target, const Json& value);
+// Whether `name` is the name write_json_atomically gives a temporary file
+// of `target`: "<stem>.<lower-case hyphenated UUID>.tmp". A writer killed
+// before its rename leaves such a file; whoever owns the target may remove it.
+bool is_atomic_write_temp_name(std::string_view name, const std::filesystem::path& target);
 inline Result<void> write_json_atomically_path(const std::filesystem::path& target, const Json& value) {
     return write_json_atomically(target, value);
 }

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <csignal>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "agent/agent_stream_store.h"
 #include "base/files.h"
 #include "base/locks.h"
+#include "base/uuid.h"
+#include "tests/support/child_lock.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/text_files.h"
 
@@ -141,6 +148,76 @@ TEST_F(StreamOpening, ASecondOpeningInTheSameProcessIsRefusedWhileTheFirstLives)
         EXPECT_EQ(second.error().message(), kOwnerBusyMessage);
     }
     EXPECT_TRUE(open_agent_stream(folder).ok());
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A compaction killed before its rename leaves its temporary snapshot; the
+// next owner removes such files, and only such files.
+TEST_F(StreamOpening, TheOwnerRemovesTemporarySnapshotsLeftByAKilledWrite) {
+    const std::string stray = "snapshot." + new_uuid_v4() + ".tmp";
+    std::string upper = new_uuid_v4();
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::vector<std::string> kept{
+        "snapshot." + upper + ".tmp",          // not the form this program writes
+        "snapshot.not-a-uuid.tmp",             //
+        "events." + new_uuid_v4() + ".tmp",    // not the snapshot's
+        "snapshot." + new_uuid_v4() + ".json",  //
+        "notes.tmp",
+    };
+    fs::create_directories(folder);
+    write_text(folder / stray, R"({"cursor":)");
+    for (const std::string& name : kept) write_text(folder / name, "x");
+    fs::create_directory(folder / ("snapshot." + new_uuid_v4() + ".tmp"));  // a folder is not a write's
+
+    {
+        // While another process owns the store, nothing is touched.
+        testing::LockHeldByOtherProcess other(folder / "owner.lock");
+        auto refused = open_agent_stream(folder);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error().message(), kOwnerBusyMessage);
+        EXPECT_TRUE(fs::exists(folder / stray));
+    }
+    auto store = open();
+    EXPECT_FALSE(fs::exists(folder / stray));
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_EQ(names_in(folder).size(), kept.size() + 4) << "the kept, the folder, the lock, the snapshot, the log";
+}
+
+TEST_F(StreamOpening, NoTemporarySnapshotOutlivesAWriterKilledAtAnyMoment) {
+    open().reset();
+    for (int round = 0; round < 30; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            auto opened = open_agent_stream(folder);
+            if (!opened.ok()) ::_exit(1);
+            const char started = 's';
+            (void)::write(ready[1], &started, 1);
+            for (;;)
+                if (!compact_agent_stream(**opened).ok()) ::_exit(2);
+        }
+        ::close(ready[1]);
+        char started = 0;
+        ASSERT_EQ(::read(ready[0], &started, 1), 1) << "the writer could not open the store";
+        ::close(ready[0]);
+        for (volatile int spin = 0; spin < round * 20000; spin = spin + 1) {
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own";
+        auto store = open();
+        for (const std::string& name : names_in(folder))
+            EXPECT_FALSE(name.ends_with(".tmp")) << name << " in round " << round;
+    }
 }
 
 }  // namespace
