@@ -10,6 +10,7 @@
 #include <openssl/x509.h>
 
 #include "base/ascii_case.h"
+#include "net/header_value.h"
 #include "net/test_seams.h"
 #include "net/transfer.h"
 
