@@ -47,6 +47,9 @@ Result<std::optional<DirectoryLock>> DirectoryLock::try_create(const std::filesy
 
 namespace {
 
+constexpr std::string_view kReleasedMark = ".released-";
+constexpr std::string_view kAbandonedMark = ".abandoned-";
+
 // Renamed first, so that nothing stays under `path` when a removal fails or
 // is cut short halfway.
 Result<bool> rename_and_remove(const std::filesystem::path& path, std::string_view mark) {
@@ -61,12 +64,20 @@ Result<bool> rename_and_remove(const std::filesystem::path& path, std::string_vi
     return true;
 }
 
-// Lock folders whose maker died before renaming them into place.
-void remove_abandoned_makings(const std::filesystem::path& folder, const std::filesystem::path& lock) {
+// What died with its process on the way: lock folders whose maker died
+// before renaming them into place, and released or abandoned ones whose
+// remover died before removing them (no one else ever uses those again).
+void remove_leftovers(const std::filesystem::path& folder, const std::filesystem::path& lock) {
+    const std::string lock_name = lock.filename().string();
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (!is_folder_in_making(entry.path().filename().string(), lock.filename().string())) continue;
-        if (folder_owner_provably_gone(entry.path())) (void)rename_and_remove(entry.path(), ".abandoned-");
+        const std::string name = entry.path().filename().string();
+        std::error_code ignored;
+        if (name.starts_with(lock_name + std::string(kReleasedMark)) ||
+            name.starts_with(lock_name + std::string(kAbandonedMark)))
+            std::filesystem::remove_all(entry.path(), ignored);
+        else if (is_folder_in_making(name, lock_name) && folder_owner_provably_gone(entry.path()))
+            (void)rename_and_remove(entry.path(), kAbandonedMark);
     }
 }
 
@@ -78,16 +89,16 @@ Result<bool> DirectoryLock::remove_abandoned(const std::filesystem::path& path) 
     // Under the turn the lock folder cannot change hands: its owner is gone
     // and every other remover waits, so what was judged is what is removed.
     const auto turn = TRY(take_folder_turn(folder));
-    remove_abandoned_makings(folder, path);
+    remove_leftovers(folder, path);
     if (!folder_owner_provably_gone(path)) return false;
     // The lock is free as soon as it is renamed.
-    return rename_and_remove(path, ".abandoned-");
+    return rename_and_remove(path, kAbandonedMark);
 }
 
 DirectoryLock::~DirectoryLock() {
     if (path_.empty()) return;
     // Away in one step: a release cut short leaves no lock without its owner.
-    if (rename_and_remove(path_, ".released-").ok()) return;
+    if (rename_and_remove(path_, kReleasedMark).ok()) return;
     ::unlink((path_ / kFolderOwnerFile).c_str());
     ::rmdir(path_.c_str());
 }

@@ -238,7 +238,7 @@ TEST(DirectoryLock, AKilledTakerNeverLeavesALockWithoutItsOwner) {
     }
 }
 
-TEST(DirectoryLock, FoldersLeftHalfMadeNeverBlockAndADeadMakersAreRemoved) {
+TEST(DirectoryLock, FoldersLeftOnTheWayNeverBlockAndTheDeadOnesAreRemoved) {
     testing::TempDir dir;
     const fs::path lock = dir.path() / "project.json.lock";
     ProcessIdentity gone = *current_process_identity();
@@ -248,12 +248,15 @@ TEST(DirectoryLock, FoldersLeftHalfMadeNeverBlockAndADeadMakersAreRemoved) {
     fs::create_directory(dead_making);
     testing::write_text(dead_making / "owner.json", to_compact_json(process_identity_json(gone)));
     fs::create_directory(unowned_making);
+    const fs::path half_released = dir.path() / "project.json.lock.released-1";
+    fs::create_directory(half_released);  // its remover died halfway
     {
         auto held = MUST(DirectoryLock::try_create(lock));
         ASSERT_TRUE(held.has_value());
         EXPECT_FALSE(MUST(DirectoryLock::remove_abandoned(lock))) << "a live owner keeps it";
     }
     EXPECT_FALSE(fs::exists(dead_making));
+    EXPECT_FALSE(fs::exists(half_released));
     EXPECT_TRUE(fs::exists(unowned_making)) << "its maker may still be at work";
     EXPECT_EQ(entries_in(dir.path()), 1u);
 }

@@ -214,8 +214,8 @@ TEST_F(LoginSessionFiles, SavingAndRemoving) {
 // of the token's choosing: such a token is never stored, read or used.
 TEST_F(LoginSessionFiles, TokensThatWouldBreakTheirHeader) {
     const std::string stored = session_text(origin, "stored");
-    for (const std::string token : {"tok\r\nX-Evil: 1", "tok\nX-Evil: 1", "tok\rX", std::string("tok\x01"),
-                                    std::string("tok\x7f"), std::string("tok\0x", 5)}) {
+    for (const std::string& token : std::vector<std::string>{"tok\r\nX-Evil: 1", "tok\nX-Evil: 1", "tok\rX", "tok\x01",
+                                                             "tok\x7f", std::string("tok\0x", 5)}) {
         fs::remove_all(home.data_dir());
         const auto saved = save_login_session(folder(), origin, token);
         ASSERT_FALSE(saved.ok()) << ::testing::PrintToString(token);
