@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <csignal>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "agent/agent_stream_store.h"
 #include "base/files.h"
 #include "base/locks.h"
 #include "base/uuid.h"
 #include "tests/support/child_lock.h"
+#include "tests/support/killed_child.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/text_files.h"
 
@@ -192,28 +190,15 @@ TEST_F(StreamOpening, TheOwnerRemovesTemporarySnapshotsLeftByAKilledWrite) {
 TEST_F(StreamOpening, NoTemporarySnapshotOutlivesAWriterKilledAtAnyMoment) {
     open().reset();
     for (int round = 0; round < 30; ++round) {
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(ready[0]);
+        std::unique_ptr<AgentStreamStore> writer;  // the child's
+        const auto prepare = [&] {
             auto opened = open_agent_stream(folder);
-            if (!opened.ok()) ::_exit(1);
-            const char started = 's';
-            (void)::write(ready[1], &started, 1);
-            for (;;)
-                if (!compact_agent_stream(**opened).ok()) ::_exit(2);
-        }
-        ::close(ready[1]);
-        char started = 0;
-        ASSERT_EQ(::read(ready[0], &started, 1), 1) << "the writer could not open the store";
-        ::close(ready[0]);
-        for (volatile int spin = 0; spin < round * 20000; spin = spin + 1) {
-        }
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own";
+            if (opened.ok()) writer = std::move(*opened);
+            return opened.ok();
+        };
+        ASSERT_TRUE(testing::kill_child_mid_loop(prepare, [&] { return compact_agent_stream(*writer).ok(); },
+                                                 round * 20000))
+            << "the writer failed on its own";
         auto store = open();
         for (const std::string& name : names_in(folder))
             EXPECT_FALSE(name.ends_with(".tmp")) << name << " in round " << round;

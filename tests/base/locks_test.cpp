@@ -16,6 +16,7 @@
 #include "base/process_identity.h"
 #include "tests/support/text_files.h"
 #include "tests/support/child_lock.h"
+#include "tests/support/killed_child.h"
 #include "tests/support/temp_home.h"
 
 namespace vantrel {
@@ -207,29 +208,9 @@ TEST(DirectoryLock, AKilledTakerNeverLeavesALockWithoutItsOwner) {
     testing::TempDir dir;
     const fs::path lock = dir.path() / "project.json.lock";
     for (int round = 0; round < 40; ++round) {
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(ready[0]);
-            const char started = 's';
-            (void)::write(ready[1], &started, 1);
-            for (;;) {
-                auto held = DirectoryLock::try_create(lock);
-                if (!held.ok()) ::_exit(1);
-            }
-        }
-        ::close(ready[1]);
-        char started = 0;
-        ASSERT_EQ(::read(ready[0], &started, 1), 1);
-        ::close(ready[0]);
-        // A different moment of the loop each round.
-        for (volatile int spin = 0; spin < round * 5000; spin = spin + 1) {
-        }
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the taker failed on its own";
+        ASSERT_TRUE(testing::kill_child_mid_loop([] { return true; },
+                                                 [&] { return DirectoryLock::try_create(lock).ok(); }, round * 5000))
+            << "the taker failed on its own";
         if (fs::exists(lock)) {
             ASSERT_TRUE(fs::exists(lock / "owner.json")) << "round " << round;
             EXPECT_TRUE(MUST(DirectoryLock::remove_abandoned(lock)));
