@@ -231,7 +231,9 @@ Result<LaunchPlan> plan_launch(const ProcessSpec& spec) {
             if (!S_ISREG(info.st_mode) || ::access(target.c_str(), X_OK) != 0) return Error::from_errno(EACCES);
         }
         plan.program = lifeline;
-        plan.argv = {lifeline.string(), std::to_string(::getpid()), target.string()};
+        plan.argv = {lifeline.string()};
+        if (spec.new_process_group) plan.argv.emplace_back("--group");
+        plan.argv.insert(plan.argv.end(), {std::to_string(::getpid()), target.string()});
     }
     plan.argv.insert(plan.argv.end(), spec.args.begin(), spec.args.end());
     return plan;
@@ -373,6 +375,17 @@ Result<std::optional<ExitStatus>> ChildProcess::try_wait() {
     return status_;
 }
 
+Result<bool> ChildProcess::has_exited() {
+    if (status_) return true;
+    if (pid_ <= 0) return Error("子进程不存在");
+    for (;;) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+            return info.si_pid == pid_;
+        if (errno != EINTR) return Error::from_errno(errno);
+    }
+}
+
 template <Keep keep>
 void CappedBuffer<keep>::append(std::string_view bytes) {
     total_ += bytes.size();
@@ -438,8 +451,12 @@ void stop_all_children() {
         live.closed = true;
         pids.assign(live.pids.begin(), live.pids.end());
         // Under the lock, so that no owner frees an id between the copy
-        // and its kill.
-        for (const pid_t pid : pids) ::kill(pid, SIGKILL);
+        // and its kill. An unreaped leader keeps its group's id taken, so
+        // the group signal reaches only what the child started.
+        for (const pid_t pid : pids) {
+            if (::getpgid(pid) == pid) ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
+        }
     }
     // Waited for without being collected: the ids stay taken, and a dying
     // child rarely needs more than milliseconds. A child stuck in the kernel
