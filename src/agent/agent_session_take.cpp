@@ -4,6 +4,7 @@
 
 #include "agent/agent_registries.h"
 #include "agent/agent_session_start.h"
+#include "base/child_exit.h"
 
 namespace vantrel::agent {
 
@@ -11,7 +12,7 @@ std::unique_ptr<RunningAgent> take_live_running_agent(const std::string& key) {
     std::unique_ptr<RunningAgent> agent = take_running_agent(key);
     if (!agent || agent->child.exit_status()) return nullptr;
     // Not reaped: dropping an agent that has ended still stops its group.
-    const auto exited = agent->child.has_exited();
+    const auto exited = child_has_exited(agent->child);
     if (!exited.ok() || *exited) return nullptr;
     return agent;
 }

@@ -9,6 +9,7 @@
 #include <boost/asio/detached.hpp>
 
 #include "agent/agent_kind.h"
+#include "base/child_exit.h"
 #include "base/first_to_finish.h"
 #include "base/json_fields.h"
 #include "base/unicode.h"
@@ -88,7 +89,7 @@ RunningAgent::~RunningAgent() { kill_agent_process_group(child); }
 void kill_agent_process_group(ChildProcess& child) {
     if (!child.pid()) return;
     (void)child.signal_group(SIGTERM);
-    auto exited = child.has_exited();
+    auto exited = child_has_exited(child);
     if (exited.ok() && !*exited) (void)child.kill();
     // Reaped only after the group's end: until then the group's id cannot
     // be given to another. A runtime that stops first leaves the agent to

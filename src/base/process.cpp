@@ -212,6 +212,9 @@ Result<std::filesystem::path> search_path_for(const std::filesystem::path& name)
 // What to start: the program itself, or the lifeline program that arms the
 // parent-death signal and then becomes it. The lifeline gets a checked
 // path, so that a missing program fails here as posix_spawn would fail.
+// A child that leads its own process group gets "--group": the lifeline
+// then leaves a guard in the group that kills the whole group when this
+// program ends, also when the child has ended before what it started.
 struct LaunchPlan {
     std::filesystem::path program;
     std::vector<std::string> argv;
@@ -375,17 +378,6 @@ Result<std::optional<ExitStatus>> ChildProcess::try_wait() {
     return status_;
 }
 
-Result<bool> ChildProcess::has_exited() {
-    if (status_) return true;
-    if (pid_ <= 0) return Error("子进程不存在");
-    for (;;) {
-        siginfo_t info{};
-        if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
-            return info.si_pid == pid_;
-        if (errno != EINTR) return Error::from_errno(errno);
-    }
-}
-
 template <Keep keep>
 void CappedBuffer<keep>::append(std::string_view bytes) {
     total_ += bytes.size();
@@ -443,6 +435,8 @@ Task<Result<CapturedOutput>> run_process(ProcessSpec spec, CaptureLimits limits)
     co_return output;
 }
 
+// Each child is killed with the process group it leads (what it started in
+// turn, and the lifeline's guard there).
 void stop_all_children() {
     std::vector<pid_t> pids;
     {

@@ -54,9 +54,6 @@ struct ProcessSpec {
     // the program. The signal follows the spawning thread, so such children
     // are started only from threads that live as long as the process (the
     // runtime's). Without the lifeline program the child starts directly.
-    // With new_process_group the whole group dies with this program: the
-    // lifeline leaves a guard in the group that kills it (SIGKILL) when this
-    // program ends, also when the child has ended before what it started.
     bool die_with_parent = false;
 };
 
@@ -101,9 +98,6 @@ public:
     Task<Result<ExitStatus>> wait();
     // Reaps the child when it has exited; nullopt while it runs.
     Result<std::optional<ExitStatus>> try_wait();
-    // Whether the child has exited, without reaping it: until it is reaped,
-    // its id and the process group it leads name nothing else.
-    Result<bool> has_exited();
 
 private:
     ChildProcess(pid_t pid, Pipe pidfd, Pipe stdin_pipe, Pipe stdout_pipe, Pipe stderr_pipe);
@@ -171,8 +165,8 @@ struct CapturedOutput {
 Task<Result<CapturedOutput>> run_process(ProcessSpec spec, CaptureLimits limits = {});
 
 // The last step before the process exits: every child not yet reaped is
-// killed, with the process group it leads, and waited for until it has died
-// (its owner may still collect its status), and no child starts after this.
+// killed and waited for until it has died (its owner may still collect its
+// status), and no child starts after this.
 void stop_all_children();
 
 // Signal 0 can be sent to `pid`: it exists and this process may signal it.

@@ -11,6 +11,7 @@
 #include "agent/agent_session_take.h"
 #include "agent/pending_permissions.h"
 #include "base/cancel_signal.h"
+#include "base/child_exit.h"
 #include "base/runtime.h"
 #include "tests/support/agent/agent_runs.h"
 #include "tests/support/agent/fake_acp_agent.h"
@@ -391,7 +392,7 @@ TEST(RunningAgentRecord, DroppingItEndsTheAgentsWholeProcessGroup) {
             << c.name;
         if (c.ended_before_drop) {
             agent->stdin_writer().close();
-            ASSERT_TRUE(testing::poll_until([&] { return MUST(agent->child.has_exited()); })) << c.name;
+            ASSERT_TRUE(testing::poll_until([&] { return MUST(child_has_exited(agent->child)); })) << c.name;
             keep_running_agent(running_agent_key("p", c.name), std::move(agent));
             EXPECT_EQ(take_live_running_agent(running_agent_key("p", c.name)), nullptr) << c.name;
         } else {
