@@ -1,5 +1,6 @@
 #include "agent/agent_caption_highlights.h"
 
+#include <csignal>
 #include <filesystem>
 #include <optional>
 
@@ -91,6 +92,7 @@ Task<Result<std::string>> ask_agent_once(std::string project_id, std::string age
     spec.working_directory = folder;
     spec.stdin_mode = StreamMode::pipe;
     spec.new_process_group = true;
+    spec.die_with_parent = true;
     auto node_ready = co_await prepare_agent_node_runtime(agent_id, spec);
     CO_TRY(std::move(node_ready));
     auto child = ChildProcess::spawn(runtime_context().get_executor(), spec);
@@ -98,7 +100,9 @@ Task<Result<std::string>> ask_agent_once(std::string project_id, std::string age
 
     RunningAgent agent(std::move(*child));
     Result<std::string> reply = co_await converse(agent, folder, prompt, timings);
-    // Only the agent: reaped here, its record's drop finds nothing to stop.
+    // The agent with its group (what it started, the lifeline's guard),
+    // reaped here: its record's drop finds nothing to stop.
+    (void)agent.child.signal_group(SIGKILL);
     (void)agent.child.kill();
     (void)co_await agent.child.wait();
     co_return reply;

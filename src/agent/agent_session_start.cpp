@@ -182,6 +182,7 @@ Task<Result<std::unique_ptr<RunningAgent>>> start_agent_session(AgentSessionRequ
     spec.working_directory = places.project_folder;
     spec.stdin_mode = StreamMode::pipe;
     spec.new_process_group = true;
+    spec.die_with_parent = true;
     if (agent_id == "viz") {
         auto endpoint = co_await run_blocking([] { return builtin_agent::resolve_hosted_agent_endpoint(); });
         CO_TRY(std::move(endpoint));

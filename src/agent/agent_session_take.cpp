@@ -4,14 +4,16 @@
 
 #include "agent/agent_registries.h"
 #include "agent/agent_session_start.h"
+#include "base/child_exit.h"
 
 namespace vantrel::agent {
 
 std::unique_ptr<RunningAgent> take_live_running_agent(const std::string& key) {
     std::unique_ptr<RunningAgent> agent = take_running_agent(key);
     if (!agent || agent->child.exit_status()) return nullptr;
-    const auto waited = agent->child.try_wait();
-    if (!waited.ok() || waited->has_value()) return nullptr;
+    // Not reaped: dropping an agent that has ended still stops its group.
+    const auto exited = child_has_exited(agent->child);
+    if (!exited.ok() || *exited) return nullptr;
     return agent;
 }
 

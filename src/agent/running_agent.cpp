@@ -9,6 +9,7 @@
 #include <boost/asio/detached.hpp>
 
 #include "agent/agent_kind.h"
+#include "base/child_exit.h"
 #include "base/first_to_finish.h"
 #include "base/json_fields.h"
 #include "base/unicode.h"
@@ -21,6 +22,9 @@ constexpr std::size_t kStderrReadBytes = 8192;
 // Enough bytes for 1,500 characters of any UTF-8 text.
 constexpr std::size_t kStderrLineKeepBytes = kStderrTailChars * 4;
 constexpr auto kStderrSettleTime = std::chrono::milliseconds(250);
+// What the agent started gets this long after SIGTERM to end on its own,
+// such as a tool server recording its jobs' end.
+constexpr auto kGroupStopGrace = std::chrono::milliseconds(500);
 
 std::string cut_tail_line(std::string line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -85,11 +89,17 @@ RunningAgent::~RunningAgent() { kill_agent_process_group(child); }
 void kill_agent_process_group(ChildProcess& child) {
     if (!child.pid()) return;
     (void)child.signal_group(SIGTERM);
-    auto exited = child.try_wait();
+    auto exited = child_has_exited(child);
     if (exited.ok() && !*exited) (void)child.kill();
-    if (!child.pid()) return;
-    auto reap = [](ChildProcess stopped) -> Task<void> { (void)co_await stopped.wait(); };
-    asio::co_spawn(runtime_context(), reap(std::move(child)), asio::detached);
+    // Reaped only after the group's end: until then the group's id cannot
+    // be given to another. A runtime that stops first leaves the agent to
+    // the last step before exit, which kills the group as well.
+    auto stop_group = [](ChildProcess stopped) -> Task<void> {
+        co_await sleep_for(kGroupStopGrace);
+        (void)stopped.signal_group(SIGKILL);
+        (void)co_await stopped.wait();
+    };
+    asio::co_spawn(runtime_context(), stop_group(std::move(child)), asio::detached);
 }
 
 std::string running_agent_key(std::string_view project_id, std::string_view agent_id) {

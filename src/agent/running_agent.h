@@ -74,7 +74,10 @@ private:
 
 // SIGTERM to the agent's process group (what it started, such as its tool
 // server), then SIGKILL to the agent itself while it still runs. Nothing
-// waits: a runtime task collects the exit status.
+// waits: a runtime task gives the group a short grace, kills what is left
+// of it (SIGKILL) and only then collects the agent's exit status, so that
+// the group's id names nobody else until then. A helper that outlives its
+// wrapper goes too.
 void kill_agent_process_group(ChildProcess& child);
 
 // The registry key and turn-lock key: the project id, ":" and the agent id,

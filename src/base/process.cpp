@@ -212,6 +212,9 @@ Result<std::filesystem::path> search_path_for(const std::filesystem::path& name)
 // What to start: the program itself, or the lifeline program that arms the
 // parent-death signal and then becomes it. The lifeline gets a checked
 // path, so that a missing program fails here as posix_spawn would fail.
+// A child that leads its own process group gets "--group": the lifeline
+// then leaves a guard in the group that kills the whole group when this
+// program ends, also when the child has ended before what it started.
 struct LaunchPlan {
     std::filesystem::path program;
     std::vector<std::string> argv;
@@ -231,7 +234,9 @@ Result<LaunchPlan> plan_launch(const ProcessSpec& spec) {
             if (!S_ISREG(info.st_mode) || ::access(target.c_str(), X_OK) != 0) return Error::from_errno(EACCES);
         }
         plan.program = lifeline;
-        plan.argv = {lifeline.string(), std::to_string(::getpid()), target.string()};
+        plan.argv = {lifeline.string()};
+        if (spec.new_process_group) plan.argv.emplace_back("--group");
+        plan.argv.insert(plan.argv.end(), {std::to_string(::getpid()), target.string()});
     }
     plan.argv.insert(plan.argv.end(), spec.args.begin(), spec.args.end());
     return plan;
@@ -430,6 +435,8 @@ Task<Result<CapturedOutput>> run_process(ProcessSpec spec, CaptureLimits limits)
     co_return output;
 }
 
+// Each child is killed with the process group it leads (what it started in
+// turn, and the lifeline's guard there).
 void stop_all_children() {
     std::vector<pid_t> pids;
     {
@@ -438,8 +445,12 @@ void stop_all_children() {
         live.closed = true;
         pids.assign(live.pids.begin(), live.pids.end());
         // Under the lock, so that no owner frees an id between the copy
-        // and its kill.
-        for (const pid_t pid : pids) ::kill(pid, SIGKILL);
+        // and its kill. An unreaped leader keeps its group's id taken, so
+        // the group signal reaches only what the child started.
+        for (const pid_t pid : pids) {
+            if (::getpgid(pid) == pid) ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
+        }
     }
     // Waited for without being collected: the ids stay taken, and a dying
     // child rarely needs more than milliseconds. A child stuck in the kernel

@@ -53,6 +53,11 @@ Task<Result<void>> run_agent_command(const std::vector<std::string>& words) {
     co_return write_all(STDOUT_FILENO, to_compact_json(result) + "\n");
 }
 
+bool is_agent_turn_command(const std::vector<std::string>& words) {
+    const std::string* second = word_at(words, 1);
+    return !words.empty() && words[0] == "agent" && second && *second != "snapshot" && *second != "status";
+}
+
 Task<Result<void>> run_acp_command() {
     std::optional<std::string> project = env_var("VANTREL_PROJECT");
     if (!project || !is_valid_utf8(*project)) co_return Error("ACP requires VANTREL_PROJECT");

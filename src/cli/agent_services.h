@@ -13,6 +13,8 @@ namespace vantrel::cli {
 
 // The legacy words "agent …" and "acp".
 Task<Result<void>> run_agent_command(const std::vector<std::string>& words);
+// The words "agent <agent> <project> <message>" (or a part of them): one turn.
+bool is_agent_turn_command(const std::vector<std::string>& words);
 Task<Result<void>> run_acp_command();
 
 }  // namespace vantrel::cli

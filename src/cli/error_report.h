@@ -17,6 +17,9 @@ Json structured_error_json(const Result<Json>& parsed, const Error& error);
 // REVISION_CONFLICT; 1 for anything else.
 int structured_exit_status(const Json& document);
 
+// The status of a run ended by Ctrl-C or SIGTERM (CANCELLED).
+inline constexpr int kInterruptedStatus = 130;
+
 struct FailureReport {
     std::string text;  // one line, line feed included
     int status;
@@ -24,5 +27,9 @@ struct FailureReport {
 
 // Structured form: the error document; legacy form: {"error": text}, 1.
 FailureReport report_failure(const Error& error, bool structured);
+
+// A run ended by Ctrl-C or SIGTERM: shown as report_failure shows it, and
+// ending with the interruption's status in either form.
+FailureReport report_interruption(const Error& error, bool structured);
 
 }  // namespace vantrel::cli

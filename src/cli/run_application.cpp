@@ -8,6 +8,7 @@
 
 #include "base/files.h"
 #include "base/unicode.h"
+#include "agent/acp_connection.h"
 #include "agent/agent_registries.h"
 #include "cli/agent_services.h"
 #include "cli/command_table.h"
@@ -51,16 +52,30 @@ Task<void> wait_for_shutdown_signal() {
     co_await signals.async_wait(asio::use_awaitable);
 }
 
-Task<Result<void>> run_cli_with_interrupt(std::vector<std::string> words, bool structured) {
+// Ends when the run is to be dropped: at a shutdown signal, or when a
+// running agent turn, told to stop then, had the grace to stop its agent
+// (session/cancel) and end by itself.
+Task<void> interruption(bool& interrupted) {
+    co_await wait_for_shutdown_signal();
+    interrupted = true;
+    if (!agent::any_agent_turn_running()) co_return;
+    agent::cancel_all_agent_turns();
+    co_await sleep_for(kShutdownGrace);
+}
+
+Task<CliOutcome> run_cli_with_interrupt(std::vector<std::string> words, bool structured) {
+    const bool agent_turn = is_agent_turn_command(words);
+    bool interrupted = false;
     Task<Result<void>> command = run_command(std::move(words));
-    Task<void> signal = wait_for_shutdown_signal();
-    std::optional<Result<void>> outcome = co_await race_cancellable(std::move(command), std::move(signal));
-    if (outcome) co_return std::move(*outcome);
+    std::optional<Result<void>> outcome = co_await race_cancellable(std::move(command), interruption(interrupted));
+    // A run that completed before the stop reached it stands.
+    if (outcome && (!interrupted || outcome->ok())) co_return CliOutcome{.result = std::move(*outcome)};
     // Interrupted: the command has been dropped; agents first, then jobs.
     agent::cancel_all_agent_turns();
     media::stop_local_jobs();
-    if (structured) co_return Error(std::string(kInterruptionDocument));
-    co_return ok();
+    if (structured) co_return CliOutcome{.result = Error(std::string(kInterruptionDocument)), .interrupted = true};
+    if (agent_turn) co_return CliOutcome{.result = Error(agent::kAgentStoppedMessage), .interrupted = true};
+    co_return CliOutcome{.interrupted = true};
 }
 
 void run_application(int argc, char** argv) {
@@ -75,11 +90,11 @@ void run_application(int argc, char** argv) {
         exit_process(1);
     }
     const bool structured = is_structured_cli(words);
-    Result<void> outcome = ok();
+    CliOutcome outcome;
     try {
         outcome = block_on(run_cli_with_interrupt(std::move(words), structured));
     } catch (const std::exception& e) {
-        outcome = Error(e.what());
+        outcome.result = Error(e.what());
     }
     // Pending tasks are dropped; blocking work gets at most the grace period.
     shut_down_runtime(std::chrono::steady_clock::now() + kShutdownGrace);
@@ -88,8 +103,9 @@ void run_application(int argc, char** argv) {
     // work the grace period gave up on may still hold one. Every child is
     // killed and waited for, and no new one starts.
     media::end_local_jobs_at_exit();
-    if (outcome.ok()) exit_process(0);
-    const FailureReport report = report_failure(outcome.error(), structured);
+    if (outcome.result.ok()) exit_process(0);
+    const FailureReport report = outcome.interrupted ? report_interruption(outcome.result.error(), structured)
+                                                     : report_failure(outcome.result.error(), structured);
     (void)write_all(STDERR_FILENO, report.text);
     exit_process(report.status);
 }

@@ -2,16 +2,21 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "agent/acp_connection.h"
+#include "agent/agent_registries.h"
+#include "agent/agent_session_take.h"
 #include "agent/pending_permissions.h"
 #include "base/cancel_signal.h"
+#include "base/child_exit.h"
 #include "base/runtime.h"
 #include "tests/support/agent/agent_runs.h"
 #include "tests/support/agent/fake_acp_agent.h"
 #include "tests/support/built_programs.h"
+#include "tests/support/child_processes.h"
 #include "tests/support/frontend_event_log.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/store/stored_projects.h"
@@ -358,6 +363,45 @@ TEST(RunningAgentRecord, ConfigOptionUpdatesAndKeys) {
     EXPECT_EQ(running_agent_key("p1", "goose"), "p1:viz");
     EXPECT_EQ(running_agent_key("p1", "builtin"), "p1:viz");
     EXPECT_EQ(running_agent_key("p1", "claude"), "p1:claude");
+}
+
+// Dropping an agent's record ends everything in its process group: a helper
+// it started, the agent below a wrapper that SIGTERM ends first (the agent
+// itself ignores SIGTERM), and a helper left by an agent that ended on its
+// own while it was kept.
+struct DroppedAgentCase {
+    const char* name;
+    Json scenario;
+    bool ended_before_drop;
+};
+
+TEST(RunningAgentRecord, DroppingItEndsTheAgentsWholeProcessGroup) {
+    const Json helper = Json::array({"sleep", "3600"});
+    const std::vector<DroppedAgentCase> cases = {
+        {"helper", Json{{"helper", helper}}, false},
+        {"wrapper", Json{{"helper", helper}, {"wrapper", true}}, false},
+        {"ended agent", Json{{"helper", helper}}, true},
+    };
+    for (const DroppedAgentCase& c : cases) {
+        testing::TempHome home;
+        const auto log_path = home.root() / "log";
+        auto agent = std::make_unique<RunningAgent>(testing::start_fake_acp_agent(c.scenario, log_path));
+        const pid_t group = *agent->child.pid();
+        const std::size_t processes = c.scenario.contains("wrapper") ? 3 : 2;
+        ASSERT_TRUE(testing::poll_until([&] { return testing::read_fake_acp_log(log_path).processes().size() == processes; }))
+            << c.name;
+        if (c.ended_before_drop) {
+            agent->stdin_writer().close();
+            ASSERT_TRUE(testing::poll_until([&] { return MUST(child_has_exited(agent->child)); })) << c.name;
+            keep_running_agent(running_agent_key("p", c.name), std::move(agent));
+            EXPECT_EQ(take_live_running_agent(running_agent_key("p", c.name)), nullptr) << c.name;
+        } else {
+            agent.reset();
+        }
+        EXPECT_TRUE(testing::poll_until([&] { return testing::running_group_members(group).empty(); }, 10s)) << c.name;
+        for (const pid_t pid : testing::read_fake_acp_log(log_path).processes())
+            EXPECT_FALSE(testing::process_running(pid)) << c.name;
+    }
 }
 
 }  // namespace

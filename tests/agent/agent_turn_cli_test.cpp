@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "agent/acp_connection.h"
 #include "agent/agent_prompt.h"
 #include "base/json.h"
 #include "store/agent_workspace.h"
@@ -121,28 +122,69 @@ TEST_F(AgentTurnCommand, AJobTheAgentStartsBelongsToItsRequestAndReachesTheConve
     EXPECT_EQ(jobs.back()["status"], "done");
 }
 
-TEST_F(AgentTurnCommand, CtrlCEndsTheTurnAndLeavesNoAgentBehind) {
-    play(Json::array({reply_chunk("working"), {{"sleepMs", 60'000}}}));
-    testing::SpawnedProgram run({"agent", "claude", project, "wait"});
-    ASSERT_TRUE(testing::poll_until([&] {
-        return std::filesystem::exists(log_path) &&
-               !testing::read_fake_acp_log(log_path).with_method("session/prompt").empty();
-    }));
-    const pid_t agent = testing::read_fake_acp_log(log_path).starts.at(0)["pid"].get<pid_t>();
-    EXPECT_TRUE(std::filesystem::exists(workspace() / "active-request-id"));
+// No process an agent started outlives the run, however it ends: neither a
+// helper it started in its group nor, when the agent is a wrapper that dies
+// before it, the agent below the wrapper (which ignores SIGTERM).
+enum class RunEnd { finished, interrupted, killed };
 
-    const auto interrupted = std::chrono::steady_clock::now();
-    run.signal(SIGINT);
-    const testing::Finished finished = run.finish(false);
-    const auto took = std::chrono::steady_clock::now() - interrupted;
-    // The legacy form ends an interruption quietly and successfully.
-    EXPECT_EQ(finished.status, 0) << finished.err;
-    EXPECT_EQ(finished.out, "");
-    EXPECT_EQ(finished.err, "");
-    EXPECT_LT(took, 5s) << "a safety net; the run ends within its 500 ms shut-down grace";
-    EXPECT_TRUE(testing::poll_until([&] { return !testing::process_running(agent); }, 5s));
-    EXPECT_FALSE(std::filesystem::exists(workspace() / "active-request-id"));
+struct LeftoverCase {
+    const char* name;
+    bool wrapper;
+    RunEnd end;
+};
+
+class AgentProcessesAfterTheRun : public AgentTurnCommand, public ::testing::WithParamInterface<LeftoverCase> {};
+
+TEST_P(AgentProcessesAfterTheRun, NoneIsLeft) {
+    const LeftoverCase& c = GetParam();
+    const Json working = Json::array({reply_chunk("working"), {{"sleepMs", 60'000}}});
+    Json scenario = {{"session/prompt", c.end == RunEnd::finished ? Json::array({reply_chunk("done")}) : working},
+                     {"helper", Json::array({"sleep", "3600"})}};
+    if (c.wrapper) scenario["wrapper"] = true;
+    fake.play(scenario);
+
+    testing::Finished finished;
+    if (c.end == RunEnd::finished) {
+        finished = testing::run_program({"agent", "claude", project, "go"});
+        EXPECT_EQ(finished.status, 0) << finished.err;
+        EXPECT_EQ(finished.out, "{\"kind\":\"message\",\"summary\":\"done\"}\n");
+    } else {
+        testing::SpawnedProgram run({"agent", "claude", project, "go"});
+        ASSERT_TRUE(testing::poll_until([&] {
+            return std::filesystem::exists(log_path) &&
+                   !testing::read_fake_acp_log(log_path).with_method("session/prompt").empty();
+        }));
+        const auto stopped = std::chrono::steady_clock::now();
+        run.signal(c.end == RunEnd::interrupted ? SIGINT : SIGKILL);
+        finished = run.finish(false);
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, 5s) << "a safety net; the stop takes its 500 ms grace";
+    }
+    if (c.end == RunEnd::interrupted) {
+        EXPECT_EQ(finished.status, 130);
+        EXPECT_EQ(finished.out, "");
+        EXPECT_EQ(finished.err, "{\"error\":\"" + std::string(kAgentStoppedMessage) + "\"}\n");
+        EXPECT_EQ(testing::read_fake_acp_log(log_path).with_method("session/cancel").size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(workspace() / "active-request-id"));
+    }
+    if (c.end == RunEnd::killed) EXPECT_EQ(finished.status, 128 + SIGKILL);
+
+    const testing::FakeAcpLog log = testing::read_fake_acp_log(log_path);
+    ASSERT_EQ(log.spawned.size(), 1u);
+    ASSERT_EQ(log.starts.size(), c.wrapper ? 2u : 1u);
+    const pid_t group = log.starts[0]["pid"].get<pid_t>();
+    EXPECT_TRUE(testing::poll_until([&] { return testing::running_group_members(group).empty(); }, 10s))
+        << "the agent's group outlived the run";
+    for (const pid_t pid : log.processes())
+        EXPECT_TRUE(testing::poll_until([&] { return !testing::process_running(pid); }, 10s)) << "left running: " << pid;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, AgentProcessesAfterTheRun,
+    ::testing::Values(LeftoverCase{"finished", false, RunEnd::finished}, LeftoverCase{"finishedWrapper", true, RunEnd::finished},
+                      LeftoverCase{"interrupted", false, RunEnd::interrupted},
+                      LeftoverCase{"interruptedWrapper", true, RunEnd::interrupted},
+                      LeftoverCase{"killed", false, RunEnd::killed}, LeftoverCase{"killedWrapper", true, RunEnd::killed}),
+    [](const ::testing::TestParamInfo<LeftoverCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vantrel::agent

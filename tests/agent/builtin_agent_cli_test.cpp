@@ -188,7 +188,7 @@ TEST_F(BuiltinAgentCommand, ACancelledTurnIsReportedToTheModelOnTheNextOne) {
     ASSERT_TRUE(testing::poll_until([&] { return chat.requests().size() == 2; }, 60s));
     run.signal(SIGINT);
     const testing::Finished finished = run.finish(false);
-    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_EQ(finished.status, 130) << finished.err;
     EXPECT_TRUE(testing::poll_until([&] { return testing::processes_mentioning(project).empty(); }, 10s))
         << "the tool server was stopped with its turn";
 

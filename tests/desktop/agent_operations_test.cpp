@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,9 +20,11 @@
 #include "store/agent_workspace.h"
 #include "tests/support/agent/fake_acp_agent.h"
 #include "tests/support/built_programs.h"
+#include "tests/support/child_processes.h"
 #include "tests/support/chat_completions_route.h"
 #include "tests/support/desktop/desktop_harness.h"
 #include "tests/support/online/cloud_test_ground.h"
+#include "tests/support/poll_until.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/store/captioned_project.h"
 #include "tests/support/store/project_documents.h"
@@ -212,6 +215,37 @@ TEST_F(AgentOperations, ACompletedRequestIdAnswersItsResultAgainAndStartsNothing
     EXPECT_EQ(again["summary"], "done");
     EXPECT_EQ(prompts_sent().size(), 1u);
     EXPECT_EQ(log().starts.size(), 1u);
+}
+
+// The agent kept between turns stays while the window does; when the window
+// is destroyed nothing of any agent's process group is left, whether its
+// turn had ended or still ran: not the helper the agent started, nor the
+// agent below its wrapper, which ignores SIGTERM.
+TEST_F(AgentOperations, NoProcessOfAnAgentOutlivesTheWindow) {
+    const Json busy = Json::array({reply_chunk("working"), Json{{"sleepMs", 60'000}}});
+    for (const bool turn_running : {false, true}) {
+        SCOPED_TRACE(turn_running ? "turn running" : "agent kept");
+        fs::remove(log_path_);
+        start(Json{{"session/prompt", turn_running ? busy : Json::array({reply_chunk("done")})},
+                   {"helper", Json::array({"sleep", "3600"})},
+                   {"wrapper", true}});
+        if (turn_running) {
+            begin("proposeWithAgent", {{"prompt", "cut"}, {"agent", "codex"}, {"requestId", "busy"}});
+            agent_event([](const Json& payload) { return payload.value("stage", "") == "reply"; });
+        } else {
+            EXPECT_EQ(value_of(codex_turn("cut"))["summary"], "done");
+        }
+        const FakeAcpLog started = log();
+        ASSERT_EQ(started.starts.size(), 2u);
+        ASSERT_EQ(started.spawned.size(), 1u);
+        for (const pid_t pid : started.processes()) EXPECT_TRUE(process_running(pid)) << pid;
+
+        harness_->send(Json{{"windowEvent", "destroyed"}, {"window", "main"}});
+        finish_harness();
+        const pid_t group = started.starts[0]["pid"].get<pid_t>();
+        EXPECT_TRUE(poll_until([&] { return running_group_members(group).empty(); }, std::chrono::seconds(10)));
+        for (const pid_t pid : started.processes()) EXPECT_FALSE(process_running(pid)) << pid;
+    }
 }
 
 TEST_F(AgentOperations, ProposeAndTheBuiltInAgentsAliasesRunTheBuiltInAgent) {

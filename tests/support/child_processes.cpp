@@ -37,6 +37,7 @@ namespace {
 struct ProcessEntry {
     pid_t pid = 0;
     pid_t parent = 0;
+    pid_t group = 0;
     char state = '?';
 };
 
@@ -50,16 +51,20 @@ std::optional<ProcessEntry> read_entry(const fs::path& folder) {
     if (close == std::string::npos) return std::nullopt;
     std::istringstream rest(text.substr(close + 1));
     ProcessEntry entry;
-    if (!(rest >> entry.state >> entry.parent)) return std::nullopt;
+    if (!(rest >> entry.state >> entry.parent >> entry.group)) return std::nullopt;
     entry.pid = static_cast<pid_t>(std::stol(text));
     return entry;
+}
+
+bool names_process(const fs::path& folder) {
+    const std::string name = folder.filename().string();
+    return name.find_first_not_of("0123456789") == std::string::npos;
 }
 
 std::vector<pid_t> mentioning(const std::string& needle, bool only_children) {
     std::vector<pid_t> found;
     for (const auto& folder : fs::directory_iterator("/proc")) {
-        const std::string name = folder.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (!names_process(folder.path())) continue;
         const auto entry = read_entry(folder.path());
         if (!entry || (only_children && entry->parent != ::getpid()) || (!only_children && entry->state == 'Z'))
             continue;
@@ -78,6 +83,16 @@ std::vector<pid_t> processes_mentioning(const std::string& needle) { return ment
 bool process_running(pid_t pid) {
     const auto entry = read_entry("/proc/" + std::to_string(pid));
     return entry && entry->state != 'Z';
+}
+
+std::vector<pid_t> running_group_members(pid_t group) {
+    std::vector<pid_t> found;
+    for (const auto& folder : fs::directory_iterator("/proc")) {
+        if (!names_process(folder.path())) continue;
+        const auto entry = read_entry(folder.path());
+        if (entry && entry->group == group && entry->state != 'Z') found.push_back(entry->pid);
+    }
+    return found;
 }
 
 }  // namespace vantrel::testing

@@ -25,4 +25,7 @@ std::vector<pid_t> processes_mentioning(const std::string& needle);
 // `pid` names a process that has not ended (a zombie has).
 bool process_running(pid_t pid);
 
+// The processes of the process group `group` that have not ended.
+std::vector<pid_t> running_group_members(pid_t group);
+
 }  // namespace vantrel::testing

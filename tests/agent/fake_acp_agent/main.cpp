@@ -13,6 +13,13 @@
 //     error, whatever its step says (a choice the agent no longer takes).
 //   "onCancel": "cancelled" (default) answers a cancelled prompt with that
 //     stop reason; "silent" leaves it unanswered.
+//   "helper": [program, argument...]: started at once in the agent's process
+//     group with its streams on the null device, as an agent starts a tool
+//     server; its pid is logged as {"spawned": pid}.
+//   "wrapper": true: this process only wraps the agent, as a Node launcher
+//     wraps an adapter's binary: it starts this program again below it on
+//     its own streams and waits for it; SIGTERM ends the wrapper at once,
+//     while the agent below ignores SIGTERM.
 // Actions (one object each):
 //   {"result": v} / {"error": e}: the answer; "id" replaces the request's id,
 //     "idAs": "string" sends it as text. {"noAnswer": true}: none at all.
@@ -39,8 +46,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "base/env.h"
 #include "base/files.h"
@@ -81,6 +93,46 @@ void log_start(int argc, char** argv) {
         if (name.rfind("VANTREL_", 0) == 0 || name == "PATH" || name == "CODEX_PATH") env[name] = text.substr(equals + 1);
     }
     log_record(Json{{"argv", args}, {"cwd", std::filesystem::current_path().string()}, {"env", env}});
+}
+
+constexpr const char* kWrappedVariable = "FAKE_ACP_WRAPPED";
+
+// Starts `argv` in this process's group with the given streams; its pid.
+pid_t start_below(std::vector<std::string> argv, bool null_streams) {
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (null_streams) {
+        ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    std::vector<char*> pointers;
+    for (std::string& word : argv) pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = ::posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+void start_helper(const Json& scenario) {
+    const Json* helper = json_member(scenario, "helper");
+    if (!helper || !helper->is_array() || helper->empty()) return;
+    std::vector<std::string> argv;
+    for (const Json& word : *helper) argv.push_back(word.get<std::string>());
+    log_record(Json{{"spawned", start_below(std::move(argv), true)}});
+}
+
+// The wrapper's whole life: the agent below, then its exit code.
+int wrap_agent(char** argv) {
+    ::setenv(kWrappedVariable, "1", 1);
+    std::vector<std::string> words{"/proc/self/exe"};
+    for (char** word = argv + 1; *word; ++word) words.emplace_back(*word);
+    const pid_t agent = start_below(std::move(words), false);
+    if (agent < 0) return 127;
+    int status = 0;
+    while (::waitpid(agent, &status, 0) < 0) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 class Player {
@@ -346,7 +398,15 @@ private:
 }  // namespace vantrel::fake_acp
 
 int main(int argc, char** argv) {
-    vantrel::fake_acp::log_start(argc, argv);
-    vantrel::fake_acp::Player player(vantrel::fake_acp::load_scenario());
+    using namespace vantrel::fake_acp;
+    log_start(argc, argv);
+    Json scenario = load_scenario();
+    if (!vantrel::env_var(kWrappedVariable)) {
+        if (scenario.value("wrapper", false)) return wrap_agent(argv);
+    } else {
+        std::signal(SIGTERM, SIG_IGN);
+    }
+    start_helper(scenario);
+    Player player(std::move(scenario));
     return player.run();
 }

@@ -36,6 +36,12 @@ std::vector<Json> FakeAcpLog::with_method(const std::string& method) const {
     return found;
 }
 
+std::vector<pid_t> FakeAcpLog::processes() const {
+    std::vector<pid_t> pids = spawned;
+    for (const Json& start : starts) pids.push_back(start["pid"].get<pid_t>());
+    return pids;
+}
+
 FakeAcpLog read_fake_acp_log(const std::filesystem::path& log) {
     FakeAcpLog read;
     std::istringstream lines(read_text(log));
@@ -43,6 +49,7 @@ FakeAcpLog read_fake_acp_log(const std::filesystem::path& log) {
         auto record = parse_json(line);
         if (!record.ok()) continue;
         if (const std::string* received = json_string_member(*record, "received")) read.received.push_back(*received);
+        else if (const Json* spawned = json_member(*record, "spawned")) read.spawned.push_back(spawned->get<pid_t>());
         else read.starts.push_back(std::move(*record));
     }
     return read;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <sys/types.h>
 
 #include "agent/running_agent.h"
 #include "base/json.h"
@@ -20,12 +21,15 @@ agent::RunningAgent start_fake_acp_agent(const Json& scenario, const std::filesy
                                          std::optional<std::filesystem::path> working_directory = {});
 
 struct FakeAcpLog {
-    std::vector<Json> starts;            // argv, cwd and env of each start
+    std::vector<Json> starts;            // argv, cwd, env and pid of each start
+    std::vector<pid_t> spawned;          // the helpers the agents started in their groups
     std::vector<std::string> received;   // every line it got, without its feed, in order
     // The received lines that parse, in order.
     std::vector<Json> messages() const;
     // The received messages with this method.
     std::vector<Json> with_method(const std::string& method) const;
+    // Every process the log names: the agents started and their helpers.
+    std::vector<pid_t> processes() const;
 };
 
 FakeAcpLog read_fake_acp_log(const std::filesystem::path& log);
