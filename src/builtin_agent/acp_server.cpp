@@ -28,6 +28,9 @@ struct PromptFinished {
 using AcpServerEvent = std::variant<InputLine, EndOfInput, InputFailure, PromptFinished>;
 using AcpServerEvents = asio::experimental::concurrent_channel<void(boost::system::error_code, AcpServerEvent)>;
 
+// JSON-RPC ids are texts, numbers or null.
+bool is_jsonrpc_id(const Json& id) { return id.is_string() || id.is_number() || id.is_null(); }
+
 // A prompt task the loop can drop when the connection ends.
 struct RunningPrompt {
     asio::strand<asio::io_context::executor_type> strand = new_runtime_strand();
@@ -52,9 +55,9 @@ public:
         if (!method) {
             // Answers to requests this agent never sends are dropped.
             if (json_member(message, "result") || json_member(message, "error")) co_return ok();
-            co_return co_await context_.connection->send(
-                make_jsonrpc_error(id ? *id : Json(nullptr), -32600, "Invalid Request"));
+            co_return co_await invalid_request(id);
         }
+        if (id && !is_jsonrpc_id(*id)) co_return co_await invalid_request(nullptr);
         static const Json no_params = Json::object();
         const Json* given = json_member(message, "params");
         const Json& params = given ? *given : no_params;
@@ -88,6 +91,16 @@ public:
     }
 
 private:
+    // Answered with the message's id when it has a usable one, else null.
+    // The id is settled before the co_await: GCC 12 evaluates both arms of a
+    // conditional that makes a temporary inside a co_await expression, and
+    // destroys that temporary twice.
+    Task<Result<void>> invalid_request(const Json* id) {
+        Json answered_id;
+        if (id && is_jsonrpc_id(*id)) answered_id = *id;
+        co_return co_await context_.connection->send(make_jsonrpc_error(answered_id, -32600, "Invalid Request"));
+    }
+
     Task<Result<void>> invalid_params(const Json& id) {
         co_return co_await context_.connection->send(make_jsonrpc_error(id, -32602, "Invalid params"));
     }

@@ -16,25 +16,43 @@ export function measureWidth(text, fontSize) {
 // word only when the word alone is wider than the line.
 const TOKENS = /[\u2e80-\u9fff\uac00-\ud7a3\uf900-\ufaff\ufe30-\ufe4f\uff00-\uffef]|\s+|[^\s\u2e80-\u9fff\uac00-\ud7a3\uf900-\ufaff\ufe30-\ufe4f\uff00-\uffef]+/gu;
 
+// Closing punctuation: commas, stops, closing brackets and quotes, and the
+// ellipsis, which never start a line.
+const CLOSING = /^[)\]},.;:!?%\u2019\u201d\u2026\u2025\u3001\u3002\u3009\u300b\u300d\u300f\u3011\u3015\u3017\u3019\u301b\u301e\u301f\u30fb\uff01\uff05\uff09\uff0c\uff0e\uff1a\uff1b\uff1f\uff3d\uff5d\uff60\uff63\u00bb]/u;
+
+// How many of the line's pieces stay on it when the line breaks before
+// `next`: all, unless that would start the next line with closing
+// punctuation. At least one stays, and a space ends the search.
+function keptBeforeBreak(line, next) {
+    let kept = line.length;
+    while (kept > 1 && CLOSING.test(kept === line.length ? next : line[kept]) && !/^\s+$/.test(line[kept - 1])) kept -= 1;
+    return kept;
+}
+
 export function wrapLines(text, fontSize, maxWidth) {
     const lines = [];
     for (const paragraph of text.split('\n')) {
         if (!(maxWidth > 0)) { lines.push(paragraph); continue; }
-        let line = '';
+        let line = [];
         let width = 0;
         const pieces = (paragraph.match(TOKENS) ?? []).flatMap((token) =>
             (measureWidth(token, fontSize) > maxWidth ? [...token] : [token]));
         for (const piece of pieces) {
             const step = measureWidth(piece, fontSize);
-            if (line && width + step > maxWidth) {
-                lines.push(line.trimEnd());
-                [line, width] = /^\s+$/.test(piece) ? ['', 0] : [piece, step];
-            } else {
-                line += piece;
+            if (line.length === 0 || width + step <= maxWidth) {
+                line.push(piece);
                 width += step;
+            } else if (/^\s+$/.test(piece)) {
+                lines.push(line.join('').trimEnd());
+                [line, width] = [[], 0];
+            } else {
+                const kept = keptBeforeBreak(line, piece);
+                lines.push(line.slice(0, kept).join('').trimEnd());
+                line = [...line.slice(kept), piece];
+                width = line.reduce((total, each) => total + measureWidth(each, fontSize), 0);
             }
         }
-        lines.push(line.trimEnd());
+        lines.push(line.join('').trimEnd());
     }
     return lines;
 }

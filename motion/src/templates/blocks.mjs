@@ -103,7 +103,9 @@ export function headedBody(f, { size = 84, subSize = 38, align = f.align('left')
     const sourceHeight = f.params.source ? f.px(56) : 0;
     const top = head.bottom + f.px(gap);
     const body = { x, y: top, width, height: Math.max(f.px(80), f.height - f.margin.y - sourceHeight - top) };
-    return { head, body, align };
+    // Over video one panel stands behind the headline, the body and the source line under it.
+    const ground = { x, y: f.margin.y, width, height: top + body.height + sourceHeight - f.margin.y };
+    return { head, body, align, ground };
 }
 
 // The source line under a body, small and muted.

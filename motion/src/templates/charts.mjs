@@ -36,9 +36,9 @@ function itemChart(f, type, growth, extra = {}) {
 // The headline above, the chart in the body box, the source below; over
 // video all of it stands on one panel.
 function chartCard(f, draw) {
-    const { head, body, align } = headedBody(f, { size: 80, subSize: 36 });
+    const { head, body, align, ground } = headedBody(f, { size: 80, subSize: 36 });
     const chart = draw(body);
-    return overVideo(f, { x: body.x, y: f.margin.y, width: body.width, height: body.y + body.height - f.margin.y }, f.beat(0)) +
+    return overVideo(f, ground, f.beat(0)) +
         head.svg + tag('g', { transform: `translate(${num(body.x)} ${num(body.y)})` }, chart) +
         sourceLine(f, { x: body.x, y: body.y + body.height, width: body.width, align, beat: 4 });
 }

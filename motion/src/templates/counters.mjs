@@ -8,7 +8,7 @@ import { centred, drawnPath, figureText, headedBody, headline, heightOf, overVid
 // Three independent metrics, each with its own unit; the first is the main one,
 // larger, and brought into focus once all three have counted.
 export function motionMetrics(f) {
-    const { head, body, align } = headedBody(f, { size: 80, subSize: 36 });
+    const { head, body, align, ground } = headedBody(f, { size: 80, subSize: 36 });
     const gap = f.px(28);
     const [main, ...others] = f.params.items;
     const boxes = f.portrait
@@ -19,7 +19,7 @@ export function motionMetrics(f) {
             ...others.map((_, i) => ({ x: body.x + (body.width - gap) * 0.56 + gap, y: body.y + i * (body.height + gap) / 2,
                 width: (body.width - gap) * 0.44, height: (body.height - gap) / 2 }))];
     const focus = f.phase(f.motion.enterDuration + 2 * f.motion.stagger + f.motion.counterDuration * 0.6, f.motion.enterDuration, 'cubic');
-    let svg = overVideo(f, { x: body.x, y: f.margin.y, width: body.width, height: body.y + body.height - f.margin.y }, f.beat(0)) + head.svg;
+    let svg = overVideo(f, ground, f.beat(0)) + head.svg;
     [main, ...others].forEach((item, index) => {
         const box = boxes[index];
         const isMain = index === 0;

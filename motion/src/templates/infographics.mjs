@@ -7,8 +7,8 @@ import { centred, drawnPath, figureText, headedBody, headline, heightOf, itemDet
 
 // The headline, the body drawn by `draw(body)`, the source; over video one panel behind them all.
 function headedCard(f, draw, { size = 80, subSize = 36 } = {}) {
-    const { head, body, align } = headedBody(f, { size, subSize });
-    return overVideo(f, { x: body.x, y: f.margin.y, width: body.width, height: body.y + body.height - f.margin.y }, f.beat(0)) +
+    const { head, body, align, ground } = headedBody(f, { size, subSize });
+    return overVideo(f, ground, f.beat(0)) +
         head.svg + draw(body) + sourceLine(f, { x: body.x, y: body.y + body.height, width: body.width, align, beat: 4 });
 }
 

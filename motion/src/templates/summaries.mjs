@@ -13,11 +13,12 @@ export function signatureTakeaways(f) {
     const headHeight = heightOf(f, head);
     const gap = f.px(18);
     const conclusionExtra = f.px(40);
-    const room = f.height - 2 * f.margin.y - headHeight - f.px(48) - (f.params.source ? f.px(56) : 0);
+    const sourceHeight = f.params.source ? f.px(56) : 0;
+    const room = f.height - 2 * f.margin.y - headHeight - f.px(48) - sourceHeight;
     const row = Math.min(f.px(f.portrait ? 190 : 150), (room - conclusionExtra - gap * (items.length - 1)) / items.length);
     const height = headHeight + f.px(48) + items.length * row + (items.length - 1) * gap + conclusionExtra;
-    const y = centred(f, height + (f.params.source ? f.px(56) : 0));
-    let svg = overVideo(f, { x, y, width, height }, f.beat(0)) + head(y).svg;
+    const y = centred(f, height + sourceHeight);
+    let svg = overVideo(f, { x, y, width, height: height + sourceHeight }, f.beat(0)) + head(y).svg;
     let top = y + headHeight + f.px(48);
     items.forEach((item, i) => {
         const last = i === items.length - 1;
