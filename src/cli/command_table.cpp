@@ -6,7 +6,8 @@
 namespace vantrel::cli {
 namespace {
 
-constexpr std::array<CliCommandRow, 68> kRows = {{
+// Its size comes from the rows: a new row is one line here.
+constexpr auto kRows = std::to_array<CliCommandRow>({
     {"project", "list", "list_projects"},
     {"project", "create", "create_project"},
     {"project", "import", "import_video"},
@@ -75,7 +76,7 @@ constexpr std::array<CliCommandRow, 68> kRows = {{
     {"file", "write", "write_project_file"},
     {"skill", "list", "list_skills"},
     {"skill", "read", "read_skill"},
-}};
+});
 
 bool is_group_word(std::string_view word) {
     return std::any_of(kRows.begin(), kRows.end(), [&](const CliCommandRow& row) { return row.group == word; });

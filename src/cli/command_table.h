@@ -16,7 +16,7 @@ struct CliCommandRow {
     std::string_view tool;
 };
 
-// The 68 rows in the order help and discovery list them.
+// The rows in the order help and discovery list them.
 std::span<const CliCommandRow> cli_command_table();
 
 // True when `words` (the arguments after the program path) belong to the

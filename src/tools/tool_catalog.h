@@ -1,5 +1,5 @@
 #pragma once
-// The catalogue of the 68 tools that every client sees, built once per
+// The catalogue of the tools that every client sees, built once per
 // process from the tool groups' definitions: immutable, in catalogue order,
 // with a name index. Lookups build and copy nothing.
 
@@ -21,7 +21,7 @@ const ToolDefinition* find_tool(std::string_view name);
 // "annotations"} of the named tool, or nullptr.
 const Json* find_tool_descriptor(std::string_view name);
 
-// A fresh copy of the 68 descriptors in catalogue order, for callers that
+// A fresh copy of the descriptors in catalogue order, for callers that
 // take the catalogue as a value and may change it.
 Json build_tool_catalog();
 

@@ -18,6 +18,7 @@
 #include "store/project_instructions.h"
 #include "tests/support/chat_completions_route.h"
 #include "tests/support/child_processes.h"
+#include "tests/support/golden_file.h"
 #include "tests/support/imported_clip.h"
 #include "tests/support/media_files.h"
 #include "tests/support/online/cloud_test_ground.h"
@@ -143,9 +144,12 @@ TEST_F(BuiltinAgentCommand, TheAgentReadsAndEditsTheProjectThroughItsOwnToolServ
 
     EXPECT_TRUE(published("read-1", "completed"));
     EXPECT_TRUE(published("split-1", "completed"));
+    // The server's whole catalogue was listed and counted.
+    const std::string ready_title =
+        "已连接当前项目 · " + std::to_string(testing::golden_catalogue_tool_names().size()) + " 个剪辑工具";
     bool ready = false;
     for (const Json& tool : published_tools())
-        if (tool["toolCallId"] == "vantrel-tools-ready") ready = tool["title"] == "已连接当前项目 · 68 个剪辑工具";
+        if (tool["toolCallId"] == "vantrel-tools-ready") ready = tool["title"] == ready_title;
     EXPECT_TRUE(ready);
     EXPECT_TRUE(testing::processes_mentioning(project).empty()) << "no tool server outlives its turn";
 }

@@ -15,6 +15,7 @@
 #include "tests/support/built_programs.h"
 #include "tests/support/chat_completions_route.h"
 #include "tests/support/child_processes.h"
+#include "tests/support/golden_file.h"
 #include "tests/support/online/cloud_test_ground.h"
 #include "tests/support/shell_script.h"
 #include "tests/support/store/stored_projects.h"
@@ -127,7 +128,8 @@ TEST_F(BuiltinTurn, TheToolServerRunsInTheAgentsEnvironmentWithoutModelKeys) {
     EXPECT_EQ(saved["messages"].size(), 6u) << "three prompts and three replies";
     const Json ready = {{"sessionUpdate", "tool_call"},
                         {"toolCallId", "vantrel-tools-ready"},
-                        {"title", "已连接当前项目 · 68 个剪辑工具"},
+                        {"title", "已连接当前项目 · " + std::to_string(testing::golden_catalogue_tool_names().size()) +
+                                      " 个剪辑工具"},
                         {"status", "completed"}};
     const Json reply = {{"sessionUpdate", "agent_message_chunk"}, {"content", {{"type", "text"}, {"text", "完成"}}}};
     EXPECT_EQ(ground.sent_updates(), std::vector<Json>({ready, reply, ready, reply, ready, reply}));

@@ -7,10 +7,13 @@
 #include "base/unicode.h"
 #include "cli/command_table.h"
 #include "cli/help_documents.h"
+#include "tests/support/json_keys.h"
 #include "tools/tool_catalog.h"
 
 namespace vantrel::cli {
 namespace {
+
+using testing::entry_names;
 
 Json catalog_descriptor(std::string_view name) {
     const Json* descriptor = tools::find_tool_descriptor(name);
@@ -21,12 +24,6 @@ std::vector<std::string> keys_of(const Json& object) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : object.items()) keys.push_back(key);
     return keys;
-}
-
-std::vector<std::string> names_of(const Json& list) {
-    std::vector<std::string> names;
-    for (const Json& entry : list) names.push_back(entry["name"].get<std::string>());
-    return names;
 }
 
 bool contains(const std::vector<std::string>& names, std::string_view name) {
@@ -84,9 +81,12 @@ TEST(HelpDocuments, GroupHelpListsTableRowsThenOwnCommands) {
         EXPECT_EQ(to_compact_json(help["commands"]), c.commands) << c.group;
         EXPECT_EQ(help["guidance"], "Read <group> <command> --help for parameters; schemas are not loaded globally.");
     }
-    const Json asset = MUST(build_help_document({"asset"}));
-    EXPECT_EQ(asset["commands"].size(), 7u);
-    EXPECT_EQ(to_compact_json(asset["commands"].back()), R"({"command":"show"})");
+    // A group's table rows, however many, come before its own commands.
+    Json asset_commands = Json::array();
+    for (const CliCommandRow& row : cli_command_table())
+        if (row.group == "asset") asset_commands.push_back(Json{{"command", row.command}, {"tool", row.tool}});
+    asset_commands.push_back(Json{{"command", "show"}});
+    EXPECT_EQ(MUST(build_help_document({"asset"}))["commands"], asset_commands);
 }
 
 TEST(HelpDocuments, CommandHelpOfATableRow) {
@@ -174,7 +174,7 @@ TEST(ToolsList, UnfilteredListsTheCatalogueWithCommandWords) {
 }
 
 TEST(ToolsList, QueryMatchesNameAndQuotedDescriptionInAnyCase) {
-    const auto names = names_of(MUST(list_tools({{"query", "IMPORT"}})));
+    const auto names = entry_names(MUST(list_tools({{"query", "IMPORT"}})));
     for (const char* name : {"import_video", "import_assets", "import_online_asset", "ingest_transcript"})
         EXPECT_TRUE(contains(names, name)) << name;
     std::vector<std::string> expected;
@@ -186,22 +186,22 @@ TEST(ToolsList, QueryMatchesNameAndQuotedDescriptionInAnyCase) {
     EXPECT_EQ(names, expected);
 
     // The description is searched as JSON, so a quote matches its first or last character.
-    const auto start = names_of(MUST(list_tools({{"query", "\"CREATE a project and timeline"}})));
+    const auto start = entry_names(MUST(list_tools({{"query", "\"CREATE a project and timeline"}})));
     EXPECT_EQ(start, std::vector<std::string>{"import_video"});
-    const auto end = names_of(MUST(list_tools({{"query", "video path.\""}})));
+    const auto end = entry_names(MUST(list_tools({{"query", "video path.\""}})));
     EXPECT_TRUE(contains(end, "import_video"));
-    EXPECT_TRUE(names_of(MUST(list_tools({{"query", "no tool says this"}}))).empty());
+    EXPECT_TRUE(entry_names(MUST(list_tools({{"query", "no tool says this"}}))).empty());
 }
 
 TEST(ToolsList, GroupFilter) {
     const Json plan = MUST(list_tools({{"group", "plan"}}));
-    EXPECT_EQ(names_of(plan), (std::vector<std::string>{"check_story_plan", "apply_story_plan", "suggest_silence_cuts"}));
+    EXPECT_EQ(entry_names(plan), (std::vector<std::string>{"check_story_plan", "apply_story_plan", "suggest_silence_cuts"}));
     EXPECT_EQ(to_compact_json(plan[2]["commands"]), R"(["plan silence"])");
     // A tool listed under a group still shows the commands of every group.
     const Json timeline = MUST(list_tools({{"group", "timeline"}}));
-    EXPECT_EQ(names_of(timeline), (std::vector<std::string>{"get_project", "set_timeline", "set_segments"}));
+    EXPECT_EQ(entry_names(timeline), (std::vector<std::string>{"get_project", "set_timeline", "set_segments"}));
     EXPECT_EQ(to_compact_json(timeline[0]["commands"]), R"(["project show","timeline show"])");
-    EXPECT_FALSE(contains(names_of(MUST(list_tools({{"group", "project"}}))), "doctor"));
+    EXPECT_FALSE(contains(entry_names(MUST(list_tools({{"group", "project"}}))), "doctor"));
 
     const auto unknown = list_tools({{"group", "nosuch"}});
     ASSERT_FALSE(unknown.ok());

@@ -14,6 +14,7 @@
 #include "tests/support/spawned_program.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/text_files.h"
+#include "tools/tool_catalog.h"
 
 namespace vantrel::testing {
 namespace {
@@ -114,7 +115,7 @@ TEST_F(LegacyCli, ToolsPrintsTheCatalogueOnOneLine) {
     ASSERT_EQ(finished.out.find('\n'), finished.out.size() - 1);
     auto catalog = parse_json(finished.out);
     ASSERT_TRUE(catalog.ok());
-    EXPECT_EQ(catalog->size(), 68u);
+    EXPECT_EQ(*catalog, tools::build_tool_catalog());
 }
 
 TEST_F(LegacyCli, ProjectsDirectoryPrintsTheStorageInformation) {

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "base/json.h"
+#include "tests/support/golden_file.h"
+#include "tests/support/json_keys.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/scripted_ffmpeg.h"
 #include "tests/support/spawned_program.h"
@@ -142,9 +144,9 @@ TEST_F(McpServer, NegotiatedVersionDecidesOutputSchemasAndStructuredContent) {
 
         const Json list = ask(R"({"jsonrpc":"2.0","id":2,"method":"tools/list","params":{}})");
         const Json& tools = list["result"]["tools"];
-        ASSERT_EQ(tools.size(), 68u);
+        EXPECT_EQ(entry_names(tools), golden_catalogue_tool_names());
         EXPECT_FALSE(list["result"].contains("nextCursor"));
-        EXPECT_EQ(tools[0].contains("outputSchema"), c.schemas) << c.requested;
+        for (const Json& tool : tools) EXPECT_EQ(tool.contains("outputSchema"), c.schemas) << c.requested << " " << tool["name"];
 
         const Json call = ask(call_line("3", "list_projects"));
         EXPECT_EQ(to_compact_json(call["result"]["content"]), R"([{"type":"text","text":"[]"}])");
@@ -257,7 +259,8 @@ TEST_F(McpServer, EightCallsRunAtOnceAndEndOfInputAbortsThem) {
     EXPECT_EQ(ask(call_line("9", "doctor")),
               parse_json(R"({"jsonrpc":"2.0","id":9,"error":{"code":-32000,"message":"Too many active requests"}})").value());
     // Requests other than calls are answered while the calls run.
-    EXPECT_EQ(ask(R"({"jsonrpc":"2.0","id":"list","method":"tools/list"})")["result"]["tools"].size(), 68u);
+    EXPECT_EQ(entry_names(ask(R"({"jsonrpc":"2.0","id":"list","method":"tools/list"})")["result"]["tools"]),
+              golden_catalogue_tool_names());
 
     server_->send(cancel_line("3"));
     EXPECT_EQ(parsed(server_->read_line())["id"], 3u);

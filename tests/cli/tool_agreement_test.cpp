@@ -4,31 +4,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "base/files.h"
 #include "cli/command_table.h"
 #include "tests/support/golden_file.h"
 #include "tools/tool_catalog.h"
-#include "tests/support/golden_file.h"
 
 namespace vantrel::cli {
 namespace {
 
-std::vector<std::string> golden_catalogue_names() {
-    // Not beside __FILE__: a compiler cache may make that path relative.
-    const Json catalog = MUST(read_json_file(testing::golden_file_path("tool_catalog.json")));
-    std::vector<std::string> names;
-    for (const Json& descriptor : catalog) names.push_back(descriptor["name"].get<std::string>());
-    return names;
+bool holds(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 TEST(ToolAgreement, DefinitionsAreThePublishedCatalogueInItsOrder) {
     std::vector<std::string> defined;
     for (const tools::ToolDefinition& tool : tools::tool_definitions()) defined.push_back(tool.name);
-    EXPECT_EQ(defined, golden_catalogue_names());
+    const std::vector<std::string> published = testing::golden_catalogue_tool_names();
+    for (const std::string& name : defined)
+        EXPECT_TRUE(holds(published, name))
+            << name << " is defined but not in the golden catalogue; rerun with VANTREL_UPDATE_GOLDEN=1";
+    for (const std::string& name : published)
+        EXPECT_TRUE(holds(defined, name)) << name << " is in the golden catalogue but has no definition";
+    EXPECT_EQ(defined, published) << "the definitions (left) and the golden catalogue (right), in order";
 }
 
 TEST(ToolAgreement, EveryCommandNamesADefinitionAndEveryToolHasACommand) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "base/env.h"
+#include "base/files.h"
+#include "tests/support/json_keys.h"
 #include "tests/support/source_tree.h"
 #include "tests/support/text_files.h"
 
@@ -12,6 +14,10 @@ namespace vantrel::testing {
 
 std::filesystem::path golden_file_path(const std::string& file_name) {
     return source_tree_path("tests/tools/golden/" + file_name);
+}
+
+std::vector<std::string> golden_catalogue_tool_names() {
+    return entry_names(MUST(read_json_file(golden_file_path("tool_catalog.json"))));
 }
 
 void expect_matches_golden(const std::string& file_name, const std::string& actual) {

@@ -17,21 +17,28 @@ std::vector<std::string> keys_of(const Json& object) {
     return keys;
 }
 
+// The position of the named tool in a copy of the catalogue, or the copy's
+// size (which `at` refuses) when it holds no such tool.
+std::size_t position_in(const Json& catalog, std::string_view name) {
+    std::size_t at = 0;
+    while (at < catalog.size() && catalog[at]["name"] != name) ++at;
+    return at;
+}
+
 // The exact bytes, order and number kinds of every descriptor are the golden
 // file's; the tests below check the structure every descriptor must keep.
 TEST(ToolCatalog, CompactJsonMatchesGolden) {
     testing::expect_matches_golden("tool_catalog.json", to_compact_json(build_tool_catalog()) + "\n");
 }
 
-TEST(ToolCatalog, HoldsSixtyEightUniquelyNamedToolsWithBodies) {
+TEST(ToolCatalog, HoldsUniquelyNamedToolsWithBodies) {
     const auto definitions = tool_definitions();
-    ASSERT_EQ(definitions.size(), 68u);
+    ASSERT_FALSE(definitions.empty());
     std::set<std::string> names;
     for (const ToolDefinition& tool : definitions) {
-        names.insert(tool.name);
+        EXPECT_TRUE(names.insert(tool.name).second) << tool.name << " is defined twice";
         EXPECT_NE(tool.body, nullptr) << tool.name;
     }
-    EXPECT_EQ(names.size(), 68u);
 }
 
 TEST(ToolCatalog, EveryDescriptorHasItsKeysAndAClosedObjectSchema) {
@@ -68,21 +75,23 @@ TEST(ToolCatalog, EachCopyIsIndependentOfTheStoredCatalogue) {
     Json first = build_tool_catalog();
     const Json second = build_tool_catalog();
     EXPECT_EQ(to_compact_json(first), to_compact_json(second));
-    first[0]["outputSchema"] = Json::object();
-    first[37]["inputSchema"]["properties"]["cover"]["required"].clear();
+    first.at(position_in(first, "list_skills"))["outputSchema"] = Json::object();
+    first.at(position_in(first, "set_cover"))["inputSchema"]["properties"]["cover"]["required"].clear();
     const Json third = build_tool_catalog();
     EXPECT_EQ(to_compact_json(second), to_compact_json(third));
-    EXPECT_FALSE(third[0].contains("outputSchema"));
     EXPECT_FALSE(find_tool_descriptor("list_skills")->contains("outputSchema"));
+    EXPECT_FALSE((*find_tool_descriptor("set_cover"))["inputSchema"]["properties"]["cover"]["required"].empty());
 }
 
 TEST(ToolCatalog, LookupMatchesNamesExactlyAndPointsIntoTheStoredCatalogue) {
     const Json* descriptor = find_tool_descriptor("cancel_asset_acquisition_job");
     ASSERT_NE(descriptor, nullptr);
     EXPECT_EQ(descriptor, find_tool_descriptor("cancel_asset_acquisition_job"));
-    EXPECT_EQ(to_compact_json(*descriptor), to_compact_json(build_tool_catalog()[67]));
+    const Json copy = build_tool_catalog();
+    const std::size_t at = position_in(copy, "cancel_asset_acquisition_job");
+    EXPECT_EQ(to_compact_json(*descriptor), to_compact_json(copy.at(at)));
     ASSERT_NE(find_tool("cancel_asset_acquisition_job"), nullptr);
-    EXPECT_EQ(find_tool("cancel_asset_acquisition_job"), &tool_definitions()[67]);
+    EXPECT_EQ(find_tool("cancel_asset_acquisition_job"), &tool_definitions()[at]);
     using namespace std::string_view_literals;
     for (std::string_view miss : {"Doctor"sv, "doctor "sv, ""sv, "doctor\0x"sv}) {
         EXPECT_EQ(find_tool_descriptor(miss), nullptr) << miss;
