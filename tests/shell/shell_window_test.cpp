@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/files.h"
+#include "net/test_seams.h"
 #include "tests/shell/page_calls.h"
 #include "tests/shell/shell_harness.h"
 #include "tests/support/desktop/slow_export.h"
@@ -42,9 +43,15 @@ TEST(ShellWindow, TheBridgeAnswersCallsAndRejectsWithPlainTexts) {
         " args: {operation: 'bootstrap', args: {}}}); return 'resolved'; } catch (failure) {"
         " return [window.__VANTREL_INVOKE_KEY__ === undefined, String(failure.message || failure)]; }");
     EXPECT_EQ(forged, (Json{true, "native_call refused: the invoke key does not match"}));
+    EXPECT_EQ(shell.finish().status, 0);
+}
 
-    // Test builds show the page's console (WebKit writes it to the
-    // program's standard error).
+// Test builds show the page's console (WebKit writes it to the program's
+// standard error); other builds keep it to themselves.
+TEST(ShellWindow, TestBuildsShowThePagesConsole) {
+    if (!net::test_seams_built()) GTEST_SKIP() << "built without VANTREL_TEST_HOOKS";
+    TempHome home;
+    ShellHarness shell;
     const Finished finished = shell.finish();
     EXPECT_EQ(finished.status, 0);
     EXPECT_NE(finished.err.find("CONSOLE LOG shell test page ready"), std::string::npos) << finished.err;
