@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 #include "base/runtime.h"
@@ -332,40 +333,68 @@ TEST_F(UpdateFlow, AfterReadyCheckAndDownloadOnlyAnswerTheStatus) {
     EXPECT_EQ(status_events().size(), events);
 }
 
-TEST_F(UpdateFlow, InstallNeedsACheckAndADownloadAndChangesNothingWithout) {
-    EXPECT_EQ(testing::native_call_failure("installUpdate"), "Check for updates first");
-    EXPECT_EQ(native_call_value("updateStatus")["phase"], "idle");
-    script_checks({std::optional<UpdateRecord>(update_to("0.10.16"))});
-    native_call_value("checkUpdate");
-    const Json available = native_call_value("updateStatus");
-    EXPECT_EQ(testing::native_call_failure("installUpdate"), "Download the update first");
-    EXPECT_EQ(native_call_value("updateStatus"), available);
-    EXPECT_EQ(handle_->restarts(), 0);
-}
-
-TEST_F(UpdateFlow, InstallIsRefusedWhileAnAgentTurnOrAMediaJobRuns) {
-    reach_ready();
-    const Json ready = native_call_value("updateStatus");
-
-    set_agent_turn_probe_for_testing([] { return true; });
-    EXPECT_EQ(testing::native_call_failure("installUpdate"), "Finish the current Agent task before installing");
-    EXPECT_EQ(native_call_value("updateStatus"), ready);
-    set_agent_turn_probe_for_testing({});
-
+// Each step leaves the flow where the next one starts; every refusal of the
+// installation leaves the status as it was, announces nothing and refuses
+// no other call.
+TEST_F(UpdateFlow, ARefusedInstallationChangesNothing) {
     Json job = testing::new_test_job();
     job["pid"] = static_cast<std::uint64_t>(::getpid());  // alive: this process
-    testing::write_job_record(std::move(job));
-    EXPECT_EQ(testing::native_call_failure("installUpdate"), "Finish the current media task before installing");
-    EXPECT_EQ(native_call_value("updateStatus"), ready);
-    EXPECT_EQ(status_events().back(), ready);
+    std::optional<TaskHandle<Result<Json>>> download;
+    const struct {
+        const char* state;
+        std::function<void()> arrange;
+        std::string refusal;
+    } cases[] = {
+        {"fresh", [] {}, "Check for updates first"},
+        {"fresh, an agent turn runs", [] { set_agent_turn_probe_for_testing([] { return true; }); },
+         "Finish the current Agent task before installing"},
+        {"available",
+         [&] {
+             set_agent_turn_probe_for_testing({});
+             script_checks({std::optional<UpdateRecord>(update_to("0.10.16"))});
+             native_call_value("checkUpdate");
+         },
+         "Download the update first"},
+        {"downloading",
+         [&] {
+             script_->download_gate.close();
+             download.emplace(spawn_task(dispatch_native_call_operation("downloadUpdate", Json::object())));
+             ASSERT_TRUE(poll_until([&] { return native_call_value("updateStatus")["downloaded"] != 0; }));
+         },
+         "Update operation is already running"},
+        {"ready, an agent turn runs",
+         [&] {
+             script_->download_gate.open();
+             const Result<Json> ready = download->wait();
+             ASSERT_TRUE(ready.ok());
+             ASSERT_EQ((*ready)["phase"], "ready");
+             set_agent_turn_probe_for_testing([] { return true; });
+         },
+         "Finish the current Agent task before installing"},
+        {"ready, a media job runs",
+         [&] {
+             set_agent_turn_probe_for_testing({});
+             testing::write_job_record(job);
+         },
+         "Finish the current media task before installing"},
+    };
+    for (const auto& c : cases) {
+        c.arrange();
+        const Json before = native_call_value("updateStatus");
+        const std::size_t events = status_events().size();
+        EXPECT_EQ(testing::native_call_failure("installUpdate"), c.refusal) << c.state;
+        EXPECT_EQ(native_call_value("updateStatus"), before) << c.state;
+        EXPECT_EQ(status_events().size(), events) << c.state;
+    }
     EXPECT_TRUE(script_->installed_archives.empty());
     EXPECT_EQ(handle_->restarts(), 0);
 }
 
 TEST_F(UpdateFlow, TheBusyChecksRunOnceInstallingRefusesNewCalls) {
     reach_ready();
-    // The probe runs after "installing" is set: an operation arriving now
-    // is refused, so no turn or export can start before the restart.
+    // The probe runs once "installing" is set, unannounced: an operation
+    // arriving now is refused, so no turn or export can start before the
+    // restart.
     std::string phase_during_check;
     set_agent_turn_probe_for_testing([&] {
         phase_during_check = current_update_phase();
