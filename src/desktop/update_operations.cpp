@@ -11,6 +11,7 @@
 #include "desktop/app_handle.h"
 #include "desktop/native_operation_groups.h"
 #include "desktop/update_operations.h"
+#include "desktop/update_phase.h"
 #include "desktop/update_slot.h"
 #include "desktop/update_status.h"
 #include "media/local_jobs.h"
@@ -200,25 +201,40 @@ struct InstallInFlight {
     }
 };
 
+// The phase "installing" set without telling anyone, while the busy checks
+// of an installable update run: the dispatcher refuses every new call, so no
+// agent turn or export can start between the checks and the restart. The
+// phase before comes back unless the installation goes ahead.
+class QuietInstallingPhase {
+public:
+    QuietInstallingPhase() : before_(set_update_phase("installing")) {}
+    QuietInstallingPhase(const QuietInstallingPhase&) = delete;
+    QuietInstallingPhase& operator=(const QuietInstallingPhase&) = delete;
+    ~QuietInstallingPhase() {
+        if (before_) set_update_phase(std::move(*before_));
+    }
+    void keep() { before_.reset(); }
+
+private:
+    std::optional<std::string> before_;
+};
+
 Task<Result<Json>> install_update(const NativeCall&) {
     auto lock = try_lock_update_slot();
     if (!lock) co_return Error("Update operation is already running");
-    // "installing" comes before the checks: from here the dispatcher refuses
-    // every new call, so no agent turn or export can start between the check
-    // and the restart. A refusal puts the previous status back.
-    UpdateStatus before;
-    change_update_status([&](UpdateStatus& status) {
-        before = status;
+    // A refusal changes nothing: no status is announced, and calls are
+    // refused meanwhile only when the update could install.
+    std::optional<QuietInstallingPhase> quiet;
+    if ((*lock)->pending && (*lock)->archive) quiet.emplace();
+    Result<void> admitted = co_await refuse_install_while_busy();
+    CO_TRY(std::move(admitted));
+    if (!(*lock)->pending) co_return Error("Check for updates first");
+    if (!(*lock)->archive) co_return Error("Download the update first");
+    quiet->keep();
+    change_update_status([](UpdateStatus& status) {
         status.phase = "installing";
         status.error.reset();
     });
-    Result<void> admitted = co_await refuse_install_while_busy();
-    if (admitted.ok() && !(*lock)->pending) admitted = Error("Check for updates first");
-    if (admitted.ok() && !(*lock)->archive) admitted = Error("Download the update first");
-    if (!admitted.ok()) {
-        change_update_status([&](UpdateStatus& status) { status = before; });
-        co_return std::move(admitted).error();
-    }
 
     const PendingUpdate pending = *(*lock)->pending;
     std::optional<std::string> archive = std::exchange((*lock)->archive, std::nullopt);

@@ -8,7 +8,8 @@
 namespace vantrel::desktop {
 
 std::string current_update_phase();
-// Sets the phase alone, without announcing it (tests).
-void set_update_phase(std::string phase);
+// Sets the phase alone, without announcing it, and answers the one it
+// replaced: installUpdate while its checks run, and tests.
+std::string set_update_phase(std::string phase);
 
 }  // namespace vantrel::desktop

@@ -1,6 +1,7 @@
 #include "desktop/update_status.h"
 
 #include <mutex>
+#include <utility>
 
 #include "base/frontend_events.h"
 #include "desktop/update_phase.h"
@@ -49,9 +50,9 @@ std::string current_update_phase() {
     return status.phase;
 }
 
-void set_update_phase(std::string phase) {
+std::string set_update_phase(std::string phase) {
     const std::lock_guard lock(status_mutex);
-    status.phase = std::move(phase);
+    return std::exchange(status.phase, std::move(phase));
 }
 
 }  // namespace vantrel::desktop

@@ -27,11 +27,14 @@ struct PendingReply {
     PendingReply& operator=(const PendingReply&) = delete;
 };
 
+// A value goes back as its JSON text, which the page's interface parses: a
+// script value copied across to the web process would lose the order of its
+// members.
 std::shared_ptr<desktop::InvokeReply> reply_to_page(std::shared_ptr<PendingReply> pending) {
     return std::make_shared<desktop::InvokeReply>(
         [pending](Json value) {
             run_on_main_thread([pending, text = to_compact_json(value)] {
-                JSCValue* result = jsc_value_new_from_json(pending->context, text.c_str());
+                JSCValue* result = jsc_value_new_string(pending->context, text.c_str());
                 webkit_script_message_reply_return_value(pending->reply, result);
                 g_object_unref(result);
             });

@@ -96,7 +96,7 @@ TEST(DesktopHarness, DestroyingTheWindowCancelsAgentsThenJobsAndEndsTheProcess) 
     const Json job = MUST(read_json_file(home.data_dir() / "jobs" / (job_id + ".json")));
     EXPECT_EQ(job["status"], "cancelled") << job;
     EXPECT_FALSE(ffmpeg.pids().empty());
-    EXPECT_TRUE(poll_until([&] { return ffmpeg.all_gone(); }, std::chrono::seconds(5)))
+    EXPECT_TRUE(poll_until([&] { return ffmpeg.all_gone(); }))
         << "an FFmpeg outlived the window";
 }
 

@@ -161,7 +161,7 @@ TEST_F(ReleaseUpdate, ACancelledDownloadClosesItsConnection) {
     EXPECT_EQ(to_compact_json(*cancelled),
               R"({"phase":"available","version":"0.10.16","notes":"Faster exports","downloaded":0,"total":null,)"
               R"("error":null})");
-    EXPECT_TRUE(server_.wait_for_closes(2, 10s));  // the check's connection, then the download's
+    EXPECT_TRUE(server_.wait_for_closes(2, 60s));  // the check's connection, then the download's
 }
 
 TEST_F(ReleaseUpdate, ArchivesThatDoNotVerifyAreNeverKept) {

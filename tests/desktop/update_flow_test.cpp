@@ -2,8 +2,9 @@
 
 #include <unistd.h>
 
-#include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 #include "base/runtime.h"
@@ -26,6 +27,42 @@ using namespace std::chrono_literals;
 using testing::native_call_value;
 using testing::poll_until;
 
+// Where a stand-in waits for the test, not for time: closed, it holds
+// whoever passes until the test opens it. The wait is on the blocking pool,
+// so that a cancelled caller stays held too, as a download does that has not
+// noticed its cancel yet.
+class Gate {
+public:
+    void close() {
+        const std::lock_guard lock(mutex_);
+        open_ = false;
+    }
+    void open() {
+        {
+            const std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    Task<void> pass() {
+        co_await run_blocking([this] {
+            std::unique_lock lock(mutex_);
+            opened_.wait(lock, [this] { return open_; });
+        });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = true;
+};
+
+// When a chunk was handed to the flow: just before and just after.
+struct ChunkTimes {
+    std::chrono::steady_clock::time_point before;
+    std::chrono::steady_clock::time_point after;
+};
+
 // What the fake updater answers and what it was asked, shared by every
 // updater the factory makes.
 struct FakeScript {
@@ -40,18 +77,15 @@ struct FakeScript {
     std::optional<std::string> download_failure;
     int downloads_run = 0;
     std::chrono::seconds download_timeout{0};
+    std::vector<ChunkTimes> chunk_times;
 
     std::deque<Result<void>> installs;
     std::vector<std::string> installed_archives;
 
-    // Holds a download after its chunks, or an installation, until cleared.
-    std::atomic<bool> hold_download{false};
-    std::atomic<bool> hold_install{false};
+    // A download waits here after its chunks, an installation before it runs.
+    Gate download_gate;
+    Gate install_gate;
 };
-
-Task<void> wait_while(const std::atomic<bool>& flag) {
-    while (flag.load()) co_await sleep_for(5ms);
-}
 
 class FakeUpdater final : public SelfUpdater {
 public:
@@ -76,15 +110,18 @@ public:
         for (const std::string& chunk : script_->chunks) {
             if (script_->chunk_interval.count() > 0) co_await sleep_for(script_->chunk_interval);
             archive += chunk;
+            const auto before = std::chrono::steady_clock::now();
             on_chunk(chunk.size(), script_->content_length);
+            const std::lock_guard lock(script_->mutex);
+            script_->chunk_times.push_back({before, std::chrono::steady_clock::now()});
         }
-        co_await wait_while(script_->hold_download);
+        co_await script_->download_gate.pass();
         if (script_->download_failure) co_return Error(*script_->download_failure);
         co_return archive;
     }
 
     Task<Result<fs::path>> install(const UpdateRecord&, const std::string& archive) override {
-        co_await wait_while(script_->hold_install);
+        co_await script_->install_gate.pass();
         const std::lock_guard lock(script_->mutex);
         script_->installed_archives.push_back(archive);
         Result<void> outcome = ok();
@@ -116,6 +153,12 @@ protected:
             }
             return Result<std::shared_ptr<SelfUpdater>>(std::make_shared<FakeUpdater>(script));
         });
+    }
+
+    // A test that failed with a gate closed leaves nothing held.
+    void TearDown() override {
+        script_->download_gate.open();
+        script_->install_gate.open();
     }
 
     void script_checks(std::initializer_list<Result<std::optional<UpdateRecord>>> answers) {
@@ -208,27 +251,40 @@ TEST_F(UpdateFlow, ADownloadWithoutContentLengthReportsNoTotal) {
 }
 
 TEST_F(UpdateFlow, ChunksEveryTenMillisecondsGiveAtMostOneProgressEventPerHundred) {
-    script_->chunks.assign(40, std::string(1000, 'x'));
+    constexpr std::size_t kChunk = 1000;
+    script_->chunks.assign(40, std::string(kChunk, 'x'));
     script_->chunk_interval = 10ms;
     script_->content_length = 40000;
-    script_checks({std::optional<UpdateRecord>(update_to("0.10.16"))});
-    native_call_value("checkUpdate");
-    const auto started = std::chrono::steady_clock::now();
-    native_call_value("downloadUpdate");
-    const auto elapsed = std::chrono::steady_clock::now() - started;
+    reach_ready();
 
-    std::vector<Json> progress;
-    for (const Json& event : status_events())
-        if (event["phase"] == "downloading" && event["downloaded"] != 0) progress.push_back(event);
-    ASSERT_FALSE(progress.empty());
-    EXPECT_EQ(progress.front()["downloaded"], 1000);
-    EXPECT_EQ(progress.front()["total"], 40000);
-    EXPECT_LE(progress.size(), static_cast<std::size_t>(elapsed / 100ms) + 1);
-    EXPECT_LT(progress.size(), 40u);
+    // Which chunks were reported, told by the bytes received.
+    std::vector<bool> reported(script_->chunk_times.size(), false);
+    for (const Json& event : status_events()) {
+        if (event["phase"] != "downloading" || event["downloaded"] == 0) continue;
+        EXPECT_EQ(event["total"], 40000);
+        const std::size_t chunk = event["downloaded"].get<std::size_t>() / kChunk - 1;
+        ASSERT_LT(chunk, reported.size()) << event;
+        reported[chunk] = true;
+    }
+    ASSERT_EQ(reported.size(), 40u);
+    EXPECT_TRUE(reported[0]) << "the first chunk is reported at once";
+    // Whatever the machine's speed: a chunk is reported exactly when 100 ms
+    // have passed since the last report, as far as the times around each
+    // chunk tell.
+    const std::vector<ChunkTimes>& times = script_->chunk_times;
+    std::size_t last = 0;
+    for (std::size_t chunk = 1; chunk < times.size(); ++chunk) {
+        if (reported[chunk]) {
+            EXPECT_GE(times[chunk].after - times[last].before, 100ms) << "chunk " << chunk;
+            last = chunk;
+        } else {
+            EXPECT_LT(times[chunk].before - times[last].after, 100ms) << "chunk " << chunk;
+        }
+    }
 }
 
 TEST_F(UpdateFlow, WhileADownloadRunsOtherOperationsAnswerAtOnce) {
-    script_->hold_download = true;
+    script_->download_gate.close();
     script_checks({std::optional<UpdateRecord>(update_to("0.10.16"))});
     native_call_value("checkUpdate");
     auto download = spawn_task(dispatch_native_call_operation("downloadUpdate", Json::object()));
@@ -239,8 +295,10 @@ TEST_F(UpdateFlow, WhileADownloadRunsOtherOperationsAnswerAtOnce) {
     EXPECT_EQ(testing::native_call_failure("downloadUpdate"), "Update operation is already running");
     EXPECT_EQ(testing::native_call_failure("installUpdate"), "Update operation is already running");
 
-    // The cancel answers at once; the download then answers "available".
+    // The cancel answers at once, before the download has stopped; the
+    // download then answers "available".
     EXPECT_EQ(native_call_value("cancelUpdateDownload")["phase"], "downloading");
+    script_->download_gate.open();
     const Result<Json> cancelled = download.wait();
     ASSERT_TRUE(cancelled.ok());
     EXPECT_EQ(to_compact_json(*cancelled),
@@ -249,7 +307,6 @@ TEST_F(UpdateFlow, WhileADownloadRunsOtherOperationsAnswerAtOnce) {
     EXPECT_EQ(status_events().back(), *cancelled);
 
     // The update is still downloadable.
-    script_->hold_download = false;
     EXPECT_EQ(native_call_value("downloadUpdate")["phase"], "ready");
     EXPECT_EQ(script_->downloads_run, 2);
 }
@@ -276,40 +333,68 @@ TEST_F(UpdateFlow, AfterReadyCheckAndDownloadOnlyAnswerTheStatus) {
     EXPECT_EQ(status_events().size(), events);
 }
 
-TEST_F(UpdateFlow, InstallNeedsACheckAndADownloadAndChangesNothingWithout) {
-    EXPECT_EQ(testing::native_call_failure("installUpdate"), "Check for updates first");
-    EXPECT_EQ(native_call_value("updateStatus")["phase"], "idle");
-    script_checks({std::optional<UpdateRecord>(update_to("0.10.16"))});
-    native_call_value("checkUpdate");
-    const Json available = native_call_value("updateStatus");
-    EXPECT_EQ(testing::native_call_failure("installUpdate"), "Download the update first");
-    EXPECT_EQ(native_call_value("updateStatus"), available);
-    EXPECT_EQ(handle_->restarts(), 0);
-}
-
-TEST_F(UpdateFlow, InstallIsRefusedWhileAnAgentTurnOrAMediaJobRuns) {
-    reach_ready();
-    const Json ready = native_call_value("updateStatus");
-
-    set_agent_turn_probe_for_testing([] { return true; });
-    EXPECT_EQ(testing::native_call_failure("installUpdate"), "Finish the current Agent task before installing");
-    EXPECT_EQ(native_call_value("updateStatus"), ready);
-    set_agent_turn_probe_for_testing({});
-
+// Each step leaves the flow where the next one starts; every refusal of the
+// installation leaves the status as it was, announces nothing and refuses
+// no other call.
+TEST_F(UpdateFlow, ARefusedInstallationChangesNothing) {
     Json job = testing::new_test_job();
     job["pid"] = static_cast<std::uint64_t>(::getpid());  // alive: this process
-    testing::write_job_record(std::move(job));
-    EXPECT_EQ(testing::native_call_failure("installUpdate"), "Finish the current media task before installing");
-    EXPECT_EQ(native_call_value("updateStatus"), ready);
-    EXPECT_EQ(status_events().back(), ready);
+    std::optional<TaskHandle<Result<Json>>> download;
+    const struct {
+        const char* state;
+        std::function<void()> arrange;
+        std::string refusal;
+    } cases[] = {
+        {"fresh", [] {}, "Check for updates first"},
+        {"fresh, an agent turn runs", [] { set_agent_turn_probe_for_testing([] { return true; }); },
+         "Finish the current Agent task before installing"},
+        {"available",
+         [&] {
+             set_agent_turn_probe_for_testing({});
+             script_checks({std::optional<UpdateRecord>(update_to("0.10.16"))});
+             native_call_value("checkUpdate");
+         },
+         "Download the update first"},
+        {"downloading",
+         [&] {
+             script_->download_gate.close();
+             download.emplace(spawn_task(dispatch_native_call_operation("downloadUpdate", Json::object())));
+             ASSERT_TRUE(poll_until([&] { return native_call_value("updateStatus")["downloaded"] != 0; }));
+         },
+         "Update operation is already running"},
+        {"ready, an agent turn runs",
+         [&] {
+             script_->download_gate.open();
+             const Result<Json> ready = download->wait();
+             ASSERT_TRUE(ready.ok());
+             ASSERT_EQ((*ready)["phase"], "ready");
+             set_agent_turn_probe_for_testing([] { return true; });
+         },
+         "Finish the current Agent task before installing"},
+        {"ready, a media job runs",
+         [&] {
+             set_agent_turn_probe_for_testing({});
+             testing::write_job_record(job);
+         },
+         "Finish the current media task before installing"},
+    };
+    for (const auto& c : cases) {
+        c.arrange();
+        const Json before = native_call_value("updateStatus");
+        const std::size_t events = status_events().size();
+        EXPECT_EQ(testing::native_call_failure("installUpdate"), c.refusal) << c.state;
+        EXPECT_EQ(native_call_value("updateStatus"), before) << c.state;
+        EXPECT_EQ(status_events().size(), events) << c.state;
+    }
     EXPECT_TRUE(script_->installed_archives.empty());
     EXPECT_EQ(handle_->restarts(), 0);
 }
 
 TEST_F(UpdateFlow, TheBusyChecksRunOnceInstallingRefusesNewCalls) {
     reach_ready();
-    // The probe runs after "installing" is set: an operation arriving now
-    // is refused, so no turn or export can start before the restart.
+    // The probe runs once "installing" is set, unannounced: an operation
+    // arriving now is refused, so no turn or export can start before the
+    // restart.
     std::string phase_during_check;
     set_agent_turn_probe_for_testing([&] {
         phase_during_check = current_update_phase();
@@ -340,7 +425,7 @@ TEST_F(UpdateFlow, AFailedInstallationCanBeRetriedWithoutANewDownload) {
 
 TEST_F(UpdateFlow, WhileInstallingEveryCallIsRefusedUpdateStatusIncluded) {
     reach_ready();
-    script_->hold_install = true;
+    script_->install_gate.close();
     auto install = spawn_task(dispatch_native_call_operation("installUpdate", Json::object()));
     ASSERT_TRUE(poll_until([&] {
         const std::vector<Json> events = status_events();
@@ -348,7 +433,7 @@ TEST_F(UpdateFlow, WhileInstallingEveryCallIsRefusedUpdateStatusIncluded) {
     }));
     EXPECT_EQ(testing::native_call_failure("updateStatus"), "Update installation is in progress");
     EXPECT_EQ(testing::native_call_failure("cancelUpdateDownload"), "Update installation is in progress");
-    script_->hold_install = false;
+    script_->install_gate.open();
     ASSERT_TRUE(install.wait().ok());
     EXPECT_EQ(handle_->restarts(), 1);
 }

@@ -3,6 +3,9 @@
 #include <filesystem>
 
 #include "base/files.h"
+#include "base/runtime.h"
+#include "desktop/native_call_dispatcher.h"
+#include "net/test_seams.h"
 #include "tests/shell/page_calls.h"
 #include "tests/shell/shell_harness.h"
 #include "tests/support/desktop/slow_export.h"
@@ -42,12 +45,68 @@ TEST(ShellWindow, TheBridgeAnswersCallsAndRejectsWithPlainTexts) {
         " args: {operation: 'bootstrap', args: {}}}); return 'resolved'; } catch (failure) {"
         " return [window.__VANTREL_INVOKE_KEY__ === undefined, String(failure.message || failure)]; }");
     EXPECT_EQ(forged, (Json{true, "native_call refused: the invoke key does not match"}));
+    EXPECT_EQ(shell.finish().status, 0);
+}
 
-    // Test builds show the page's console (WebKit writes it to the
-    // program's standard error).
+// Test builds show the page's console (WebKit writes it to the program's
+// standard error); other builds keep it to themselves.
+TEST(ShellWindow, TestBuildsShowThePagesConsole) {
+    if (!net::test_seams_built()) GTEST_SKIP() << "built without VANTREL_TEST_HOOKS";
+    TempHome home;
+    ShellHarness shell;
     const Finished finished = shell.finish();
     EXPECT_EQ(finished.status, 0);
     EXPECT_NE(finished.err.find("CONSOLE LOG shell test page ready"), std::string::npos) << finished.err;
+}
+
+// Every member's path ("/projects/0/id"), objects' members in their order.
+void collect_member_paths(const Json& value, const std::string& path, Json& paths) {
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.items()) {
+            paths.push_back(path + "/" + key);
+            collect_member_paths(member, path + "/" + key, paths);
+        }
+    } else if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i)
+            collect_member_paths(value[i], path + "/" + std::to_string(i), paths);
+    }
+}
+
+Json member_paths(const Json& value) {
+    Json paths = Json::array();
+    collect_member_paths(value, "", paths);
+    return paths;
+}
+
+// The same paths of a call's answer, taken in the page: only arrays come
+// back, whose order no copy changes.
+std::string page_member_paths(const std::string& operation, const Json& args) {
+    return "const paths = [];"
+           "const collect = (value, path) => {"
+           "  if (Array.isArray(value)) value.forEach((item, i) => collect(item, `${path}/${i}`));"
+           "  else if (value && typeof value === 'object')"
+           "    for (const [key, member] of Object.entries(value)) { paths.push(`${path}/${key}`);"
+           " collect(member, `${path}/${key}`); }"
+           "};"
+           "collect(await window.__VANTREL_SHELL__.invoke('native_call', " +
+           js(native_call(operation, args)) + "), '');"
+           "return paths;";
+}
+
+TEST(ShellWindow, AnswersReachThePageWithTheirMembersInOrder) {
+    TempHome home;
+    ShellHarness shell;
+    const Json created = shell.eval(invoke("native_call", native_call("createProject", {{"name", "Order"}})));
+    ASSERT_EQ(created[0], "resolved") << created;
+    const Json settings{{"settings", {{"kimiPath", "/opt/kimi/kimi"}}}};
+    for (const auto& [operation, args] : std::vector<std::pair<std::string, Json>>{
+             {"bootstrap", Json::object()}, {"updateStatus", Json::object()}, {"saveSettings", settings}}) {
+        const Json in_page = shell.eval(page_member_paths(operation, args));
+        // The core's own answer, made in this process over the same data.
+        const Json expected = member_paths(MUST(block_on(desktop::dispatch_native_call_operation(operation, args))));
+        EXPECT_GT(expected.size(), 5u) << operation;
+        EXPECT_EQ(in_page, expected) << operation;
+    }
 }
 
 TEST(ShellWindow, EventsEmittedOnARuntimeThreadArriveInOrder) {

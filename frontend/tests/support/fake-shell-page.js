@@ -1,8 +1,9 @@
 // Runs in the page before the shell's interface script: a stand-in for the
 // shell's script-message handler "vantrel". Every message goes to the test's
 // backend through the binding __vantrelFakeBackend, as JSON, the way the shell
-// reads it (so a Channel arrives as its "__CHANNEL__:" reference). A failure
-// comes back as the message text, which the promise rejects with.
+// reads it (so a Channel arrives as its "__CHANNEL__:" reference). An answer
+// comes back as its JSON text, as the shell sends it; a failure as the
+// message text, which the promise rejects with.
 (() => {
     "use strict";
     const invokeKey = "fake-shell-invoke-key";
@@ -11,7 +12,7 @@
         if (message.invokeKey !== invokeKey) throw "invoke key mismatch";
         const args = JSON.parse(JSON.stringify(message.args ?? {}));
         const reply = await window.__vantrelFakeBackend(message.command, args);
-        if (reply.ok) return reply.value;
+        if (reply.ok) return JSON.stringify(reply.value);
         throw reply.error;
     };
     window.webkit = { messageHandlers: { vantrel: { postMessage } } };

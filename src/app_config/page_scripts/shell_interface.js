@@ -1,8 +1,9 @@
 // The page's interface to the desktop shell, defined before the page's own
 // scripts run: command calls, events, channels, the window gestures and file
 // drops. Messages go to the shell's script-message handler "vantrel", whose
-// replies resolve or reject the promise of a call. The invoke key, which the
-// shell defines just before this script, is taken and removed at once.
+// replies (a value as its JSON text, a failure as its message) resolve or
+// reject the promise of a call. The invoke key, which the shell defines just
+// before this script, is taken and removed at once.
 (() => {
   "use strict";
   if (window.__VANTREL_SHELL__) return;
@@ -19,11 +20,15 @@
   };
 
   // Arguments travel as plain JSON data: a Channel as its "__CHANNEL__:"
-  // reference, which the message's own copying could not carry.
+  // reference, which the message's own copying could not carry. An answer
+  // comes back as JSON text, so that its members keep their order.
   const invoke = (command, args = {}) =>
-    handler.postMessage({ invokeKey, command, args: JSON.parse(JSON.stringify(args)) }).catch((error) => {
-      throw typeof error === "string" ? error : String(error && error.message ? error.message : error);
-    });
+    handler.postMessage({ invokeKey, command, args: JSON.parse(JSON.stringify(args)) }).then(
+      (answer) => JSON.parse(answer),
+      (error) => {
+        throw typeof error === "string" ? error : String(error && error.message ? error.message : error);
+      },
+    );
 
   class Channel {
     constructor() {
