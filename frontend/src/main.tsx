@@ -1,10 +1,10 @@
+import "./styles/main.css";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { AppRoot } from "./app/app-root";
-import { InterfaceErrorBoundary } from "./app/interface-error-boundary";
+import { InterfaceErrorBoundary } from "./features/start-up/interface-error-boundary";
 import { bindWindowGestures, suppressContextMenu } from "./app/window-gestures";
 import { createBridge } from "./bridge/bridge";
-import "./styles/main.css";
 
 suppressContextMenu(document);
 const shell = window.__VANTREL_SHELL__;

@@ -1,74 +1,32 @@
-// The page's bridge to the backend, `window.caddrel`: one method per backend
-// operation, each a `native_call` with the operation's named arguments, and
-// the event subscriptions. Built once, only inside the desktop shell.
-import { interfaceLocale } from "../language/language";
+// The page's bridge to the backend, `window.caddrel`: one method per row of
+// the operation table, each a `native_call` with the operation's named
+// arguments whose answer is parsed once here, and the event subscriptions.
+// Built once, only inside the desktop shell.
+import type { z } from "zod";
+import { interfaceLocale, translate } from "../language/language";
 import type { VantrelShell } from "../shell/shell-interface";
+import { backendEvents, type BackendEventName, type BackendEventPayload } from "./events";
+import { operationNames, operations, type OperationName, type OperationParameters, type OperationResult } from "./operations";
 
-type Args = Record<string, unknown>;
 export type Unsubscribe = () => void;
 export type FileDragPhase = "enter" | "leave" | "drop";
 
-/** Positional parameter names of each operation, in order. */
-const operationParameters: Record<string, readonly string[]> = {
-    ...Object.fromEntries(
-        [
-            "projectStorage", "chooseProjectDirectory", "resetProjectDirectory", "updateStatus", "checkUpdate",
-            "downloadUpdate", "cancelUpdateDownload", "installUpdate", "analyticsPreference", "cloudAgentModels",
-            "cloudAccount", "cloudAuthorize", "cloudLogin", "cloudLoginPoll", "cloudDisconnect", "stockProviders",
-            "agents", "listModels", "bootstrap", "refresh", "importVideo",
-        ].map((name) => [name, []]),
-    ),
-    setAnalyticsPreference: ["enabled"],
-    setInterfaceLanguage: ["language"],
-    configureCloud: ["url"],
-    openUrl: ["url"],
-    createProject: ["name"],
-    ...Object.fromEntries(
-        ["coverTemplates", "openProjectFolder", "cancelAgent", "agentStatus", "cancelJob", "silence", "preparePreview"].map(
-            (name) => [name, ["id"]],
-        ),
-    ),
-    ...Object.fromEntries(["importCoverImage", "deleteProject", "importAssets", "undo"].map((name) => [name, ["id", "revision"]])),
-    renameProject: ["id", "revision", "name"],
-    removeAsset: ["id", "revision", "assetId"],
-    renameAsset: ["id", "revision", "assetId", "name"],
-    importAssetPaths: ["id", "revision", "paths"],
-    setTimeline: ["id", "revision", "timeline", "reason"],
-    edit: ["id", "revision", "segments", "reason"],
-    highlightCaptions: ["id", "revision", "agent"],
-    captureCoverFrame: ["id", "revision", "seconds"],
-    saveCoverGroup: ["id", "revision", "group"],
-    saveCover: ["id", "revision", "cover"],
-    previewCover: ["id", "cover"],
-    exportCover: ["id", "cover"],
-    coverBackground: ["id", "background"],
-    exportCoverGroup: ["id", "group", "sizes"],
-    saveCoverTemplate: ["id", "name", "cover"],
-    prepareAssetPreview: ["id", "assetId"],
-    prepareWaveform: ["id", "assetId"],
-    revealAsset: ["id", "assetId"],
-    agentConfigOptions: ["id", "agentId"],
-    setAgentConfigOption: ["id", "agentId", "configId", "value"],
-    proposeWithAgent: ["id", "prompt", "agent", "history", "requestId", "graphicContext", "skillId"],
-    propose: ["id", "prompt"],
-    respondPermission: ["token", "optionId"],
-    exportVideo: ["id", "range"],
-    reveal: ["path"],
-    saveSettings: ["settings"],
-    copy: ["text"],
-    tool: ["name", "arguments"],
-};
-
-/** The operation names of the bridge (configureStockProvider passes its object unchanged). */
-export const bridgeOperations = [...Object.keys(operationParameters), "configureStockProvider"];
-
 /** Calls `operation` through `native_call`; `uiLocale` goes last, so it replaces one the arguments carry. */
-export async function callNative<T = unknown>(shell: VantrelShell, operation: string, args: Args = {}): Promise<T> {
+export async function callNative(shell: VantrelShell, operation: string, args: Record<string, unknown> = {}): Promise<unknown> {
     try {
-        return await shell.invoke<T>("native_call", { operation, args: { ...args, uiLocale: interfaceLocale() } });
+        return await shell.invoke("native_call", { operation, args: { ...args, uiLocale: interfaceLocale() } });
     } catch (rejection) {
         throw new Error(typeof rejection === "string" ? rejection : String(rejection));
     }
+}
+
+/** `value` read with `schema`; a value of another shape is an error naming where it came from. */
+export function parseAnswer<T>(source: string, schema: z.ZodType<T>, value: unknown): T {
+    const parsed = schema.safeParse(value);
+    if (parsed.success) return parsed.data;
+    const issue = parsed.error.issues[0];
+    const where = issue?.path.join(".") || "—";
+    throw new Error(translate("{0} 的回答无效：{1}（{2}）", { 0: source, 1: where, 2: issue?.message ?? "" }));
 }
 
 /** Subscribes to a backend event; the returned function also removes a subscription still completing. */
@@ -91,16 +49,20 @@ export function listenBackendEvent<T>(shell: VantrelShell, event: string, handle
     };
 }
 
-/** The bridge: the operation methods by name (each answers its operation's result), and the subscriptions. */
-export interface Bridge {
-    // eslint-disable-next-line @typescript-eslint/no-explicit-any
-    [operation: string]: (...parameters: any[]) => any;
-    onUpdateStatus: (handler: (payload: unknown) => void) => Unsubscribe;
-    onCheckUpdate: (handler: (payload: unknown) => void) => Unsubscribe;
-    onShowAbout: (handler: (payload: unknown) => void) => Unsubscribe;
-    onAgentEvent: (handler: (payload: unknown) => void) => Unsubscribe;
-    onProjectChanged: (handler: (payload: unknown) => void) => Unsubscribe;
-    onJobProgress: (handler: (payload: unknown) => void) => Unsubscribe;
+/** One method per operation, named as the operation, answering its parsed result. */
+export type OperationMethods = { [K in OperationName]: (...values: OperationParameters<K>) => Promise<OperationResult<K>> };
+
+type Subscription<T> = (handler: (payload: T) => void) => Unsubscribe;
+
+export interface Bridge extends OperationMethods {
+    /** Calls `operation` by name with its positional parameters. */
+    call<K extends OperationName>(operation: K, ...values: OperationParameters<K>): Promise<OperationResult<K>>;
+    onUpdateStatus: Subscription<BackendEventPayload<"update-status">>;
+    onCheckUpdate: Subscription<BackendEventPayload<"check-update">>;
+    onShowAbout: Subscription<BackendEventPayload<"show-about">>;
+    onAgentEvent: Subscription<BackendEventPayload<"agent-event">>;
+    onProjectChanged: Subscription<BackendEventPayload<"project-changed">>;
+    onJobProgress: Subscription<BackendEventPayload<"job-progress">>;
     onFileDrag: (handler: (phase: FileDragPhase, paths: string[]) => void) => Unsubscribe;
 }
 
@@ -111,34 +73,51 @@ declare global {
     }
 }
 
+/** The arguments object of a call: the values under the row's names, or the one object as it is. */
+function argumentsOf(operation: OperationName, values: readonly unknown[]): Record<string, unknown> {
+    const names = operations[operation].parameters.names;
+    if (names === "whole-object") return { ...(values[0] as Record<string, unknown> | undefined) };
+    return Object.fromEntries(names.map((name, index) => [name, values[index]]));
+}
+
 /** Builds the bridge over `shell`. */
 export function createBridge(shell: VantrelShell): Bridge {
-    const bridge: Record<string, unknown> = {};
-    for (const [operation, names] of Object.entries(operationParameters)) {
-        bridge[operation] = (...values: unknown[]) =>
-            callNative(shell, operation, Object.fromEntries(names.map((name, index) => [name, values[index]])));
-    }
-    bridge.configureStockProvider = (args: Args) => callNative(shell, "configureStockProvider", args);
-    bridge.bootstrap = async () => {
-        const result = await callNative<{ mediaBaseUrl?: string }>(shell, "bootstrap");
-        if (result && typeof result.mediaBaseUrl === "string") window.__VANTREL_MEDIA_BASE__ = result.mediaBaseUrl;
+    async function call(operation: OperationName, ...values: unknown[]): Promise<unknown> {
+        const answer = await callNative(shell, operation, argumentsOf(operation, values));
+        const result: unknown = parseAnswer(operation, operations[operation].result as z.ZodType<unknown>, answer);
+        if (operation === "bootstrap") {
+            const base = (result as OperationResult<"bootstrap">).mediaBaseUrl;
+            if (typeof base === "string") window.__VANTREL_MEDIA_BASE__ = base;
+        }
         return result;
+    }
+    const methods = Object.fromEntries(operationNames.map((operation) => [operation, (...values: unknown[]) => call(operation, ...values)]));
+
+    function subscription<K extends BackendEventName>(event: K): Subscription<BackendEventPayload<K>> {
+        const schema = backendEvents[event] as z.ZodType<BackendEventPayload<K>>;
+        return (handler) =>
+            listenBackendEvent<unknown>(shell, event, (payload) => {
+                // A payload of another shape is dropped: an event has no caller to tell.
+                const parsed = schema.safeParse(payload);
+                if (parsed.success) handler(parsed.data);
+            });
+    }
+    const fileDrops = subscription("vantrel-file-drop");
+
+    return {
+        ...(methods as OperationMethods),
+        call: call as Bridge["call"],
+        onUpdateStatus: subscription("update-status"),
+        onCheckUpdate: subscription("check-update"),
+        onShowAbout: subscription("show-about"),
+        onAgentEvent: subscription("agent-event"),
+        onProjectChanged: subscription("project-changed"),
+        onJobProgress: subscription("job-progress"),
+        onFileDrag: (handler) =>
+            fileDrops(({ phase, paths }) => {
+                if (phase !== "over") handler(phase, phase === "leave" ? [] : (paths ?? []));
+            }),
     };
-    const subscription = (event: string) => (handler: (payload: unknown) => void) => listenBackendEvent(shell, event, handler);
-    bridge.onUpdateStatus = subscription("update-status");
-    bridge.onCheckUpdate = subscription("check-update");
-    bridge.onShowAbout = subscription("show-about");
-    bridge.onAgentEvent = subscription("agent-event");
-    bridge.onProjectChanged = subscription("project-changed");
-    bridge.onJobProgress = subscription("job-progress");
-    bridge.onFileDrag = (handler: (phase: FileDragPhase, paths: string[]) => void) =>
-        listenBackendEvent<{ phase: string; paths?: string[] }>(shell, "vantrel-file-drop", ({ phase, paths }) => {
-            const list = Array.isArray(paths) ? paths : [];
-            if (phase === "enter") handler("enter", list);
-            else if (phase === "leave") handler("leave", []);
-            else if (phase === "drop") handler("drop", list);
-        });
-    return bridge as unknown as Bridge;
 }
 
 /** The bridge of this page, when there is one. */

@@ -2,13 +2,13 @@
 // kept in `window.__frame` so that tests can call them as screens would, and
 // "?throw" rendering a screen that fails.
 import { createRoot } from "react-dom/client";
-import { AppRoot, type FrameHandlers } from "../../src/app/app-root";
-import { InterfaceErrorBoundary } from "../../src/app/interface-error-boundary";
+import { AppRoot } from "../../src/app/app-root";
+import { InterfaceErrorBoundary } from "../../src/features/start-up/interface-error-boundary";
 import { createBridge } from "../../src/bridge/bridge";
 
 declare global {
     interface Window {
-        __frame?: FrameHandlers;
+        __frame?: Record<string, unknown>;
     }
 }
 
@@ -20,6 +20,6 @@ if (window.__VANTREL_SHELL__) window.caddrel = createBridge(window.__VANTREL_SHE
 const failing = new URLSearchParams(window.location.search).has("throw");
 createRoot(document.getElementById("root")!).render(
     <InterfaceErrorBoundary>
-        {failing ? <FailingScreen /> : <AppRoot onHandlers={(handlers) => void (window.__frame = handlers)} />}
+        {failing ? <FailingScreen /> : <AppRoot onHandlers={(handlers) => void (window.__frame = { ...handlers })} />}
     </InterfaceErrorBoundary>,
 );

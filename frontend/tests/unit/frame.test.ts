@@ -1,13 +1,13 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { adoptProject, mergeRefresh, type AppState, type ProjectDocument } from "../../src/app/app-state";
-import { failureMessage, stripInvokeError } from "../../src/app/failures";
-import { formatClock, mediaUrl } from "../../src/app/media-url";
-import { bridgeOperations } from "../../src/bridge/bridge";
+import { formatClock, mediaUrl } from "../../src/bridge/media-url";
+import { failureMessage, stripInvokeError } from "../../src/commands/failures";
+import type { Project } from "../../src/model/project";
+import { adoptProject, mergeRefresh, type Backend } from "../../src/store/project-copies";
 import { setInterfaceLocale } from "../../src/language/language";
 
-const project = (id: string, revision: number, name = id): ProjectDocument => ({ id, name, revision });
-const state = (...projects: ProjectDocument[]): AppState => ({ appVersion: "1.0.0", mediaBaseUrl: "http://m", projects, jobs: [] });
-const summary = (result: AppState | undefined) => result?.projects.map((p) => `${p.id}@${p.revision}:${p.name}`);
+const project = (id: string, revision: number, name = id): Project => ({ id, name, revision });
+const state = (...projects: Project[]): Backend => ({ appVersion: "1.0.0", mediaBaseUrl: "http://m", projects, jobs: [] });
+const summary = (result: Backend | undefined) => result?.projects.map((p) => `${p.id}@${p.revision}:${p.name}`);
 
 describe("frame: project copies", () => {
     it.each([
@@ -84,9 +84,4 @@ describe("frame: media URLs and clock", () => {
     ])("formatClock(%d) = %s", (seconds, expected) => {
         expect(formatClock(seconds)).toBe(expected);
     });
-});
-
-it("frame: the bridge has one method per backend operation the page calls", () => {
-    expect(bridgeOperations).toHaveLength(66);
-    expect(new Set(bridgeOperations).size).toBe(66);
 });

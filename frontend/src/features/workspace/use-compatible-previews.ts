@@ -1,12 +1,12 @@
 import { useEffect, useState } from "react";
-import type { Bridge } from "../bridge/bridge";
-import type { ProjectDocument } from "./app-state";
+import type { Bridge } from "../../bridge/bridge";
+import type { Project } from "../../model/project";
 
 // One request per project and asset for the life of the page; a failed one is forgotten so a later pass asks again.
 const requests = new Map<string, Promise<unknown>>();
 
 /** Prepares the current project's video previews one after another; answers the ids that are ready. */
-export function useCompatiblePreviews(bridge: Bridge | undefined, project: ProjectDocument | undefined): ReadonlySet<string> {
+export function useCompatiblePreviews(bridge: Bridge | undefined, project: Project | undefined): ReadonlySet<string> {
     const [ready, setReady] = useState<ReadonlySet<string>>(new Set());
     const projectId = project?.id ?? "";
     const videoIds = (project?.assets ?? []).filter((asset) => asset.kind === "video").map((asset) => asset.id).join("\n");
@@ -22,7 +22,7 @@ export function useCompatiblePreviews(bridge: Bridge | undefined, project: Proje
                 const key = `${projectId}\n${assetId}`;
                 let request = requests.get(key);
                 if (!request) {
-                    request = bridge.prepareAssetPreview(projectId, assetId) as Promise<unknown>;
+                    request = bridge.prepareAssetPreview(projectId, assetId);
                     requests.set(key, request);
                 }
                 try {

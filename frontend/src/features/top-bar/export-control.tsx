@@ -1,19 +1,20 @@
-import { translate } from "../language/language";
-import type { LocalJob, ProjectDocument } from "./app-state";
-import type { RunBusy } from "./use-busy";
+import { useCommands } from "../../commands/commands-context";
+import { translate } from "../../language/language";
+import type { Job } from "../../model/job";
+import { renderRevisionOf, type Project } from "../../model/project";
+import { Spinner } from "../../ui/spinner";
+import { CloseButton } from "../../ui/close-button";
 
 interface ExportControlProps {
-    job: LocalJob | undefined;
-    project: ProjectDocument | undefined;
+    job: Job | undefined;
+    project: Project | undefined;
     disabled: boolean;
-    bridge: { cancelJob(id: string): Promise<unknown>; reveal(path: string): Promise<unknown> };
-    runBusy: RunBusy;
-    startExport: () => void;
-    dismiss: (id: string) => void;
 }
 
 /** The top bar's export control: a running export, a finished one (current or older), or the export button. */
-export function ExportControl({ job, project, disabled, bridge, runBusy, startExport, dismiss }: ExportControlProps) {
+export function ExportControl({ job, project, disabled }: ExportControlProps) {
+    const commands = useCommands();
+    const startExport = () => void commands.startExport();
     if (!job || !project) {
         return (
             <button type="button" className="export-button" disabled={disabled} onClick={startExport}>
@@ -28,30 +29,22 @@ export function ExportControl({ job, project, disabled, bridge, runBusy, startEx
             <div className="export-control export-control--running flex items-center">
                 <button type="button" className="export-progress relative overflow-hidden" title={translate("正在导出项目 v{0}", { 0: revision })}>
                     <span className="export-progress__fill" style={{ width: `${percent}%` }} aria-hidden="true" />
-                    <span className="spinner" aria-hidden="true" />
+                    <Spinner />
                     <span className="relative">
                         {translate("导出中 v")}
                         {revision} · {percent}%
                     </span>
                 </button>
-                <button
-                    type="button"
-                    title={translate("取消导出")}
-                    aria-label={translate("取消导出")}
-                    onClick={() => void runBusy(translate("取消导出"), () => bridge.cancelJob(job.id))}
-                >
-                    ×
-                </button>
+                <CloseButton title="取消导出" onClick={() => void commands.cancelJob(translate("取消导出"), job.id)} />
             </div>
         );
     }
     const output = job.output ?? "";
     const exported = job.renderRevision ?? job.projectRevision;
-    const current = project.renderRevision ?? project.revision;
-    if (exported !== current) {
+    if (exported !== renderRevisionOf(project)) {
         return (
             <div className="export-control export-control--stale flex items-center gap-2">
-                <button type="button" title={output} onClick={() => void runBusy(translate("打开旧版文件位置"), () => bridge.reveal(output))}>
+                <button type="button" title={output} onClick={() => void commands.reveal(translate("打开旧版文件位置"), output)}>
                     v{revision} {translate("文件")}
                 </button>
                 <button
@@ -68,12 +61,10 @@ export function ExportControl({ job, project, disabled, bridge, runBusy, startEx
     }
     return (
         <div className="export-control export-control--done flex items-center">
-            <button type="button" title={output} onClick={() => void runBusy(translate("打开文件位置"), () => bridge.reveal(output))}>
+            <button type="button" title={output} onClick={() => void commands.reveal(translate("打开文件位置"), output)}>
                 <span aria-hidden="true">✓</span> v{revision} {translate("已导出 · 查看文件")}
             </button>
-            <button type="button" title={translate("关闭")} aria-label={translate("关闭")} onClick={() => dismiss(job.id)}>
-                ×
-            </button>
+            <CloseButton title="关闭" onClick={() => commands.dismissJob(job.id)} />
         </div>
     );
 }

@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import { Group, Panel, Separator } from "react-resizable-panels";
-import { layoutStore } from "./local-storage";
+import { layoutStore } from "../../store/local-storage";
 
 function PanelGroup({ layoutKey, orientation, children }: { layoutKey: string; orientation: "horizontal" | "vertical"; children: ReactNode }) {
     return (

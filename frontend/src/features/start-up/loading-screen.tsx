@@ -1,4 +1,4 @@
-import { translate, useInterfaceLocale } from "./language/language";
+import { translate, useInterfaceLocale } from "../../language/language";
 
 /**
  * The screen shown until the application's state is there: the wordmark, a

@@ -1,5 +1,5 @@
-import { translate, useInterfaceLocale } from "../language/language";
-import { Wordmark } from "./wordmark";
+import { translate, useInterfaceLocale } from "../../language/language";
+import { Wordmark } from "../../ui/wordmark";
 
 /** What the page shows outside the desktop shell: it has no backend to edit with. */
 export function DevServerNotice() {
@@ -9,7 +9,7 @@ export function DevServerNotice() {
             <Wordmark width={185} height={40} />
             <p className="m-0">{translate("这是 {0} 的界面开发服务，没有剪辑功能。", { 0: "vantrel" })}</p>
             <p className="m-0">
-                {translate("请运行")} <code>scripts/build &amp;&amp; build/vantrel</code> {translate("打开桌面应用。")}
+                {translate("请运行")} <code>scripts/run</code> {translate("打开桌面应用。")}
             </p>
         </main>
     );

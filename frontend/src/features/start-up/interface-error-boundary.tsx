@@ -1,6 +1,6 @@
 import { Component, type ReactNode } from "react";
-import { translate, translateMessage } from "../language/language";
-import { Wordmark } from "./wordmark";
+import { translate, translateMessage } from "../../language/language";
+import { Wordmark } from "../../ui/wordmark";
 
 declare global {
     interface Window {

@@ -1,0 +1,18 @@
+// The hooks through which screens read the store.
+import type { Job } from "../model/job";
+import type { Project } from "../model/project";
+import { appStore, currentProject, type AppStoreState, type Panels } from "./app-store";
+import { useSelector } from "./external-store";
+import { currentJob } from "./timed-rules";
+
+export const useAppStore = <T>(select: (state: AppStoreState) => T): T => useSelector(appStore, select);
+
+export const useCurrentProject = (): Project | undefined => useAppStore(currentProject);
+export const useCurrentJob = (): Job | undefined => useAppStore(currentJob);
+export const useBusyLabel = (): string => useAppStore((state) => state.busyLabel);
+export const useNotice = (): string => useAppStore((state) => state.notice);
+export const usePanels = (): Panels => useAppStore((state) => state.panels);
+export const useDismissedJobs = (): ReadonlySet<string> => useAppStore((state) => state.dismissedJobs);
+export const useAppVersion = (): string | undefined => useAppStore((state) => state.backend?.appVersion);
+/** Whether the start-up view has arrived. */
+export const useStarted = (): boolean => useAppStore((state) => state.backend !== undefined);

@@ -1,0 +1,11 @@
+import { translate } from "../language/language";
+
+/** A "×" that closes or stops something; `title` (a page text) is also its accessible name. */
+export function CloseButton({ title, onClick }: { title: string; onClick: () => void }) {
+    const shown = translate(title);
+    return (
+        <button type="button" title={shown} aria-label={shown} onClick={onClick}>
+            ×
+        </button>
+    );
+}
