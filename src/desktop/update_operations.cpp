@@ -230,7 +230,7 @@ Task<Result<Json>> install_update(const NativeCall&) {
     CO_TRY(std::move(admitted));
     if (!(*lock)->pending) co_return Error("Check for updates first");
     if (!(*lock)->archive) co_return Error("Download the update first");
-    quiet->keep();
+    if (quiet) quiet->keep();
     change_update_status([](UpdateStatus& status) {
         status.phase = "installing";
         status.error.reset();

@@ -226,7 +226,7 @@ TEST(ShellWindow, ClosingTheWindowDuringAnExportCancelsItAndEndsTheProcess) {
     const Json job = MUST(read_json_file(setup.home.data_dir() / "jobs" / (job_id + ".json")));
     EXPECT_EQ(job["status"], "cancelled") << job;
     EXPECT_FALSE(setup.ffmpeg.pids().empty());
-    EXPECT_TRUE(poll_until([&] { return setup.ffmpeg.all_gone(); }, std::chrono::seconds(5)))
+    EXPECT_TRUE(poll_until([&] { return setup.ffmpeg.all_gone(); }))
         << "an FFmpeg outlived the window";
 }
 
