@@ -24,7 +24,7 @@ export default defineConfig({
         },
     },
     test: {
-        include: ["tests/unit/**/*.test.ts"],
+        include: ["tests/unit/**/*.test.ts", "tests/components/**/*.test.{ts,tsx}"],
         environment: "node",
         benchmark: { include: ["tests/bench/**/*.bench.ts"] },
     },

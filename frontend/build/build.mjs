@@ -19,12 +19,7 @@ const dist = join(root, "dist");
 // (output, SVG source below the front end, width, height)
 const pictures = [
     ["brand/png/app/app-icon-128.png", "public/brand/svg/app-icon.svg", 128, 128],
-    ...["workbuddy", "qwen-work", "opencode", "zcode", "doubao"].map((id) => [
-        `agents/${id}.png`,
-        `artwork/agents/${id}.svg`,
-        128,
-        128,
-    ]),
+    ...["workbuddy", "qwen-work", "opencode", "zcode", "doubao"].map((id) => [`agents/${id}.png`, `artwork/agents/${id}.svg`, 128, 128]),
     ["covers/sun-doodle.png", "artwork/covers/sun-doodle.svg", 1254, 1254],
     ["covers/marker-underline.png", "artwork/covers/marker-underline.svg", 1536, 1024],
     ["covers/paper-label.png", "artwork/covers/paper-label.svg", 1536, 1024],

@@ -38,10 +38,7 @@ function block(selector, prefix, colorScheme, declarations) {
 export function tokensCss(tokens) {
     return [
         "/* Design tokens, generated from tokens.json by the front end's build. */\n",
-        block(':root,\n:root[data-theme="light"]', tokens.prefix, "light", [
-            ...sharedDeclarations(tokens),
-            ...themeDeclarations(tokens, "light"),
-        ]),
+        block(':root,\n:root[data-theme="light"]', tokens.prefix, "light", [...sharedDeclarations(tokens), ...themeDeclarations(tokens, "light")]),
         block(':root[data-theme="dark"]', tokens.prefix, "dark", themeDeclarations(tokens, "dark")),
     ].join("\n");
 }

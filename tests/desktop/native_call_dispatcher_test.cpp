@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "base/runtime.h"
 #include "desktop/native_call_dispatcher.h"
 #include "desktop/native_operation.h"
 #include "desktop/update_phase.h"
+#include "tests/support/source_tree.h"
 #include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
 
 namespace vantrel::desktop {
 namespace {
@@ -21,25 +27,40 @@ std::string failure(std::string operation, Json args) {
     return result.ok() ? "answered " + to_compact_json(*result) : result.error().message();
 }
 
-TEST(NativeCallDispatcher, ServesExactlyTheSixtyEightOperations) {
-    const std::vector<std::string> expected{
-        "bootstrap", "refresh", "tool", "agentToolCatalog", "createProject", "renameProject", "deleteProject",
-        "renameAsset", "removeAsset", "importVideo", "edit", "setTimeline", "undo", "projectStorage",
-        "chooseProjectDirectory", "resetProjectDirectory", "importAssets", "importAssetPaths", "prepareWaveform",
-        "prepareAssetPreview", "preparePreview", "exportVideo", "silence", "highlightCaptions", "cancelJob",
-        "captureCoverFrame", "coverBackground", "previewCover", "saveCover", "saveCoverGroup", "exportCover",
-        "exportCoverGroup", "coverTemplates", "saveCoverTemplate", "importCoverImage", "copy", "openProjectFolder",
-        "openUrl", "reveal", "revealAsset", "saveSettings", "analyticsPreference", "setAnalyticsPreference",
-        "setInterfaceLanguage", "updateStatus", "checkUpdate", "downloadUpdate", "cancelUpdateDownload",
-        "installUpdate", "cloudAccount", "cloudAuthorize", "configureCloud", "cloudLogin", "cloudLoginPoll",
-        "cloudDisconnect", "cloudAgentModels", "listModels", "stockProviders", "configureStockProvider", "agents",
-        "agentConfigOptions", "setAgentConfigOption", "proposeWithAgent", "propose", "cancelAgent", "agentStatus",
-        "agentSnapshot", "respondPermission"};
-    ASSERT_EQ(expected.size(), 68u);
-    const std::vector<std::string> served = native_operation_names();
-    EXPECT_EQ(std::set<std::string>(served.begin(), served.end()),
-              std::set<std::string>(expected.begin(), expected.end()));
-    EXPECT_EQ(served.size(), 68u);
+// The operation names of the front end's table: one "    name: row(" line
+// per operation between "export const operations = {" and "};".
+std::set<std::string> front_end_operation_names() {
+    std::istringstream lines(testing::read_text(testing::source_tree_path("frontend/src/bridge/operations.ts")));
+    std::set<std::string> names;
+    bool inside = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "export const operations = {") inside = true;
+        else if (inside && line == "};") break;
+        else if (inside && line.starts_with("    ") && !line.starts_with("     ")) {
+            const std::size_t colon = line.find(": row(");
+            if (colon != std::string::npos) names.insert(line.substr(4, colon - 4));
+        }
+    }
+    return names;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+TEST(NativeCallDispatcher, ServesExactlyTheOperationsOfTheFrontEndsTable) {
+    const std::set<std::string> table = front_end_operation_names();
+    ASSERT_FALSE(table.empty()) << "no rows found in frontend/src/bridge/operations.ts";
+    const std::vector<std::string> served_list = native_operation_names();
+    const std::set<std::string> served(served_list.begin(), served_list.end());
+    std::vector<std::string> without_row;
+    std::vector<std::string> not_served;
+    std::ranges::set_difference(served, table, std::back_inserter(without_row));
+    std::ranges::set_difference(table, served, std::back_inserter(not_served));
+    EXPECT_TRUE(without_row.empty()) << "served without a row in operations.ts: " << joined(without_row);
+    EXPECT_TRUE(not_served.empty()) << "in operations.ts but not served: " << joined(not_served);
 }
 
 TEST(NativeCallDispatcher, NamesMatchExactlyAndUnknownOnesAreRepeatedAsSent) {

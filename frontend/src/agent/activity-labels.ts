@@ -155,8 +155,34 @@ export const skillPackPrefix = "vantrel-";
 const genericLabels = new Set(["运行命令", "读取文件", "搜索内容", "查找文件"]);
 
 const commandWords = new Set([
-    "cat", "ls", "rg", "grep", "find", "sed", "awk", "head", "tail", "cd", "mkdir", "cp", "mv", "rm", "python",
-    "python3", "node", "npm", "npx", "ffmpeg", "ffprobe", "git", "curl", "tar", "unzip", "sh", "zsh", "bash",
+    "cat",
+    "ls",
+    "rg",
+    "grep",
+    "find",
+    "sed",
+    "awk",
+    "head",
+    "tail",
+    "cd",
+    "mkdir",
+    "cp",
+    "mv",
+    "rm",
+    "python",
+    "python3",
+    "node",
+    "npm",
+    "npx",
+    "ffmpeg",
+    "ffprobe",
+    "git",
+    "curl",
+    "tar",
+    "unzip",
+    "sh",
+    "zsh",
+    "bash",
 ]);
 
 const hasChinese = (text: string) => /[\u3400-\u9fff]/.test(text);

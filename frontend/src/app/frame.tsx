@@ -2,6 +2,7 @@
 // the job card, the toast and the busy pill. Layout only: state is in the
 // store, edits are the commands.
 import type { Bridge } from "../bridge/bridge";
+import "./frame.css";
 import { useCommands } from "../commands/commands-context";
 import { FrameJobCard } from "../features/jobs/frame-job-card";
 import { LoadingScreen } from "../features/start-up/loading-screen";

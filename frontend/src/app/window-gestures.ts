@@ -8,11 +8,7 @@ function inDragRegion(target: EventTarget | null): boolean {
 }
 
 /** A primary press in a drag region starts dragging the window; a primary double click toggles maximise. */
-export function bindWindowGestures(
-    document: Document,
-    startDragging: () => Promise<unknown>,
-    toggleMaximize: () => Promise<unknown>,
-): () => void {
+export function bindWindowGestures(document: Document, startDragging: () => Promise<unknown>, toggleMaximize: () => Promise<unknown>): () => void {
     const gesture = (run: () => Promise<unknown>) => (event: MouseEvent) => {
         if (event.button !== 0 || !inDragRegion(event.target)) return;
         event.preventDefault();

@@ -16,7 +16,7 @@ export async function callNative(shell: VantrelShell, operation: string, args: R
     try {
         return await shell.invoke("native_call", { operation, args: { ...args, uiLocale: interfaceLocale() } });
     } catch (rejection) {
-        throw new Error(typeof rejection === "string" ? rejection : String(rejection));
+        throw new Error(typeof rejection === "string" ? rejection : String(rejection), { cause: rejection });
     }
 }
 

@@ -111,10 +111,7 @@ export const operations = {
     // Agents.
     agents: row(none, z.array(agentEntry)),
     agentConfigOptions: row(parameters<[id: string, agentId: string]>("id", "agentId"), answer),
-    setAgentConfigOption: row(
-        parameters<[id: string, agentId: string, configId: string, value: string]>("id", "agentId", "configId", "value"),
-        answer,
-    ),
+    setAgentConfigOption: row(parameters<[id: string, agentId: string, configId: string, value: string]>("id", "agentId", "configId", "value"), answer),
     proposeWithAgent: row(
         parameters<[id: string, prompt: string, agent: string, history: Json[], requestId: string, graphicContext?: JsonObject, skillId?: string]>(
             "id",

@@ -24,7 +24,12 @@ const escapeForExpression = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g
 const messagePatterns: MessagePattern[] = messageTable
     .filter(([key]) => hasChinese(key) && key.includes("{0}"))
     .map(([key, english]) => ({
-        expression: new RegExp(`^${key.split(/\{\d+\}/).map(escapeForExpression).join("([\\s\\S]*?)")}$`),
+        expression: new RegExp(
+            `^${key
+                .split(/\{\d+\}/)
+                .map(escapeForExpression)
+                .join("([\\s\\S]*?)")}$`,
+        ),
         english,
     }));
 
@@ -43,11 +48,10 @@ function readStoredLocale(): string | null {
 }
 
 function browserLanguages(): readonly string[] {
-    return typeof navigator === "undefined" ? [] : navigator.languages ?? [navigator.language];
+    return typeof navigator === "undefined" ? [] : (navigator.languages ?? [navigator.language]);
 }
 
-let currentLocale: InterfaceLocale =
-    typeof window === "undefined" ? "en" : resolveLocale(readStoredLocale(), browserLanguages());
+let currentLocale: InterfaceLocale = typeof window === "undefined" ? "en" : resolveLocale(readStoredLocale(), browserLanguages());
 const subscribers = new Set<() => void>();
 
 function changeLocale(locale: InterfaceLocale) {
@@ -91,9 +95,7 @@ export function useInterfaceLocale(): InterfaceLocale {
 }
 
 function fillPlaceholders(text: string, params: Record<string | number, unknown>): string {
-    return text.replace(/\{(\d+)\}/g, (placeholder, number: string) =>
-        Object.hasOwn(params, number) ? String(params[number]) : placeholder,
-    );
+    return text.replace(/\{(\d+)\}/g, (placeholder, number: string) => (Object.hasOwn(params, number) ? String(params[number]) : placeholder));
 }
 
 /** A page text in the interface language, with its "{n}" placeholders filled from `params`. */

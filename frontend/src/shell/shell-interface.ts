@@ -37,4 +37,3 @@ declare global {
         __VANTREL_SHELL__?: VantrelShell;
     }
 }
-

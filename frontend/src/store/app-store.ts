@@ -53,6 +53,8 @@ export interface AppStoreState {
     panels: Panels;
     proposal?: Proposal;
     incomingDraft?: IncomingDraft;
+    /** The current project's assets whose compatible preview was prepared. */
+    readyPreviews: ReadonlySet<string>;
 }
 
 function initialState(): AppStoreState {
@@ -63,6 +65,7 @@ function initialState(): AppStoreState {
         dismissedJobs: new Set(),
         playhead: { time: 0, playing: false },
         selection: { clipId: "", clipIds: [] },
+        readyPreviews: new Set(),
         panels: { assistantShown: readStored(assistantStorageKey) !== "0", projectListOpen: false, aboutOpen: false, dragActive: false },
     };
 }
@@ -87,6 +90,7 @@ const freshWorkspace = (): Partial<AppStoreState> => ({
     selection: { clipId: "", clipIds: [] },
     proposal: undefined,
     incomingDraft: undefined,
+    readyPreviews: new Set(),
 });
 
 function withCurrentProjectKept(held: AppStoreState, next: AppStoreState): AppStoreState {
@@ -161,4 +165,8 @@ export function changePanels(update: Partial<Panels>): void {
 export function showAssistant(shown: boolean): void {
     writeStored(assistantStorageKey, shown ? "1" : "0");
     changePanels({ assistantShown: shown });
+}
+
+export function markPreviewReady(assetId: string): void {
+    appStore.update((held) => (held.readyPreviews.has(assetId) ? held : { ...held, readyPreviews: new Set(held.readyPreviews).add(assetId) }));
 }

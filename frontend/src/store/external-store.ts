@@ -28,5 +28,9 @@ export function createExternalStore<S>(initial: S): ExternalStore<S> {
 
 /** The slice `select` reads of `store`; the screen renders again when it changes. Selectors answer held values, never new objects. */
 export function useSelector<S, T>(store: ExternalStore<S>, select: (state: S) => T): T {
-    return useSyncExternalStore(store.subscribe, () => select(store.get()), () => select(store.get()));
+    return useSyncExternalStore(
+        store.subscribe,
+        () => select(store.get()),
+        () => select(store.get()),
+    );
 }

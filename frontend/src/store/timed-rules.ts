@@ -36,9 +36,7 @@ export function startTimedRules(): () => void {
         if (job && (job.status === "error" || job.status === "cancelled") && !reported.has(job.id)) {
             reported.add(job.id);
             setNotice(
-                job.status === "cancelled"
-                    ? translate("任务已取消")
-                    : failureMessage(failureLabels[job.kind] ?? "导出", job.error || translate("未知错误")),
+                job.status === "cancelled" ? translate("任务已取消") : failureMessage(failureLabels[job.kind] ?? "导出", job.error || translate("未知错误")),
             );
         }
         const done = job?.kind === "export" && job.status === "done" ? job.id : "";

@@ -79,9 +79,7 @@ test.describe("fake shell", () => {
         expect(channel).toMatch(/^__CHANNEL__:\d+$/);
 
         await shell.sendToChannel(channel, { kind: "text", text: "好的" });
-        expect(await page.evaluate(() => (window as unknown as { received: unknown[] }).received)).toEqual([
-            { kind: "text", text: "好的" },
-        ]);
+        expect(await page.evaluate(() => (window as unknown as { received: unknown[] }).received)).toEqual([{ kind: "text", text: "好的" }]);
     });
 
     test("records the window gestures", async ({ page, shell }) => {

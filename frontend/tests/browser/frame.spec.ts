@@ -55,7 +55,10 @@ test.describe("frame", () => {
         await expect(page.getByRole("button", { name: "Second" })).toBeVisible();
     });
 
-    for (const [locale, shown] of [["en", "Invalid revision"], ["zh", "版本无效"]] as const) {
+    for (const [locale, shown] of [
+        ["en", "Invalid revision"],
+        ["zh", "版本无效"],
+    ] as const) {
         test(`shows a failed operation without the shell's prefix in ${locale}, for 6 s`, async ({ page, shell, snap }) => {
             shell.projects = [project(6)];
             shell.handle("openProjectFolder", () => {
@@ -165,6 +168,22 @@ test.describe("export control and job card", () => {
             await expect.poll(() => shell.callsOf("cancelJob")).toEqual([{ id: "g1", uiLocale: locale }]);
         });
     }
+
+    test("draws the job card's progress in the accent and the top bar at its token's height", async ({ page, shell }) => {
+        shell.projects = [project(6)];
+        shell.jobs = [job({ id: "t1", kind: "transcribe", progress: 0.5 })];
+        await openFrame(page, "en");
+        const bar = page.locator(".job-card").getByRole("progressbar");
+        await expect(bar).toHaveAttribute("aria-valuenow", "50");
+        const drawn = await bar.evaluate((element) => {
+            const fill = element.firstElementChild as HTMLElement;
+            return { colour: getComputedStyle(fill).backgroundColor, share: fill.getBoundingClientRect().width / element.getBoundingClientRect().width };
+        });
+        expect(drawn).toEqual({ colour: "rgb(212, 245, 74)", share: 0.5 });
+        const token = await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue("--vt-size-app-topbar").trim());
+        expect(token).toBe("52px");
+        expect(await page.locator(".top-bar").evaluate((element) => element.getBoundingClientRect().height)).toBe(52);
+    });
 
     test("a done export of an older render revision offers the old file and the current version", async ({ page, shell }) => {
         shell.projects = [project(8, "Trip", 8)];

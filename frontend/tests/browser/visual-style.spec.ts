@@ -41,9 +41,7 @@ test.describe("loading screen", () => {
         await page.goto("/");
         await expect(page.getByText("正在打开项目…")).toBeVisible();
         await page.evaluate(() => document.fonts.ready);
-        const loaded = await page.evaluate(() =>
-            [...document.fonts].filter((face) => face.status === "loaded").map((face) => face.family.replace(/"/g, "")),
-        );
+        const loaded = await page.evaluate(() => [...document.fonts].filter((face) => face.status === "loaded").map((face) => face.family.replace(/"/g, "")));
         expect(loaded).toContain("Noto Sans SC");
 
         // What the renderer actually drew the status line with.
@@ -99,8 +97,7 @@ test.describe("page-wide rules", () => {
         await error.click({ clickCount: 3 });
         expect(await page.evaluate(() => window.getSelection()?.toString().trim())).toBe("项目名称过长");
 
-        const userSelect = (selector: string) =>
-            page.locator(selector).evaluate((element) => getComputedStyle(element).userSelect);
+        const userSelect = (selector: string) => page.locator(selector).evaluate((element) => getComputedStyle(element).userSelect);
         expect(await userSelect("#name-label")).toBe("none");
         expect(await userSelect("#notes")).toBe("text");
     });

@@ -54,11 +54,7 @@ export interface MessageExceptions {
  * the literal pieces of such a key (the text is joined with values at run
  * time).
  */
-export function uncoveredTexts(
-    texts: SourceText[],
-    table: ReadonlyArray<readonly [string, string]>,
-    exceptions: MessageExceptions,
-): SourceText[] {
+export function uncoveredTexts(texts: SourceText[], table: ReadonlyArray<readonly [string, string]>, exceptions: MessageExceptions): SourceText[] {
     const keys = new Set(table.map(([key]) => key));
     const pieces = new Set<string>();
     const patterns: RegExp[] = [];
@@ -68,14 +64,9 @@ export function uncoveredTexts(
         for (const part of parts) if (part) pieces.add(part);
         patterns.push(new RegExp(`^${parts.map((part) => part.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")).join("[\\s\\S]*?")}$`));
     }
-    const excluded = (file: string) =>
-        exceptions.paths.some((path) => file === path || file.startsWith(path.endsWith("/") ? path : `${path}/`));
+    const excluded = (file: string) => exceptions.paths.some((path) => file === path || file.startsWith(path.endsWith("/") ? path : `${path}/`));
     return texts.filter(
         ({ file, text }) =>
-            !excluded(file) &&
-            !exceptions.fragments.includes(text) &&
-            !keys.has(text) &&
-            !pieces.has(text) &&
-            !patterns.some((pattern) => pattern.test(text)),
+            !excluded(file) && !exceptions.fragments.includes(text) && !keys.has(text) && !pieces.has(text) && !patterns.some((pattern) => pattern.test(text)),
     );
 }

@@ -69,9 +69,7 @@ export class FakeShell {
     /** Installs the fake in `page`; call before the page's first navigation. */
     static async install(page: Page, options: FakeShellOptions = {}): Promise<FakeShell> {
         const shell = new FakeShell(page, options);
-        await page.exposeBinding("__vantrelFakeBackend", (_source, command: string, args: Record<string, unknown>) =>
-            shell.receive(command, args),
-        );
+        await page.exposeBinding("__vantrelFakeBackend", (_source, command: string, args: Record<string, unknown>) => shell.receive(command, args));
         await page.addInitScript({
             content: `${readFileSync(messageHandlerScript, "utf8")}\n${readFileSync(pageInterfaceScript, "utf8")}`,
         });

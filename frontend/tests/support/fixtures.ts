@@ -19,10 +19,25 @@ function makeMediaFixtures(): void {
     mkdirSync(mediaFolder, { recursive: true });
     const partial = `${clip}.${process.pid}.mp4`;
     execFileSync("ffmpeg", [
-        "-v", "error", "-y",
-        "-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=1",
-        "-f", "lavfi", "-i", "sine=frequency=440:duration=1",
-        "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-movflags", "+faststart",
+        "-v",
+        "error",
+        "-y",
+        "-f",
+        "lavfi",
+        "-i",
+        "testsrc=size=320x180:rate=25:duration=1",
+        "-f",
+        "lavfi",
+        "-i",
+        "sine=frequency=440:duration=1",
+        "-c:v",
+        "libx264",
+        "-pix_fmt",
+        "yuv420p",
+        "-c:a",
+        "aac",
+        "-movflags",
+        "+faststart",
         partial,
     ]);
     execFileSync("mv", [partial, clip]);
@@ -57,10 +72,7 @@ export const test = base.extend<Fixtures, { server: StaticServer }>({
     ],
     baseURL: async ({ server }, use) => use(server.url),
     // Every page runs inside the fake shell, as the real page runs inside the desktop's.
-    shell: [
-        async ({ page, server }, use) => use(await FakeShell.install(page, { mediaBaseUrl: `${server.url}/media` })),
-        { auto: true },
-    ],
+    shell: [async ({ page, server }, use) => use(await FakeShell.install(page, { mediaBaseUrl: `${server.url}/media` })), { auto: true }],
     snap: async ({ page }, use) =>
         use(async (name, target = page) => {
             const path = join(screenshotFolder(), `${name}.png`);

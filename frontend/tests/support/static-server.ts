@@ -152,4 +152,3 @@ export async function startStaticServer(folders: StaticServerFolders): Promise<S
             }),
     };
 }
-

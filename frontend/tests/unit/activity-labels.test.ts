@@ -45,12 +45,12 @@ describe("commandLabel", () => {
         ["mv a b", "移动文件"],
         ["pwd", "查看工作目录"],
         ["git status", undefined],
-        ["bash -lc \"ls\"", "查看文件列表"],
+        ['bash -lc "ls"', "查看文件列表"],
         ["/bin/zsh -c 'cat notes.txt'", "读取 notes.txt"],
         ["sh -c \"bash -c 'sh -c pwd'\"", undefined],
         ["sh -c \"bash -c 'pwd'\"", "查看工作目录"],
         ["'ls -la'", "查看文件列表"],
-        ["bash -lc \"ls && pwd\"", undefined],
+        ['bash -lc "ls && pwd"', undefined],
     ])("%j is %j", (command, expected) => {
         expect(commandLabel(command)).toBe(expected);
     });
@@ -71,7 +71,7 @@ describe("toolLabel", () => {
         ["a web search title with a space", ["Web Search: cats"], "搜索网页"],
         ["a guardian review title", ["guardian-review: rm"], "操作安全审核"],
         ["a command word in the title", ["$ /usr/bin/git log"], "运行命令"],
-        ["a quoted command word", ["\"npm run build\""], "运行命令"],
+        ["a quoted command word", ['"npm run build"'], "运行命令"],
         ["a Chinese title", ["整理素材"], "整理素材"],
         ["the kind", ["Something", undefined, "fetch"], "获取内容"],
         ["nothing at all", [], "执行工具"],

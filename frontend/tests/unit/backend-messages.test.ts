@@ -20,11 +20,29 @@ const exceptions: MessageExceptions = {
     ],
     // Labels of the cover checks, shown only inside "…超出范围", whose messages have rows.
     fragments: [
-        "字距", "行高", "文字旋转", "描边宽度", "投影深度", "副标题旋转", "副标题间距", "副标题位置", "装饰位置",
-        "装饰大小", "装饰旋转", "文字 X", "文字 Y", "文字宽度", "填充不透明度", "阴影不透明度", "阴影 X", "阴影 Y",
-        "阴影模糊", "超出范围",
+        "字距",
+        "行高",
+        "文字旋转",
+        "描边宽度",
+        "投影深度",
+        "副标题旋转",
+        "副标题间距",
+        "副标题位置",
+        "装饰位置",
+        "装饰大小",
+        "装饰旋转",
+        "文字 X",
+        "文字 Y",
+        "文字宽度",
+        "填充不透明度",
+        "阴影不透明度",
+        "阴影 X",
+        "阴影 Y",
+        "阴影模糊",
+        "超出范围",
         // Pieces by which an agent's failure is recognised, inside messages that have rows.
-        "提前退出", "不是合法 JSON",
+        "提前退出",
+        "不是合法 JSON",
     ],
 };
 

@@ -14,7 +14,12 @@ describe("frame: project copies", () => {
         ["a higher held revision is kept", state(project("a", 6, "held")), [project("a", 5, "new")], ["a@6:held"]],
         ["a higher refreshed revision replaces", state(project("a", 5, "held")), [project("a", 6, "new")], ["a@6:new"]],
         ["an equal revision replaces", state(project("a", 5, "held")), [project("a", 5, "new")], ["a@5:new"]],
-        ["a missing project is gone, the result's order holds", state(project("a", 1), project("b", 1)), [project("c", 1), project("b", 1)], ["c@1:c", "b@1:b"]],
+        [
+            "a missing project is gone, the result's order holds",
+            state(project("a", 1), project("b", 1)),
+            [project("c", 1), project("b", 1)],
+            ["c@1:c", "b@1:b"],
+        ],
     ])("mergeRefresh: %s", (_, held, projects, expected) => {
         expect(summary(mergeRefresh(held, { projects, jobs: [] }))).toEqual(expected);
     });

@@ -80,8 +80,7 @@ describe("translateMessage", () => {
 
     it("leaves every message as it is in the Chinese interface", () => {
         language.setInterfaceLocale("zh");
-        for (const message of ["版本无效", "Error: 版本无效", "未知操作 x", "Unknown failure"])
-            expect(language.translateMessage(message)).toBe(message);
+        for (const message of ["版本无效", "Error: 版本无效", "未知操作 x", "Unknown failure"]) expect(language.translateMessage(message)).toBe(message);
     });
 });
 

@@ -1,3 +1,4 @@
+import "./start-up.css";
 import { translate, useInterfaceLocale } from "../../language/language";
 import { Wordmark } from "../../ui/wordmark";
 

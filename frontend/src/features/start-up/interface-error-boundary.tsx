@@ -1,3 +1,4 @@
+import "./start-up.css";
 import { Component, type ReactNode } from "react";
 import { translate, translateMessage } from "../../language/language";
 import { Wordmark } from "../../ui/wordmark";

@@ -1,17 +1,18 @@
-import { useEffect, useState } from "react";
+import { useEffect } from "react";
 import type { Bridge } from "../../bridge/bridge";
 import type { Project } from "../../model/project";
+import { markPreviewReady } from "../../store/app-store";
 
 // One request per project and asset for the life of the page; a failed one is forgotten so a later pass asks again.
 const requests = new Map<string, Promise<unknown>>();
 
-/** Prepares the current project's video previews one after another; answers the ids that are ready. */
-export function useCompatiblePreviews(bridge: Bridge | undefined, project: Project | undefined): ReadonlySet<string> {
-    const [ready, setReady] = useState<ReadonlySet<string>>(new Set());
+/** Prepares the current project's video previews one after another, marking each ready in the store. */
+export function useCompatiblePreviews(bridge: Bridge | undefined, project: Project | undefined): void {
     const projectId = project?.id ?? "";
-    const videoIds = (project?.assets ?? []).filter((asset) => asset.kind === "video").map((asset) => asset.id).join("\n");
-
-    useEffect(() => setReady(new Set()), [projectId]);
+    const videoIds = (project?.assets ?? [])
+        .filter((asset) => asset.kind === "video")
+        .map((asset) => asset.id)
+        .join("\n");
 
     useEffect(() => {
         if (!bridge || !projectId || !videoIds) return;
@@ -27,7 +28,7 @@ export function useCompatiblePreviews(bridge: Bridge | undefined, project: Proje
                 }
                 try {
                     await request;
-                    if (!stopped) setReady((held) => (held.has(assetId) ? held : new Set(held).add(assetId)));
+                    if (!stopped) markPreviewReady(assetId);
                 } catch {
                     if (requests.get(key) === request) requests.delete(key);
                 }
@@ -37,6 +38,4 @@ export function useCompatiblePreviews(bridge: Bridge | undefined, project: Proje
             stopped = true;
         };
     }, [bridge, projectId, videoIds]);
-
-    return ready;
 }

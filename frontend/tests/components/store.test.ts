@@ -1,0 +1,107 @@
+/** @vitest-environment jsdom */
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { runCommand } from "../../src/commands/run-command";
+import { setInterfaceLocale } from "../../src/language/language";
+import type { Job } from "../../src/model/job";
+import type { Project } from "../../src/model/project";
+import { adopt, appStore, currentProject, receiveRefresh, receiveStartup, resetAppStore, seekTo, selectProject, setBusyLabel } from "../../src/store/app-store";
+import { exportDismissDelay, noticeDuration, startTimedRules } from "../../src/store/timed-rules";
+
+const project = (id: string, revision: number, name = id): Project => ({ id, name, revision });
+const job = (fields: Partial<Job>): Job => ({ id: "j1", projectId: "a", kind: "export", status: "running", progress: 0, ...fields });
+const start = (projects: Project[], jobs: Job[] = []) => receiveStartup({ appVersion: "1", mediaBaseUrl: "", projects, jobs });
+
+describe("store", () => {
+    beforeEach(() => {
+        setInterfaceLocale("en");
+        resetAppStore();
+    });
+
+    it("drops refreshes until the start-up view arrived, then keeps the newer copy of each project", () => {
+        receiveRefresh({ projects: [project("a", 1)], jobs: [] });
+        expect(appStore.get().backend).toBeUndefined();
+        start([project("a", 6, "held")]);
+        receiveRefresh({ projects: [project("a", 5, "old"), project("b", 1)], jobs: [] });
+        expect(appStore.get().backend?.projects.map((p) => `${p.id}@${p.revision}:${p.name}`)).toEqual(["a@6:held", "b@1:b"]);
+    });
+
+    it("selects the first project, and resets the playhead when the current project changes but not when it is adopted again", () => {
+        start([project("a", 1), project("b", 1)]);
+        expect(appStore.get().selectedProjectId).toBe("a");
+        seekTo(4);
+        adopt(project("a", 2));
+        expect(appStore.get().playhead.time).toBe(4);
+        selectProject("b");
+        expect(currentProject()?.id).toBe("b");
+        expect(appStore.get().playhead.time).toBe(0);
+    });
+});
+
+describe("runCommand", () => {
+    beforeEach(() => {
+        setInterfaceLocale("en");
+        resetAppStore();
+        start([project("a", 3)]);
+    });
+
+    it("adopts the answered project by its revision and clears the busy label", async () => {
+        expect(await runCommand("Undo", async () => project("a", 4, "new"))).toBe(true);
+        expect(await runCommand("Undo", async () => project("a", 2, "older"))).toBe(true);
+        expect(currentProject()).toMatchObject({ revision: 4, name: "new" });
+        expect(appStore.get().busyLabel).toBe("");
+    });
+
+    it("refuses a second command while one runs, and any while the assistant runs, without a notice", async () => {
+        const work = vi.fn(async () => undefined);
+        setBusyLabel("agent");
+        expect(await runCommand("Undo", work)).toBe(false);
+        expect(work).not.toHaveBeenCalled();
+        expect(appStore.get().notice).toBe("");
+        setBusyLabel("");
+        let release = () => undefined as void;
+        const first = runCommand("Export", () => new Promise<void>((resolve) => (release = resolve)));
+        expect(appStore.get().busyLabel).toBe("Export");
+        expect(await runCommand("Undo", work)).toBe(false);
+        release();
+        expect(await first).toBe(true);
+    });
+
+    it("shows a failure without the shell's prefix", async () => {
+        const failed = await runCommand("Undo", async () => {
+            throw new Error("Error invoking remote method 'native_call': Error: 版本无效");
+        });
+        expect(failed).toBe(false);
+        expect(appStore.get().notice).toBe("版本无效");
+    });
+});
+
+describe("timed rules", () => {
+    let stop: () => void;
+    beforeEach(() => {
+        vi.useFakeTimers();
+        setInterfaceLocale("en");
+        resetAppStore();
+        stop = startTimedRules();
+    });
+    afterEach(() => {
+        stop();
+        vi.useRealTimers();
+    });
+
+    it("reports a failed job of the current project once, and clears the toast after 6 s", () => {
+        start([project("a", 1)], [job({ kind: "transcribe", status: "error", error: "磁盘已满" })]);
+        expect(appStore.get().notice).toBe("转录失败：磁盘已满");
+        vi.advanceTimersByTime(noticeDuration);
+        expect(appStore.get().notice).toBe("");
+        receiveRefresh({ projects: [project("a", 1)], jobs: [job({ kind: "transcribe", status: "error", error: "磁盘已满" })] });
+        expect(appStore.get().notice).toBe("");
+    });
+
+    it("dismisses a finished export after 8 s", () => {
+        start([project("a", 1)], [job({ status: "done", progress: 1 })]);
+        vi.advanceTimersByTime(exportDismissDelay - 1);
+        expect(appStore.get().dismissedJobs.has("j1")).toBe(false);
+        vi.advanceTimersByTime(1);
+        expect(appStore.get().dismissedJobs.has("j1")).toBe(true);
+    });
+});
