@@ -23,7 +23,26 @@ std::string join(const std::vector<std::string>& parts, const char* separator) {
 
 std::string graph_of(const Args& args) { return args.at(*find_filter_complex_arg(args) + 1); }
 
-TEST(ExportCommand, OneVideoClipGivesTheDocumentedList) {
+// A clip that fills the canvas is its own frames: no canvas, no overlay.
+TEST(ExportCommand, OneFillingVideoClipGivesItsOwnFrames) {
+    const Json document = testing::current_project_document();
+    const std::string graph = join(
+        {"anullsrc=r=48000:cl=stereo,atrim=duration=5[silent]",
+         "[0:v]trim=duration=5,setpts=PTS-STARTPTS,scale=1920:1080:force_original_aspect_ratio=decrease,setsar=1,"
+         "format=yuv420p,setpts=PTS+0/TB[v0r0]",
+         "[0:a]atrim=duration=5,asetpts=PTS-STARTPTS,aresample=48000,volume=1,adelay=0:all=1[a0]",
+         "[v0r0]fps=30,trim=start_pts=0:end_pts=150,setpts=PTS-STARTPTS[p0]",
+         "[silent][a0]amix=inputs=2:duration=longest:normalize=0,atrim=duration=5[audio]"},
+        ";");
+    const Args expected = {"-v", "error", "-filter_complex_threads", "1", "-ss", "0", "-t", "5", "-i",
+                           "/media/source.mp4", "-filter_complex", graph, "-map", "[p0]", "-map", "[audio]",
+                           "-c:v", "libx264", "-b:v", "6M", "-pix_fmt", "yuv420p", "-r", "30", "-c:a", "aac",
+                           "-ar", "48000", "-t", "5", "-movflags", "+faststart", "-progress", "pipe:1",
+                           "-nostats", "-y", "/out/a.mp4"};
+    EXPECT_EQ(MUST(build_export_command(document, "libx264", "/out/a.mp4", std::nullopt)), expected);
+}
+
+TEST(ExportCommand, OneCanvasDrawingGivesTheDocumentedGraph) {
     const Json document = testing::current_project_document();
     const std::string graph = join(
         {"color=c=black:s=1920x1080:r=30:d=5,format=yuva420p[base]",
@@ -35,12 +54,45 @@ TEST(ExportCommand, OneVideoClipGivesTheDocumentedList) {
          "[0:a]atrim=duration=5,asetpts=PTS-STARTPTS,aresample=48000,volume=1,adelay=0:all=1[a0]",
          "[silent][a0]amix=inputs=2:duration=longest:normalize=0,atrim=duration=5[audio]"},
         ";");
-    const Args expected = {"-v", "error", "-filter_complex_threads", "1", "-ss", "0", "-t", "5", "-i",
-                           "/media/source.mp4", "-filter_complex", graph, "-map", "[o0]", "-map", "[audio]",
-                           "-c:v", "libx264", "-b:v", "6M", "-pix_fmt", "yuv420p", "-r", "30", "-c:a", "aac",
-                           "-ar", "48000", "-t", "5", "-movflags", "+faststart", "-progress", "pipe:1",
-                           "-nostats", "-y", "/out/a.mp4"};
-    EXPECT_EQ(MUST(build_export_command(document, "libx264", "/out/a.mp4", std::nullopt)), expected);
+    const Args args =
+        MUST(build_export_command(document, "libx264", "/out/a.mp4", std::nullopt, CanvasUse::everywhere));
+    EXPECT_EQ(graph_of(args), graph);
+    EXPECT_EQ(args.at(*position_of_map_arg(args) + 1), "[o0]");
+}
+
+// Two filling clips with a gap and a smaller picture between them: the gap
+// is a canvas of its own, and the stretches are joined in time.
+TEST(ExportCommand, StretchesAroundAGapAreJoinedInTime) {
+    Json document = testing::current_project_document();
+    Json& timeline = document["timeline"];
+    timeline["clips"][0]["out"] = 2.0;
+    Json small = clip("c2", "source", "v1", 2.5, 2.0, 3.0);
+    small["scale"] = 0.5;
+    timeline["clips"].push_back(small);
+    timeline["clips"].push_back(clip("c3", "source", "v1", 3.5, 3.0, 4.0));
+    const std::string graph = join(
+        {"anullsrc=r=48000:cl=stereo,atrim=duration=4.5[silent]",
+         "[0:v]trim=duration=2,setpts=PTS-STARTPTS,scale=1920:1080:force_original_aspect_ratio=decrease,setsar=1,"
+         "format=yuv420p,setpts=PTS+0/TB[v0r0]",
+         "[0:a]atrim=duration=2,asetpts=PTS-STARTPTS,aresample=48000,volume=1,adelay=0:all=1[a0]",
+         "[1:v]trim=duration=1,setpts=PTS-STARTPTS,scale=960:540:force_original_aspect_ratio=decrease,setsar=1,"
+         "format=yuva420p,setpts=PTS+2.5/TB[v1r1]",
+         "[1:a]atrim=duration=1,asetpts=PTS-STARTPTS,aresample=48000,volume=1,adelay=2500:all=1[a1]",
+         "[2:v]trim=duration=1,setpts=PTS-STARTPTS,scale=1920:1080:force_original_aspect_ratio=decrease,setsar=1,"
+         "format=yuv420p,setpts=PTS+3.5/TB[v2r2]",
+         "[2:a]atrim=duration=1,asetpts=PTS-STARTPTS,aresample=48000,volume=1,adelay=3500:all=1[a2]",
+         "[v0r0]fps=30,trim=start_pts=0:end_pts=60,setpts=PTS-STARTPTS[p0]",
+         "color=c=black:s=1920x1080:r=30,trim=start_frame=60:end_frame=105,format=yuva420p[base1]",
+         "[base1][v1r1]overlay=x='(W-w)/2+W*0':y='(H-h)/2+H*0':enable='gte(t,2.5)*lt(t,3.5)':eof_action=pass:"
+         "repeatlast=0[o1r1]",
+         "[o1r1]format=yuv420p,setpts=PTS-STARTPTS[p1]",
+         "[v2r2]fps=30,trim=start_pts=105:end_pts=135,setpts=PTS-STARTPTS[p2]",
+         "[p0][p1][p2]concat=n=3:v=1:a=0[joined]",
+         "[silent][a0][a1][a2]amix=inputs=4:duration=longest:normalize=0,atrim=duration=4.5[audio]"},
+        ";");
+    const Args args = MUST(build_export_command(document, "libx264", "/out/a.mp4", std::nullopt));
+    EXPECT_EQ(graph_of(args), graph);
+    EXPECT_EQ(args.at(*position_of_map_arg(args) + 1), "[joined]");
 }
 
 // An image, an animation and a sound on three tracks (listed in reverse in
@@ -117,7 +169,13 @@ TEST(ExportCommand, GraphDetails) {
          {"scale=960:8:"}, {}},
         {"zero fades add no fade",
          [](Json& d) { d["timeline"]["clips"][0]["fadeIn"] = 0u; d["timeline"]["clips"][0]["fadeOut"] = 0.0; },
-         {"format=yuva420p,setpts=PTS+0/TB[v0]"}, {",fade"}},
+         {"format=yuv420p,setpts=PTS+0/TB[v0r0]"}, {",fade"}},
+        {"a clip of another shape is placed on the canvas",
+         [](Json& d) { d["assets"][0]["height"] = 1440u; },
+         {"color=c=black:s=1920x1080:r=30:d=5,format=yuva420p[base]", "[base][v0]overlay="}, {"concat"}},
+        {"an off-centre clip is placed on the canvas",
+         [](Json& d) { d["timeline"]["clips"][0]["x"] = 0.01; },
+         {"[base][v0]overlay=x='(W-w)/2+W*0.01'"}, {"concat"}},
         {"fade out alone starts dur - fadeOut in",
          [](Json& d) { d["timeline"]["clips"][0]["fadeOut"] = 1.5; },
          {"format=yuva420p,fade=t=out:st=3.5:d=1.5:alpha=1,setpts"}, {"t=in"}},
@@ -133,14 +191,20 @@ TEST(ExportCommand, GraphDetails) {
         {"delay rounds the start to milliseconds",
          [](Json& d) { d["timeline"]["clips"][0]["at"] = 1.0625; },
          {"adelay=1063:all=1[a0]", "enable='gte(t,1.0625)*lt(t,6.0625)'"}, {}},
+        {"a clip of another frame rate is placed on the canvas",
+         [](Json& d) { d["assets"][0]["fps"] = 25.0; },
+         {"[base][v0]overlay="}, {"concat"}},
         {"a later track covers an earlier one whatever its start",
          [](Json& d) {
              d["timeline"]["tracks"] = Json::array({track("v1", "video"), track("v2", "video"), track("a1", "audio")});
              d["assets"].push_back(video_asset("other"));
-             d["timeline"]["clips"] = Json::array({clip("top", "other", "v2", 0.0, 0.0, 1.0),
-                                                   clip("low", "source", "v1", 3.0, 0.0, 1.0)});
+             Json top = clip("top", "other", "v2", 0.0, 0.0, 1.0);
+             Json low = clip("low", "source", "v1", 3.0, 0.0, 1.0);
+             top["scale"] = 0.5;
+             low["scale"] = 0.5;
+             d["timeline"]["clips"] = Json::array({top, low});
          },
-         {"[0:v]trim=duration=1,setpts=PTS-STARTPTS,scale=1920:1080:force_original_aspect_ratio=decrease,setsar=1,"
+         {"[0:v]trim=duration=1,setpts=PTS-STARTPTS,scale=960:540:force_original_aspect_ratio=decrease,setsar=1,"
           "format=yuva420p,setpts=PTS+3/TB[v0]",
           "[o0][v1]overlay=x='(W-w)/2+W*0':y='(H-h)/2+H*0':enable='gte(t,0)*lt(t,1)'"},
          {}},
