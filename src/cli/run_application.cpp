@@ -52,6 +52,8 @@ Task<void> wait_for_shutdown_signal() {
     co_await signals.async_wait(asio::use_awaitable);
 }
 
+namespace {
+
 // Ends when the run is to be dropped: at a shutdown signal, or when a
 // running agent turn, told to stop then, had the grace to stop its agent
 // (session/cancel) and end by itself.
@@ -63,6 +65,8 @@ Task<void> interruption(bool& interrupted) {
     co_await sleep_for(kShutdownGrace);
 }
 
+}  // namespace
+
 Task<CliOutcome> run_cli_with_interrupt(std::vector<std::string> words, bool structured) {
     const bool agent_turn = is_agent_turn_command(words);
     bool interrupted = false;
@@ -70,7 +74,8 @@ Task<CliOutcome> run_cli_with_interrupt(std::vector<std::string> words, bool str
     std::optional<Result<void>> outcome = co_await race_cancellable(std::move(command), interruption(interrupted));
     // A run that completed before the stop reached it stands.
     if (outcome && (!interrupted || outcome->ok())) co_return CliOutcome{.result = std::move(*outcome)};
-    // Interrupted: the command has been dropped; agents first, then jobs.
+    // Interrupted: the command has ended or been dropped; agents first,
+    // then jobs.
     agent::cancel_all_agent_turns();
     media::stop_local_jobs();
     if (structured) co_return CliOutcome{.result = Error(std::string(kInterruptionDocument)), .interrupted = true};
