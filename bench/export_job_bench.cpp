@@ -1,9 +1,17 @@
-// Two ratios, each from one run: exporting a 20 s 1280 × 720 clip whole
-// through the export job against a plain FFmpeg transcode of the same clip
-// with the export's output settings (the cost of the export graph), and a
-// 60 s two-clip timeline through the job against running the job's own
-// FFmpeg arguments directly (the job's overhead: records, progress saves,
-// cancel watch, final move).
+// Exports timed against a plain FFmpeg transcode, in alternating pairs so
+// that both sides of a pair see the same load; medians of each side and of
+// the pairs' ratios, with the load average before and after:
+// - a 20 s 1280 × 720 clip through `vantrel tool start_export` (the whole
+//   command: start, the job, the wait) against the plain transcode, with the
+//   command's own share: from its start to FFmpeg's start, and from FFmpeg's
+//   exit to the command's return (FFmpeg runs through a wrapper that notes
+//   both times);
+// - the export's own FFmpeg arguments run directly against the plain
+//   transcode (the cost of the graph);
+// - a 60 s two-clip timeline through the job in this process against its
+//   FFmpeg arguments run directly (the job's overhead).
+// The program is found beside this benchmark's build folder, or given as the
+// first argument.
 
 #include <algorithm>
 #include <chrono>
@@ -15,18 +23,22 @@
 #include <thread>
 #include <vector>
 
+#include "base/env.h"
+#include "base/executable_path.h"
 #include "base/files.h"
 #include "base/process.h"
 #include "base/runtime.h"
 #include "cli/register_services.h"
 #include "media/export_command.h"
 #include "media/export_job.h"
+#include "media/helper_programs.h"
 #include "media/local_jobs.h"
 #include "media/media_tool.h"
 #include "store/data_directory.h"
 #include "store/project_document.h"
 #include "tests/support/store/project_documents.h"
 #include "tests/support/store/stored_projects.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -137,20 +149,93 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Medians of `measured` and `baseline`, run in turns so that both see the
-// same load.
-std::pair<double, double> alternate(const std::function<double()>& measured, const std::function<double()>& baseline) {
-    std::vector<double> measured_times, baseline_times;
+std::string load_average() {
+    auto text = read_file_bytes("/proc/loadavg");
+    if (!text.ok()) return "?";
+    const std::string& line = *text;
+    return line.substr(0, line.find(' ', line.find(' ', line.find(' ') + 1) + 1));
+}
+
+struct Pairs {
+    double measured = 0;
+    double baseline = 0;
+    double ratio = 0;
+};
+
+// Medians of `measured`, `baseline` and their ratio, run in turns so that
+// both see the same load.
+Pairs alternate(const std::function<double()>& measured, const std::function<double()>& baseline) {
+    std::vector<double> measured_times, baseline_times, ratios;
     for (int round = 0; round < kRounds; ++round) {
         baseline_times.push_back(baseline());
         measured_times.push_back(measured());
+        ratios.push_back(measured_times.back() / baseline_times.back());
     }
-    return {median(measured_times), median(baseline_times)};
+    return {median(measured_times), median(baseline_times), median(ratios)};
+}
+
+void print_pairs(const char* what, const char* measured, const char* baseline, const Pairs& pairs,
+                 const std::string& load_before) {
+    std::printf("%s, %d alternating pairs, load %s -> %s: %s %.3f s, %s %.3f s, ratio %.3f\n", what, kRounds,
+                load_before.c_str(), load_average().c_str(), measured, pairs.measured, baseline, pairs.baseline,
+                pairs.ratio);
+}
+
+// An "ffmpeg" first on PATH that notes when an export's run starts and ends
+// (Unix seconds) and runs the real one.
+fs::path write_timing_ffmpeg(const fs::path& folder, const fs::path& log) {
+    const fs::path real = MUST(media::ensure_executable_found(media::find_executable("ffmpeg"), "ffmpeg"));
+    const fs::path wrapper = folder / "ffmpeg";
+    MUST(write_bytes_atomically(wrapper, "#!/bin/sh\n"
+                                   "case \"$*\" in *-filter_complex*) ;; *) exec '" + real.string() + "' \"$@\" ;; esac\n"
+                                   "echo start $(date +%s.%N) >> '" + log.string() + "'\n"
+                                   "'" + real.string() + "' \"$@\"\n"
+                                   "status=$?\n"
+                                   "echo end $(date +%s.%N) >> '" + log.string() + "'\n"
+                                   "exit $status\n",
+                                wrapper.string() + ".tmp", 0700));
+    return folder;
+}
+
+double unix_seconds_now() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+struct CommandRun {
+    double seconds = 0;
+    double to_ffmpeg_start = 0;
+    double after_ffmpeg_exit = 0;
+};
+std::vector<CommandRun> command_runs;
+
+// `vantrel tool start_export`, which waits for the job's end.
+double export_through_command(const fs::path& program, const fs::path& output, const fs::path& log) {
+    std::error_code ignored;
+    fs::remove(output, ignored);
+    fs::remove(log, ignored);
+    const std::string arguments = "{\"projectId\":\"" + std::string(testing::kProjectId) + "\",\"outputPath\":\"" +
+                                  output.string() + "\"}";
+    const double unix_start = unix_seconds_now();
+    const auto start = Clock::now();
+    auto ran = MUST(block_on(run_process(ProcessSpec{.program = program, .args = {"tool", "start_export", arguments}})));
+    const double seconds = seconds_since(start);
+    const double unix_end = unix_start + seconds;
+    if (!ran.status.success() || !fs::exists(output)) {
+        std::fprintf(stderr, "export failed: %s %s\n", ran.stdout_bytes.c_str(), ran.stderr_bytes.c_str());
+        std::exit(1);
+    }
+    const std::string noted = MUST(read_file_bytes(log));
+    double ffmpeg_start = 0, ffmpeg_end = 0;
+    std::sscanf(noted.c_str(), "start %lf\nend %lf", &ffmpeg_start, &ffmpeg_end);
+    command_runs.push_back({seconds, ffmpeg_start - unix_start, unix_end - ffmpeg_end});
+    return seconds;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const fs::path program = argc > 1 ? fs::path(argv[1])
+                                      : executable_directory().value_or(".") / ".." / "src" / "cli" / "vantrel";
     cli::register_services();
     const std::string encoder = MUST(block_on(media::probe_h264_encoder()));
     {
@@ -159,10 +244,28 @@ int main() {
         const fs::path source = write_one_clip_project(home);
         const fs::path out_dir = home.root() / "out";
         fs::create_directories(out_dir);
-        const auto [job, plain] = alternate([&] { return export_through_job(out_dir / "job.mp4"); },
-                                            [&] { return transcode_plainly(source, encoder, out_dir / "plain.mp4"); });
-        std::printf("20 s 1280x720 clip, median of %d: export %.3f s, plain transcode %.3f s, export / plain %.3f\n",
-                    kRounds, job, plain, job / plain);
+        const fs::path log = home.root() / "ffmpeg-times";
+        const fs::path wrapper_folder = write_timing_ffmpeg(home.root(), log);
+        const testing::ScopedEnv path("PATH", wrapper_folder.string() + ":" + env_var("PATH").value_or(""));
+        std::string load = load_average();
+        const Pairs command =
+            alternate([&] { return export_through_command(program, out_dir / "command.mp4", log); },
+                      [&] { return transcode_plainly(source, encoder, out_dir / "plain.mp4"); });
+        print_pairs("20 s 1280x720 clip", "vantrel tool start_export", "plain transcode", command, load);
+        std::vector<double> before, after;
+        for (const CommandRun& run : command_runs) {
+            before.push_back(run.to_ffmpeg_start);
+            after.push_back(run.after_ffmpeg_exit);
+        }
+        std::printf("  the command's own share, medians: start to FFmpeg's start %.3f s, FFmpeg's exit to return "
+                    "%.3f s\n",
+                    median(before), median(after));
+
+        const Json document = MUST(store::read_project_document(testing::kProjectId));
+        load = load_average();
+        const Pairs graph = alternate([&] { return export_directly(document, encoder, out_dir / "direct.mp4"); },
+                                      [&] { return transcode_plainly(source, encoder, out_dir / "plain.mp4"); });
+        print_pairs("20 s 1280x720 clip", "export's FFmpeg arguments", "plain transcode", graph, load);
     }
     {
         const testing::TempHome home;
@@ -170,11 +273,10 @@ int main() {
         const Json document = write_two_clip_project(home);
         const fs::path out_dir = home.root() / "out";
         fs::create_directories(out_dir);
-        const auto [job, direct] =
-            alternate([&] { return export_through_job(out_dir / "job.mp4"); },
-                      [&] { return export_directly(document, encoder, out_dir / "direct.mp4"); });
-        std::printf("60 s two-clip export, median of %d: job %.3f s, direct FFmpeg %.3f s, job / direct %.3f\n",
-                    kRounds, job, direct, job / direct);
+        const std::string load = load_average();
+        const Pairs job = alternate([&] { return export_through_job(out_dir / "job.mp4"); },
+                                    [&] { return export_directly(document, encoder, out_dir / "direct.mp4"); });
+        print_pairs("60 s two-clip export", "job in this process", "its FFmpeg arguments", job, load);
     }
     return 0;
 }

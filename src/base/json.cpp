@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/json_fast_reader.h"
+
 namespace vantrel {
 namespace {
 
@@ -65,6 +67,9 @@ static Result<Json> parse_with(std::string_view text, const Json::parser_callbac
         static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
         return Error("syntax error at line 1, column 1: byte-order mark is not allowed");
     if (!nesting_within_limit(text)) return Error("recursion limit exceeded: nesting deeper than 128");
+    if (!callback) {
+        if (auto quick = read_json_quickly(text)) return std::move(*quick);
+    }
     try {
         return Json::parse(text.begin(), text.end(), callback, true, false);
     } catch (const Json::exception& e) {

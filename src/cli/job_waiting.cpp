@@ -7,6 +7,7 @@
 
 #include "base/files.h"
 #include "base/json_fields.h"
+#include "media/job_record_watch.h"
 #include "media/local_jobs.h"
 #include "tools/dispatch_tool.h"
 
@@ -79,6 +80,16 @@ Task<Result<Json>> wait_for_job(Json response, std::string kind, std::optional<s
     const auto interval = generation ? std::chrono::milliseconds(1500) : std::chrono::milliseconds(500);
     const auto start = std::chrono::steady_clock::now();
     std::string last_printed;
+    // A local job's record tells of each change as it is written; the
+    // services' jobs are asked at their interval.
+    media::JobRecordWatch watch = media::JobRecordWatch::none();
+    // A record written before the watch began is read at once.
+    bool read_at_once = false;
+    if (kind != "stock" && !generation) {
+        Result<media::JobRecordWatch> opened = co_await run_blocking([] { return media::JobRecordWatch::open(); });
+        read_at_once = opened.ok();
+        if (opened.ok()) watch = std::move(opened).value();
+    }
     for (;;) {
         const std::string status = status_of(response);
         if (status != last_printed) {
@@ -101,7 +112,7 @@ Task<Result<Json>> wait_for_job(Json response, std::string kind, std::optional<s
         // Checked before the sleep: a generation poll without a project can
         // only fail, so there is nothing to wait for.
         StatusQuery query = CO_TRY(status_query(kind, id, project));
-        co_await sleep_for(interval);
+        if (!std::exchange(read_at_once, false)) co_await watch.changed_or_after(interval);
         tools::ToolScope scope = project;
         Result<Json> next = co_await tools::dispatch_tool(std::move(query.arguments), std::move(query.tool),
                                                           std::move(scope));

@@ -11,6 +11,7 @@
 #include "cli/command_table.h"
 #include "cli/error_classes.h"
 #include "cli/mcp_server.h"
+#include "media/job_record_watch.h"
 #include "media/local_jobs.h"
 #include "store/data_directory.h"
 #include "store/project_storage.h"
@@ -30,18 +31,22 @@ Result<void> print_line(std::string text) {
 Result<void> print_pretty(const Json& value) { return print_line(to_pretty_json(value)); }
 Result<void> print_compact(const Json& value) { return print_line(to_compact_json(value)); }
 
-// Polls the record of a job that a tool started until it leaves "running";
-// only an interruption ends the wait early. A job whose process died is
-// found interrupted, as the listing finds it.
+// Reads the record of a job that a tool started whenever a record is
+// written, until it leaves "running"; only an interruption ends the wait
+// early. A job whose process died writes nothing: it is found interrupted,
+// as the listing finds it, at the latest one interval later.
 Task<Result<Json>> wait_for_started_job(const Json& started) {
     std::string job_id(CO_TRY(require_string_field(started, "id")));
+    // Opened before the first read, so that no write after it goes unseen.
+    Result<media::JobRecordWatch> opened = co_await run_blocking([] { return media::JobRecordWatch::open(); });
+    media::JobRecordWatch watch = opened.ok() ? std::move(opened).value() : media::JobRecordWatch::none();
     for (;;) {
-        co_await sleep_for(kJobPollInterval);
         Result<Json> read = co_await run_blocking([&] { return media::read_job_record(job_id); });
         Json record = CO_TRY(std::move(read));
-        if (string_member_equals(record, "status", "running")) continue;
         if (string_member_equals(record, "status", "done")) co_return record;
-        co_return Error(to_compact_json(member_or_null(record, "error")));
+        if (!string_member_equals(record, "status", "running"))
+            co_return Error(to_compact_json(member_or_null(record, "error")));
+        co_await watch.changed_or_after(kJobPollInterval);
     }
 }
 

@@ -27,9 +27,6 @@ namespace vantrel::media {
 namespace fs = std::filesystem;
 namespace {
 
-
-fs::path jobs_directory() { return store::resolve_data_directory() / "jobs"; }
-
 // The trimmed request id of the agent request this job runs under, if any.
 Result<std::optional<std::string>> agent_request_id(std::string_view project_id) {
     const auto variable = env_var("VANTREL_AGENT_REQUEST_ID");
@@ -107,12 +104,14 @@ Json with_dead_job_marked(Json job, const fs::path& path) {
 
 }  // namespace
 
+fs::path job_records_directory() { return store::resolve_data_directory() / "jobs"; }
+
 Result<fs::path> job_file_path(std::string_view job_id) {
     TRY(store::parse_project_id(job_id));
-    return jobs_directory() / (std::string(job_id) + ".json");
+    return job_records_directory() / (std::string(job_id) + ".json");
 }
 
-fs::path job_cancel_marker_path(std::string_view job_id) { return jobs_directory() / (std::string(job_id) + ".cancel"); }
+fs::path job_cancel_marker_path(std::string_view job_id) { return job_records_directory() / (std::string(job_id) + ".cancel"); }
 
 Result<void> save_job_and_notify(const Json& job) {
     const std::string_view id = TRY(require_string_field(job, "id"));
@@ -142,7 +141,7 @@ Result<Json> read_job_record(std::string_view job_id) {
 Result<Json> load_jobs() {
     TRY(store::ensure_data_directory());
     std::error_code error;
-    fs::directory_iterator entries(jobs_directory(), error);
+    fs::directory_iterator entries(job_records_directory(), error);
     if (error) return Error(error.message());
     std::vector<Json> jobs;
     for (const fs::directory_iterator end; entries != end; entries.increment(error)) {

@@ -12,6 +12,8 @@
 
 namespace vantrel::media {
 
+// data/jobs, the folder of the records and markers.
+std::filesystem::path job_records_directory();
 // data/jobs/<id>.json, after checking the id ("无效的项目或任务 ID").
 Result<std::filesystem::path> job_file_path(std::string_view job_id);
 // data/jobs/<id>.cancel, for an id already checked.
