@@ -17,9 +17,10 @@ export function Frame({ bridge }: { bridge: Bridge }) {
     const commands = useCommands();
     const notice = useNotice();
     const busyLabel = useBusyLabel();
+    const started = useStarted();
     useCompatiblePreviews(bridge, useCurrentProject());
 
-    if (!useStarted()) return <LoadingScreen notice={notice || undefined} />;
+    if (!started) return <LoadingScreen notice={notice || undefined} />;
     const platform = navigator.userAgent.includes("Macintosh") ? " platform-mac" : "";
     return (
         <div className={`app nle mode-pro flex h-full flex-col${platform}`}>

@@ -3,7 +3,7 @@
 // backend write it) and its English text. Keys are unique. Order matters:
 // translateMessage tries the keys with a Chinese character and "{0}" as
 // patterns in this order. The rows after the external-agent guide are
-// messages of this build's backend that the rows above do not hold.
+// messages of this build's backend and page that the rows above do not hold.
 
 /** The row of the product's tagline, shown in the About dialog. */
 export const taglineKey = "和 AI 一起剪辑同一个项目";

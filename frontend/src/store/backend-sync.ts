@@ -33,8 +33,3 @@ export function connectBackend(bridge: Bridge, importDroppedPaths: (paths: strin
         for (const unsubscribe of unsubscribers) unsubscribe();
     };
 }
-
-/** Forgets the start-up (tests). */
-export function forgetStartup(): void {
-    startup = undefined;
-}
