@@ -400,7 +400,7 @@ private:
 int main(int argc, char** argv) {
     using namespace vantrel::fake_acp;
     log_start(argc, argv);
-    Json scenario = load_scenario();
+    vantrel::Json scenario = load_scenario();
     if (!vantrel::env_var(kWrappedVariable)) {
         if (scenario.value("wrapper", false)) return wrap_agent(argv);
     } else {
