@@ -163,7 +163,8 @@ TEST_F(CloudRequest, TokenWithALineBreakSendsNothing) {
         }
         const auto result = send("/t", CloudToken::required);
         ASSERT_FALSE(result.ok()) << c.name;
-        EXPECT_EQ(result.error().message(), c.expected) << c.name;
+        // A session file's failure is kept as its full text, causes included.
+        EXPECT_TRUE(result.error().message().starts_with(c.expected)) << c.name << ": " << result.error().message();
     }
     EXPECT_TRUE(server.requests().empty()) << "no request left";
 
