@@ -15,6 +15,7 @@ const exceptions: MessageExceptions = {
         "desktop/menu_model.cpp",
         // Child-process states that end in the program's own shut-down.
         "base/process.cpp",
+        "base/child_exit.cpp",
         // The question put to a model about the captions; only models read it.
         "agent/caption_highlight_prompt.cpp",
     ],
