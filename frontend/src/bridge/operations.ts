@@ -7,6 +7,7 @@ import { z } from "zod";
 import { jobSchema } from "../model/job";
 import { projectSchema } from "../model/project";
 import type { Timeline } from "../model/timeline";
+import { agentConfigOptionsSchema, agentDescriptorSchema } from "../model/agent-config";
 import { assetSchema } from "../model/asset";
 import { updateStatusSchema } from "../model/update-status";
 import { refreshViewSchema, startupViewSchema } from "../model/views";
@@ -39,7 +40,6 @@ const answer = z.unknown();
 const projectOrNull = projectSchema.nullable();
 const enabledView = z.looseObject({ enabled: z.boolean() });
 const storageView = z.looseObject({ directory: z.string(), defaultDirectory: z.string() });
-const agentEntry = z.looseObject({ id: z.string(), available: z.boolean().optional(), detail: z.string().optional() });
 
 export const operations = {
     // Projects and timelines.
@@ -109,9 +109,12 @@ export const operations = {
     stockProviders: row(none, z.array(z.unknown())),
     configureStockProvider: row(wholeObject<JsonObject>(), answer),
     // Agents.
-    agents: row(none, z.array(agentEntry)),
-    agentConfigOptions: row(parameters<[id: string, agentId: string]>("id", "agentId"), answer),
-    setAgentConfigOption: row(parameters<[id: string, agentId: string, configId: string, value: string]>("id", "agentId", "configId", "value"), answer),
+    agents: row(none, z.array(agentDescriptorSchema)),
+    agentConfigOptions: row(parameters<[id: string, agentId: string]>("id", "agentId"), agentConfigOptionsSchema),
+    setAgentConfigOption: row(
+        parameters<[id: string, agentId: string, configId: string, value: string]>("id", "agentId", "configId", "value"),
+        agentConfigOptionsSchema,
+    ),
     proposeWithAgent: row(
         parameters<[id: string, prompt: string, agent: string, history: Json[], requestId: string, graphicContext?: JsonObject, skillId?: string]>(
             "id",

@@ -8,6 +8,7 @@ import { assistantStorageKey, readStored, writeStored } from "./local-storage";
 import { createExternalStore } from "./external-store";
 import { adoptProject, currentProjectOf, mergeRefresh, type Backend } from "./project-copies";
 import type { Project } from "../model/project";
+import { initialAgentSetup, type AgentSetupState } from "./agent-setup-state";
 
 /** An edit suggestion of the assistant for one project revision. */
 export interface Proposal {
@@ -55,6 +56,7 @@ export interface AppStoreState {
     incomingDraft?: IncomingDraft;
     /** The current project's assets whose compatible preview was prepared. */
     readyPreviews: ReadonlySet<string>;
+    agentSetup: AgentSetupState;
 }
 
 function initialState(): AppStoreState {
@@ -66,6 +68,7 @@ function initialState(): AppStoreState {
         playhead: { time: 0, playing: false },
         selection: { clipId: "", clipIds: [] },
         readyPreviews: new Set(),
+        agentSetup: initialAgentSetup(),
         panels: { assistantShown: readStored(assistantStorageKey) !== "0", projectListOpen: false, aboutOpen: false, dragActive: false },
     };
 }

@@ -1,6 +1,7 @@
 // The hooks through which screens read the store.
 import type { Job } from "../model/job";
 import type { Project } from "../model/project";
+import type { AgentSetupState } from "./agent-setup-state";
 import { appStore, currentProject, type AppStoreState, type Panels } from "./app-store";
 import { useSelector } from "./external-store";
 import { currentJob } from "./timed-rules";
@@ -16,3 +17,5 @@ export const useDismissedJobs = (): ReadonlySet<string> => useAppStore((state) =
 export const useAppVersion = (): string | undefined => useAppStore((state) => state.backend?.appVersion);
 /** Whether the start-up view has arrived. */
 export const useStarted = (): boolean => useAppStore((state) => state.backend !== undefined);
+/** The agent setup: chosen agent, catalogues, account, options and their loading. */
+export const useAgentSetup = (): AgentSetupState => useAppStore((state) => state.agentSetup);

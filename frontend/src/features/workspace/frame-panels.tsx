@@ -1,3 +1,4 @@
+import { AgentPickerHost } from "../agent-picker/agent-picker-host";
 import { useCurrentProject, usePanels } from "../../store/selectors";
 import { Panel } from "../../ui/panel";
 import { Workspace } from "./workspace";
@@ -11,7 +12,11 @@ export function FramePanels() {
         <Workspace
             projectId={project?.id ?? ""}
             assistantShown={assistantShown}
-            assistant={<Panel name="assistant" />}
+            assistant={
+                <Panel name="assistant">
+                    <AgentPickerHost />
+                </Panel>
+            }
             bin={<Panel name="bin" />}
             player={<Panel name="player" />}
             timeline={<Panel name="timeline" mode="pro" />}
