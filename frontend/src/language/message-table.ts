@@ -1555,4 +1555,11 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["订阅通道已关闭", "The subscription channel is closed"],
     ["窗口已关闭", "The window is closed"],
     ["{0} 的回答无效：{1}（{2}）", "Unexpected answer from {0}: {1} ({2})"],
+    // The guide for outside agents: the Linux place of the runtime, and the agents' names.
+    [
+        "Linux 运行时是已安装的 vantrel 程序，或 vantrel install 在 ~/.local/bin 写入的启动器。",
+        "On Linux the runtime is the installed vantrel program, or the launcher that vantrel install writes to ~/.local/bin.",
+    ],
+    ["千问办公", "Qwen Work"],
+    ["豆包", "Doubao"],
 ];
