@@ -121,6 +121,9 @@ test.describe("agent picker", () => {
         // Opening the built-in agent's picker has the account read again.
         expect((await pageEvents(page, "vantrel-cloud-changed")).length).toBeGreaterThanOrEqual(1);
         expect(configCalls(shell, "viz")).toHaveLength(0);
+        // The skill picker is switched off: not shown, its list never read.
+        await expect(page.getByRole("button", { name: "选择 Skill" })).toHaveCount(0);
+        expect(shell.callsOf("tool")).toHaveLength(0);
 
         await picker(page).getByRole("menuitem", { name: "登录 Vantrel" }).click();
         expect(await pageEvents(page, "vantrel-start-login")).toEqual([{ source: "agent-picker" }]);
