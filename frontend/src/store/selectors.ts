@@ -1,6 +1,8 @@
 // The hooks through which screens read the store.
 import type { Job } from "../model/job";
 import type { Project } from "../model/project";
+import type { AccountState } from "./account-state";
+import type { UpdateState } from "./update-state";
 import { appStore, currentProject, type AppStoreState, type Panels } from "./app-store";
 import { useSelector } from "./external-store";
 import { currentJob } from "./timed-rules";
@@ -16,3 +18,10 @@ export const useDismissedJobs = (): ReadonlySet<string> => useAppStore((state) =
 export const useAppVersion = (): string | undefined => useAppStore((state) => state.backend?.appVersion);
 /** Whether the start-up view has arrived. */
 export const useStarted = (): boolean => useAppStore((state) => state.backend !== undefined);
+export const useAccountState = (): AccountState => useAppStore((state) => state.account);
+export const useUpdateState = (): UpdateState => useAppStore((state) => state.updates);
+/** Installing would lose work or stop a task: something is busy, the template editor is open or a job runs. */
+export const useUpdateBlocked = (): boolean =>
+    useAppStore(
+        (state) => state.busyLabel !== "" || state.panels.templateEditor !== undefined || (state.backend?.jobs ?? []).some((job) => job.status === "running"),
+    );
