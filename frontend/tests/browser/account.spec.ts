@@ -87,6 +87,23 @@ test.describe("account", () => {
         await expect(topBar(page)).toContainText("1,234.5 credits");
     });
 
+    test("closing the dialog leaves the login polling until it completes", async ({ page, shell }) => {
+        scriptCloud(shell);
+        await openFrame(page, "en");
+        await recordPageEvents(page, "vantrel-cloud-changed");
+        await dispatch(page, "vantrel-start-login");
+        await expect(page.getByRole("dialog")).toContainText("KX7-4QP");
+        await page.keyboard.press("Escape");
+        await expect(page.getByRole("dialog")).toHaveCount(0);
+
+        shell.handle("cloudAccount", () => signedIn());
+        shell.handle("cloudLoginPoll", () => signedIn());
+        await page.clock.runFor(2000);
+        await expect(topBar(page)).toContainText("1,234.5 credits");
+        expect(await pageEvents(page, "vantrel-cloud-changed")).toContainEqual({ source: "" });
+        await expect(page.getByRole("dialog")).toHaveCount(0);
+    });
+
     test("a login whose time has passed ends at the next poll without asking the backend", async ({ page, shell }) => {
         scriptCloud(shell);
         shell.handle("cloudLogin", () => login(new Date(startTime.getTime() + 2000).toISOString()));
