@@ -1,12 +1,16 @@
 // The application frame every screen sits in: the top bar over the panels,
-// the job card, the toast and the busy pill. Layout only: state is in the
-// store, edits are the commands.
+// the job card, the dialogs and the update notice, the toast and the busy
+// pill. Layout only: state is in the store, edits are the commands.
 import type { Bridge } from "../bridge/bridge";
 import "./frame.css";
 import { useCommands } from "../commands/commands-context";
+import { AboutDialog } from "../features/about/about-dialog";
+import { AccountDialog } from "../features/account/account-dialog";
 import { FrameJobCard } from "../features/jobs/frame-job-card";
+import { SettingsDialog } from "../features/settings/settings-dialog";
 import { LoadingScreen } from "../features/start-up/loading-screen";
 import { TopBar } from "../features/top-bar/top-bar";
+import { UpdateOverlay } from "../features/updates/update-overlay";
 import { FramePanels } from "../features/workspace/frame-panels";
 import { useCompatiblePreviews } from "../features/workspace/use-compatible-previews";
 import { useBusyLabel, useCurrentProject, useNotice, useStarted } from "../store/selectors";
@@ -27,6 +31,10 @@ export function Frame({ bridge }: { bridge: Bridge }) {
             <TopBar />
             <FramePanels />
             <FrameJobCard />
+            <UpdateOverlay />
+            <AccountDialog />
+            <SettingsDialog bridge={bridge} />
+            <AboutDialog />
             <Toast notice={notice} onClose={commands.onClearNotice} />
             <BusyPill label={busyLabel} />
         </div>

@@ -4,6 +4,7 @@
 // this table, and a desktop test compares its names with the backend's
 // dispatcher both ways, so keep one `    name: row(` line per operation.
 import { z } from "zod";
+import { accountSchema, loginPollSchema, pendingLoginSchema } from "../model/account";
 import { jobSchema } from "../model/job";
 import { projectSchema } from "../model/project";
 import type { Timeline } from "../model/timeline";
@@ -93,16 +94,16 @@ export const operations = {
     setInterfaceLanguage: row(parameters<[language: string]>("language"), answer),
     // Updates.
     updateStatus: row(none, updateStatusSchema),
-    checkUpdate: row(none, answer),
-    downloadUpdate: row(none, answer),
-    cancelUpdateDownload: row(none, answer),
-    installUpdate: row(none, answer),
+    checkUpdate: row(none, updateStatusSchema),
+    downloadUpdate: row(none, updateStatusSchema),
+    cancelUpdateDownload: row(none, updateStatusSchema),
+    installUpdate: row(none, updateStatusSchema),
     // The cloud service and stock media.
-    cloudAccount: row(none, answer),
+    cloudAccount: row(none, accountSchema),
     cloudAuthorize: row(none, answer),
     configureCloud: row(parameters<[url: string]>("url"), z.looseObject({ url: z.string(), connected: z.boolean() })),
-    cloudLogin: row(none, z.looseObject({ url: z.string(), code: z.string() })),
-    cloudLoginPoll: row(none, answer),
+    cloudLogin: row(none, pendingLoginSchema),
+    cloudLoginPoll: row(none, loginPollSchema),
     cloudDisconnect: row(none, z.looseObject({ url: z.string(), connected: z.boolean() })),
     cloudAgentModels: row(none, answer),
     listModels: row(none, z.array(z.unknown())),

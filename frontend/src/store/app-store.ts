@@ -9,6 +9,8 @@ import { createExternalStore } from "./external-store";
 import { adoptProject, currentProjectOf, mergeRefresh, type Backend } from "./project-copies";
 import type { Project } from "../model/project";
 import { initialAgentSetup, type AgentSetupState } from "./agent-setup-state";
+import { initialAccountState, type AccountState } from "./account-state";
+import { initialUpdateState, type UpdateState } from "./update-state";
 
 /** An edit suggestion of the assistant for one project revision. */
 export interface Proposal {
@@ -36,6 +38,7 @@ export interface Panels {
     assistantShown: boolean;
     projectListOpen: boolean;
     aboutOpen: boolean;
+    settingsOpen: boolean;
     assetDialog?: AssetDialog;
     templateEditor?: { templateId?: string; assetId?: string; at?: number };
     /** Files are dragged over the window. */
@@ -57,6 +60,8 @@ export interface AppStoreState {
     /** The current project's assets whose compatible preview was prepared. */
     readyPreviews: ReadonlySet<string>;
     agentSetup: AgentSetupState;
+    account: AccountState;
+    updates: UpdateState;
 }
 
 function initialState(): AppStoreState {
@@ -69,7 +74,9 @@ function initialState(): AppStoreState {
         selection: { clipId: "", clipIds: [] },
         readyPreviews: new Set(),
         agentSetup: initialAgentSetup(),
-        panels: { assistantShown: readStored(assistantStorageKey) !== "0", projectListOpen: false, aboutOpen: false, dragActive: false },
+        account: initialAccountState(),
+        updates: initialUpdateState(),
+        panels: { assistantShown: readStored(assistantStorageKey) !== "0", projectListOpen: false, aboutOpen: false, settingsOpen: false, dragActive: false },
     };
 }
 
@@ -168,6 +175,19 @@ export function changePanels(update: Partial<Panels>): void {
 export function showAssistant(shown: boolean): void {
     writeStored(assistantStorageKey, shown ? "1" : "0");
     changePanels({ assistantShown: shown });
+}
+
+export function changeAccount(update: (held: AccountState) => Partial<AccountState>): void {
+    change((held) => ({ account: { ...held.account, ...update(held.account) } }));
+}
+
+export function changeUpdates(update: (held: UpdateState) => Partial<UpdateState>): void {
+    change((held) => ({ updates: { ...held.updates, ...update(held.updates) } }));
+}
+
+/** Asks the update controller for a visible check. */
+export function requestUpdateCheck(): void {
+    changeUpdates((held) => ({ requests: held.requests + 1 }));
 }
 
 export function markPreviewReady(assetId: string): void {

@@ -2,6 +2,8 @@
 import type { Job } from "../model/job";
 import type { Project } from "../model/project";
 import type { AgentSetupState } from "./agent-setup-state";
+import type { AccountState } from "./account-state";
+import type { UpdateState } from "./update-state";
 import { appStore, currentProject, type AppStoreState, type Panels } from "./app-store";
 import { useSelector } from "./external-store";
 import { currentJob } from "./timed-rules";
@@ -19,3 +21,10 @@ export const useAppVersion = (): string | undefined => useAppStore((state) => st
 export const useStarted = (): boolean => useAppStore((state) => state.backend !== undefined);
 /** The agent setup: chosen agent, catalogues, account, options and their loading. */
 export const useAgentSetup = (): AgentSetupState => useAppStore((state) => state.agentSetup);
+export const useAccountState = (): AccountState => useAppStore((state) => state.account);
+export const useUpdateState = (): UpdateState => useAppStore((state) => state.updates);
+/** Installing would lose work or stop a task: something is busy, the template editor is open or a job runs. */
+export const useUpdateBlocked = (): boolean =>
+    useAppStore(
+        (state) => state.busyLabel !== "" || state.panels.templateEditor !== undefined || (state.backend?.jobs ?? []).some((job) => job.status === "running"),
+    );

@@ -1,5 +1,6 @@
 /** @vitest-environment jsdom */
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Account } from "../../src/model/account";
 import type { AgentConfigOption } from "../../src/model/agent-config";
 import { createAgentSetupController, type AgentSetupBridge } from "../../src/features/agent-picker/agent-setup-controller";
 import { agentSetup, chooseAgent } from "../../src/store/agent-setup";
@@ -19,15 +20,18 @@ function later<T>() {
 
 const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-function fakeBridge(available: string[], overrides: Partial<AgentSetupBridge> = {}) {
+function scriptedBridge(available: string[]) {
     return {
         agents: vi.fn(async () => ["viz", "codex", "claude", "kimi"].map((id) => ({ id, available: available.includes(id) }))),
-        cloudAccount: vi.fn(async (): Promise<unknown> => ({ connected: true, balance: 10 })),
+        cloudAccount: vi.fn(async (): Promise<Account> => ({ connected: true, balance: 10 })),
         cloudAgentModels: vi.fn(async (): Promise<unknown> => ({ enabled: true, priceVersion: "p1", catalogVersion: "c1", models: [] })),
-        agentConfigOptions: vi.fn(async (_project: string, agent: string) => options(`${agent}-model`)),
-        setAgentConfigOption: vi.fn(async () => options("changed")),
-        ...overrides,
-    } satisfies AgentSetupBridge;
+        agentConfigOptions: vi.fn(async (_project: string, agent: string): Promise<AgentConfigOption[]> => options(`${agent}-model`)),
+        setAgentConfigOption: vi.fn(async (): Promise<AgentConfigOption[]> => options("changed")),
+    };
+}
+
+function fakeBridge(available: string[], overrides: Partial<ReturnType<typeof scriptedBridge>> = {}) {
+    return { ...scriptedBridge(available), ...overrides } satisfies AgentSetupBridge;
 }
 
 let stop = () => undefined as void;
@@ -76,7 +80,7 @@ describe("the agent setup", () => {
     });
 
     it("keeps only the latest account read when answers arrive out of order", async () => {
-        const first = later<unknown>();
+        const first = later<Account>();
         const bridge = fakeBridge(["viz"]);
         bridge.cloudAccount.mockImplementationOnce(() => first.promise).mockImplementationOnce(async () => ({ connected: false }));
         stop = createAgentSetupController(bridge).start();

@@ -2,8 +2,11 @@ import { useCommands } from "../../commands/commands-context";
 import { translate } from "../../language/language";
 import { timelineDuration } from "../../model/timeline";
 import { changePanels, showAssistant } from "../../store/app-store";
-import { useAppVersion, useBusyLabel, useCurrentJob, useCurrentProject, useDismissedJobs, usePanels } from "../../store/selectors";
+import { useBusyLabel, useCurrentJob, useCurrentProject, useDismissedJobs, usePanels } from "../../store/selectors";
 import { Wordmark } from "../../ui/wordmark";
+import { AccountButton } from "../account/account-button";
+import { SettingsButton } from "../settings/settings-button";
+import { VersionControl } from "../updates/version-control";
 import { ExportControl } from "./export-control";
 import "./top-bar.css";
 
@@ -15,7 +18,6 @@ export function TopBar() {
     const dismissed = useDismissedJobs();
     const busy = useBusyLabel() !== "";
     const { assistantShown, projectListOpen } = usePanels();
-    const appVersion = useAppVersion();
     const exportJob = job?.kind === "export" && !dismissed.has(job.id) ? job : undefined;
     const exportDisabled = busy || timelineDuration(project?.timeline) === 0;
     return (
@@ -50,8 +52,10 @@ export function TopBar() {
                 </button>
             )}
             <span className="flex-1" />
-            <span className="top-bar__version">v{appVersion}</span>
+            <VersionControl />
             <ExportControl job={exportJob} project={project} disabled={exportDisabled} />
+            <AccountButton />
+            <SettingsButton />
         </header>
     );
 }
