@@ -1,10 +1,12 @@
 // The root screen: the interface language told to the backend, the
 // development notice without the shell, else the store connected to the
 // backend and the frame with the commands the screens reach.
-import { useEffect, useMemo } from "react";
+import { useEffect, useMemo, type ReactNode } from "react";
 import { pageBridge, type Bridge } from "../bridge/bridge";
 import { CommandsContext } from "../commands/commands-context";
 import { createFrameCommands, type FrameCommands } from "../commands/frame-commands";
+import { GenerationContext } from "../features/generation/generation-context";
+import { useGenerationServices } from "../features/generation/use-generation-services";
 import { DevServerNotice } from "../features/start-up/dev-server-notice";
 import { useInterfaceLocale } from "../language/language";
 import { connectBackend } from "../store/backend-sync";
@@ -14,8 +16,14 @@ import { Frame } from "./frame";
 /** The frame's commands as test pages drive them. */
 export type FrameHandlers = FrameCommands;
 
-/** `onHandlers` receives the frame's commands once; test pages drive the frame through them. */
-export function AppRoot({ onHandlers }: { onHandlers?: (handlers: FrameHandlers) => void } = {}) {
+interface AppRootProps {
+    /** Receives the frame's commands once; test pages drive the frame through them. */
+    onHandlers?: (handlers: FrameHandlers) => void;
+    /** What the assistant panel shows in place of its own content (test pages). */
+    assistant?: ReactNode;
+}
+
+export function AppRoot({ onHandlers, assistant }: AppRootProps = {}) {
     const bridge = pageBridge();
     const locale = useInterfaceLocale();
 
@@ -25,11 +33,12 @@ export function AppRoot({ onHandlers }: { onHandlers?: (handlers: FrameHandlers)
     }, [bridge, locale]);
 
     if (!bridge) return <DevServerNotice />;
-    return <ConnectedFrame bridge={bridge} onHandlers={onHandlers} />;
+    return <ConnectedFrame bridge={bridge} onHandlers={onHandlers} assistant={assistant} />;
 }
 
-function ConnectedFrame({ bridge, onHandlers }: { bridge: Bridge; onHandlers?: (handlers: FrameHandlers) => void }) {
+function ConnectedFrame({ bridge, onHandlers, assistant }: AppRootProps & { bridge: Bridge }) {
     const commands = useMemo(() => createFrameCommands(bridge), [bridge]);
+    const generation = useGenerationServices(bridge);
     useEffect(() => {
         const stopRules = startTimedRules();
         const disconnect = connectBackend(bridge, commands.importDroppedPaths);
@@ -41,7 +50,9 @@ function ConnectedFrame({ bridge, onHandlers }: { bridge: Bridge; onHandlers?: (
     useEffect(() => onHandlers?.(commands), [commands, onHandlers]);
     return (
         <CommandsContext.Provider value={commands}>
-            <Frame bridge={bridge} />
+            <GenerationContext.Provider value={generation}>
+                <Frame bridge={bridge} assistant={assistant} />
+            </GenerationContext.Provider>
         </CommandsContext.Provider>
     );
 }
