@@ -43,8 +43,7 @@ export function generationTools(bridge: Bridge) {
     return {
         listJobs: (projectId: string): Promise<GenerationJob[]> => call("list_generation_jobs", { projectId }, z.array(generationJobSchema)),
         getJob: (projectId: string, jobId: string): Promise<GenerationJob> => call("get_generation_job", { projectId, jobId }, generationJobSchema),
-        listModels: (mediaType?: MediaType): Promise<ModelCatalogue> =>
-            call("list_generation_models", mediaType ? { mediaType } : {}, modelCatalogueSchema),
+        listModels: (mediaType?: MediaType): Promise<ModelCatalogue> => call("list_generation_models", mediaType ? { mediaType } : {}, modelCatalogueSchema),
         quote: (mediaType: MediaType, input: GenerationInput): Promise<Quote> => call(quoteTool(mediaType), { input }, quoteSchema),
         generate: (mediaType: MediaType, submission: Submission): Promise<GenerationJob> =>
             call(generateTool(mediaType), { ...submission }, generationJobSchema),

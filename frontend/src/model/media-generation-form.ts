@@ -42,7 +42,9 @@ function asForm(value: unknown): MediaGenerationForm | undefined {
         mediaTypes.includes(record.mediaType as MediaType) &&
         typeof record.prompt === "string" &&
         record.prompt.length <= maxPromptLength;
-    return ok ? { ui: mediaFormUi, projectId: record.projectId as string, mediaType: record.mediaType as MediaType, prompt: record.prompt as string } : undefined;
+    return ok
+        ? { ui: mediaFormUi, projectId: record.projectId as string, mediaType: record.mediaType as MediaType, prompt: record.prompt as string }
+        : undefined;
 }
 
 /** The form of a completed `prepare_media_generation` tool part, when one of its items holds one. */

@@ -60,7 +60,15 @@ export function TextField({ label, value, onChange, minRows, maxRows, maxLength,
     return (
         <div className="generation-field">
             <label htmlFor={id}>{label}</label>
-            <textarea id={id} rows={rows} value={value} maxLength={maxLength} placeholder={placeholder} disabled={disabled} onChange={(event) => onChange(event.target.value)} />
+            <textarea
+                id={id}
+                rows={rows}
+                value={value}
+                maxLength={maxLength}
+                placeholder={placeholder}
+                disabled={disabled}
+                onChange={(event) => onChange(event.target.value)}
+            />
         </div>
     );
 }

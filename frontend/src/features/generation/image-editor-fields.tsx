@@ -26,14 +26,44 @@ export function ImageEditorFields({ projectId, state, fallbackModelName, assets,
     return (
         <>
             <div className="generation-grid">
-                <ChoiceField label={translate("生图模型")} value={input.modelId} choices={modelChoices} disabled={submitting || !models.length} onChange={(modelId) => onChange({ modelId })} />
-                <ChoiceField label={translate("画幅比例")} value={input.aspectRatio} choices={plainChoices(imageRatios)} disabled={submitting} onChange={(aspectRatio) => onChange({ aspectRatio })} />
-                <ChoiceField label={translate("生成张数")} value={input.imageCount} choices={plainChoices(imageCounts)} disabled={submitting} onChange={(imageCount) => onChange({ imageCount })} />
+                <ChoiceField
+                    label={translate("生图模型")}
+                    value={input.modelId}
+                    choices={modelChoices}
+                    disabled={submitting || !models.length}
+                    onChange={(modelId) => onChange({ modelId })}
+                />
+                <ChoiceField
+                    label={translate("画幅比例")}
+                    value={input.aspectRatio}
+                    choices={plainChoices(imageRatios)}
+                    disabled={submitting}
+                    onChange={(aspectRatio) => onChange({ aspectRatio })}
+                />
+                <ChoiceField
+                    label={translate("生成张数")}
+                    value={input.imageCount}
+                    choices={plainChoices(imageCounts)}
+                    disabled={submitting}
+                    onChange={(imageCount) => onChange({ imageCount })}
+                />
                 {model?.resolutions?.length ? (
-                    <ChoiceField label={translate("分辨率")} value={input.resolution} choices={plainChoices(model.resolutions)} disabled={submitting} onChange={(resolution) => onChange({ resolution })} />
+                    <ChoiceField
+                        label={translate("分辨率")}
+                        value={input.resolution}
+                        choices={plainChoices(model.resolutions)}
+                        disabled={submitting}
+                        onChange={(resolution) => onChange({ resolution })}
+                    />
                 ) : null}
                 {model?.qualities?.length ? (
-                    <ChoiceField label={translate("画质")} value={input.quality} choices={plainChoices(model.qualities, qualityLabel)} disabled={submitting} onChange={(quality) => onChange({ quality })} />
+                    <ChoiceField
+                        label={translate("画质")}
+                        value={input.quality}
+                        choices={plainChoices(model.qualities, qualityLabel)}
+                        disabled={submitting}
+                        onChange={(quality) => onChange({ quality })}
+                    />
                 ) : null}
                 {model?.transparentBackground && (
                     <ChoiceField
@@ -49,7 +79,15 @@ export function ImageEditorFields({ projectId, state, fallbackModelName, assets,
                 )}
             </div>
             {(max > 0 || references.length > 0) && (
-                <EditorReferences projectId={projectId} references={references} max={max} assets={assets} disabled={submitting || state.uploading} onAdd={onAddReference} onRemove={onRemoveReference} />
+                <EditorReferences
+                    projectId={projectId}
+                    references={references}
+                    max={max}
+                    assets={assets}
+                    disabled={submitting || state.uploading}
+                    onAdd={onAddReference}
+                    onRemove={onRemoveReference}
+                />
             )}
         </>
     );
@@ -78,7 +116,13 @@ function EditorReferences({ projectId, references, max, assets, disabled, onAdd,
                         <li key={reference.id} className="reference-thumb">
                             {reference.assetId && <img src={mediaUrl(projectId, reference.assetId)} alt="" />}
                             <span className="reference-thumb__name">{reference.name ?? translate("参考图 {0}", { 0: index + 1 })}</span>
-                            <button type="button" aria-label={translate("移除参考图")} title={translate("移除参考图")} disabled={disabled} onClick={() => onRemove(reference.id)}>
+                            <button
+                                type="button"
+                                aria-label={translate("移除参考图")}
+                                title={translate("移除参考图")}
+                                disabled={disabled}
+                                onClick={() => onRemove(reference.id)}
+                            >
                                 ×
                             </button>
                         </li>
@@ -87,7 +131,12 @@ function EditorReferences({ projectId, references, max, assets, disabled, onAdd,
             )}
             {references.length > max && <p className="form-error">{translate("当前模型不支持这些参考图，请移除或切换模型")}</p>}
             {references.length < max && (
-                <select aria-label={translate("从我的素材添加参考图")} value="" disabled={disabled || unreferenced.length === 0} onChange={(event) => event.target.value && onAdd(event.target.value)}>
+                <select
+                    aria-label={translate("从我的素材添加参考图")}
+                    value=""
+                    disabled={disabled || unreferenced.length === 0}
+                    onChange={(event) => event.target.value && onAdd(event.target.value)}
+                >
                     <option value="">{translate("从我的素材添加参考图")}</option>
                     {unreferenced.map((asset) => (
                         <option key={asset.id} value={asset.id}>

@@ -62,7 +62,10 @@ export interface EditorStore {
 export const draftStorageKey = (projectId: string, jobId: string | undefined) => `vantrel.image.task-draft.${projectId}.${jobId ?? "new"}`;
 
 /** The input with the references' ids, as it is quoted and submitted. */
-export const fullInput = (state: Pick<EditorState, "input" | "references">): GenerationInput => ({ ...state.input, referenceIds: state.references.map((reference) => reference.id) });
+export const fullInput = (state: Pick<EditorState, "input" | "references">): GenerationInput => ({
+    ...state.input,
+    referenceIds: state.references.map((reference) => reference.id),
+});
 
 export const currentEditorQuote = (state: EditorState): Quote | undefined =>
     state.quote && state.quote.input === inputText(fullInput(state)) ? state.quote.value : undefined;
@@ -94,7 +97,11 @@ function initialInput(stored: StoredDraft | undefined, job: GenerationJob | unde
 /** The image input fitted to `model`: resolution and quality only when it has them, a background only with transparency. */
 function normaliseImageInput(input: GenerationInput, model: GenerationModel | undefined): GenerationInput {
     if (!model) return input;
-    const { referenceIds: _ids, ...fitted } = normaliseInput({ ...input, modelId: model.id }, { ...model, maxReferences: undefined, transparentBackground: false }, "image");
+    const { referenceIds: _ids, ...fitted } = normaliseInput(
+        { ...input, modelId: model.id },
+        { ...model, maxReferences: undefined, transparentBackground: false },
+        "image",
+    );
     return model.transparentBackground && input.background ? { ...fitted, background: input.background } : fitted;
 }
 
@@ -176,7 +183,13 @@ export function createEditorStore(projectId: string, job: GenerationJob | undefi
         const held = state.get();
         if (held.submitting) return;
         const next = { ...held.input, ...update };
-        set({ input: normaliseImageInput(next, held.models.find((model) => model.id === next.modelId)), error: "" });
+        set({
+            input: normaliseImageInput(
+                next,
+                held.models.find((model) => model.id === next.modelId),
+            ),
+            error: "",
+        });
         save();
         scheduleQuote();
     }
@@ -211,7 +224,13 @@ export function createEditorStore(projectId: string, job: GenerationJob | undefi
         set({ pending, submitting: true, error: "" });
         save();
         try {
-            const job = await deps.tools.generate("image", { projectId, input, requestKey: pending.key, priceVersion: quote.priceVersion, quotedCostUnits: quote.costUnits });
+            const job = await deps.tools.generate("image", {
+                projectId,
+                input,
+                requestKey: pending.key,
+                priceVersion: quote.priceVersion,
+                quotedCostUnits: quote.costUnits,
+            });
             if (state.get().pending?.key === pending.key) {
                 set({ pending: undefined });
                 save();

@@ -30,7 +30,9 @@ export function ImageJobList({ projectId, jobs, assets, callbacks, onSelect, onR
                 <ul className="task-list">
                     {jobs.map((job) => {
                         const again = job.status === "failed" ? "修改后重试" : !isPendingLike(job) && job.status !== "submission_unknown" ? "调整并再生成" : "";
-                        const facts = [job.modelName, job.aspectRatio, job.imageCount !== undefined ? translate("{0} 张", { 0: job.imageCount }) : ""].filter(Boolean).join(" · ");
+                        const facts = [job.modelName, job.aspectRatio, job.imageCount !== undefined ? translate("{0} 张", { 0: job.imageCount }) : ""]
+                            .filter(Boolean)
+                            .join(" · ");
                         return (
                             <li key={job.id} className="image-job">
                                 <div className="image-job__head">
@@ -44,7 +46,9 @@ export function ImageJobList({ projectId, jobs, assets, callbacks, onSelect, onR
                                 {job.prompt && <p className="image-job__prompt">{job.prompt}</p>}
                                 {facts && <p className="task-detail__meta">{facts}</p>}
                                 {job.error && <p className="form-error">{translateMessage(job.error)}</p>}
-                                {job.status === "submission_unknown" && <p className="task-detail__warning">{translate("提交结果待核对，请刷新状态后再操作。")}</p>}
+                                {job.status === "submission_unknown" && (
+                                    <p className="task-detail__warning">{translate("提交结果待核对，请刷新状态后再操作。")}</p>
+                                )}
                                 <ResultAssets projectId={projectId} assets={assets} assetIds={job.assetIds ?? []} callbacks={callbacks} />
                             </li>
                         );

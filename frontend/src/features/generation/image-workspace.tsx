@@ -25,7 +25,10 @@ export function ImageWorkspace({ project, selected, onSelect, callbacks }: Image
     const [submitted, setSubmitted] = useState<GenerationJob[]>([]);
     const top = useRef<HTMLElement>(null);
 
-    const jobs = [...submitted.filter((job) => !listed.some((held) => held.id === job.id)), ...listed.filter((job) => (job.mediaType ?? "image") === "image").sort(newerFirst)];
+    const jobs = [
+        ...submitted.filter((job) => !listed.some((held) => held.id === job.id)),
+        ...listed.filter((job) => (job.mediaType ?? "image") === "image").sort(newerFirst),
+    ];
     const onSubmitted = (job: GenerationJob) => {
         setSubmitted((held) => [job, ...held.filter((candidate) => candidate.id !== job.id)]);
         onSelect(undefined);
@@ -56,9 +59,23 @@ export function ImageWorkspace({ project, selected, onSelect, callbacks }: Image
                         <ImageTaskEditor projectId={project.id} assets={project.assets ?? []} onSubmitted={onSubmitted} />
                     </div>
                     {selected && (
-                        <ImageTaskEditor key={selected.id} projectId={project.id} job={selected} assets={project.assets ?? []} onSubmitted={onSubmitted} onCancel={() => onSelect(undefined)} />
+                        <ImageTaskEditor
+                            key={selected.id}
+                            projectId={project.id}
+                            job={selected}
+                            assets={project.assets ?? []}
+                            onSubmitted={onSubmitted}
+                            onCancel={() => onSelect(undefined)}
+                        />
                     )}
-                    <ImageJobList projectId={project.id} jobs={jobs} assets={project.assets ?? []} callbacks={callbacks} onSelect={select} onRefresh={() => void sync.refresh()} />
+                    <ImageJobList
+                        projectId={project.id}
+                        jobs={jobs}
+                        assets={project.assets ?? []}
+                        callbacks={callbacks}
+                        onSelect={select}
+                        onRefresh={() => void sync.refresh()}
+                    />
                 </>
             )}
         </section>

@@ -10,7 +10,17 @@ const paths: Record<TaskKind, string> = {
 /** A task's kind as a small line drawing. */
 export function KindIcon({ kind }: { kind: TaskKind }) {
     return (
-        <svg className="kind-icon" viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
+        <svg
+            className="kind-icon"
+            viewBox="0 0 24 24"
+            width="16"
+            height="16"
+            fill="none"
+            stroke="currentColor"
+            strokeLinecap="round"
+            strokeLinejoin="round"
+            aria-hidden="true"
+        >
             <path d={paths[kind]} />
         </svg>
     );

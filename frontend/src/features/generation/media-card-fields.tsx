@@ -50,7 +50,13 @@ export function MediaCardFields({ mediaType, input, models, assets, disabled, on
                     />
                 )}
                 {model?.resolutions?.length ? (
-                    <ChoiceField label={translate("分辨率")} value={input.resolution} choices={plainChoices(model.resolutions)} disabled={disabled} onChange={(resolution) => onChange({ resolution })} />
+                    <ChoiceField
+                        label={translate("分辨率")}
+                        value={input.resolution}
+                        choices={plainChoices(model.resolutions)}
+                        disabled={disabled}
+                        onChange={(resolution) => onChange({ resolution })}
+                    />
                 ) : null}
                 {model?.durations?.length ? (
                     <ChoiceField
@@ -61,9 +67,23 @@ export function MediaCardFields({ mediaType, input, models, assets, disabled, on
                         onChange={(duration) => onChange({ duration })}
                     />
                 ) : null}
-                {image && <ChoiceField label={translate("张数")} value={input.imageCount} choices={plainChoices(imageCounts)} disabled={disabled} onChange={(imageCount) => onChange({ imageCount })} />}
+                {image && (
+                    <ChoiceField
+                        label={translate("张数")}
+                        value={input.imageCount}
+                        choices={plainChoices(imageCounts)}
+                        disabled={disabled}
+                        onChange={(imageCount) => onChange({ imageCount })}
+                    />
+                )}
                 {model?.qualities?.length ? (
-                    <ChoiceField label={translate("画质")} value={input.quality} choices={plainChoices(model.qualities, qualityLabel)} disabled={disabled} onChange={(quality) => onChange({ quality })} />
+                    <ChoiceField
+                        label={translate("画质")}
+                        value={input.quality}
+                        choices={plainChoices(model.qualities, qualityLabel)}
+                        disabled={disabled}
+                        onChange={(quality) => onChange({ quality })}
+                    />
                 ) : null}
                 {model?.transparentBackground && (
                     <ChoiceField
@@ -103,7 +123,15 @@ export function MediaCardFields({ mediaType, input, models, assets, disabled, on
                 )}
             </div>
             {model?.supportsLyrics && input.instrumental === false && (
-                <TextField label={translate("歌词")} value={input.lyrics ?? ""} minRows={3} maxRows={6} maxLength={3500} disabled={disabled} onChange={(lyrics) => onChange({ lyrics })} />
+                <TextField
+                    label={translate("歌词")}
+                    value={input.lyrics ?? ""}
+                    minRows={3}
+                    maxRows={6}
+                    maxLength={3500}
+                    disabled={disabled}
+                    onChange={(lyrics) => onChange({ lyrics })}
+                />
             )}
             {model?.maxReferences ? (
                 <ReferencePicker

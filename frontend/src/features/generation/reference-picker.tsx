@@ -23,7 +23,13 @@ export function ReferencePicker({ heading, referenceIds, max, assets, disabled, 
                     {referenceIds.map((id, index) => (
                         <li key={id} className="reference-chip">
                             <span>{translate("参考图 {0}", { 0: index + 1 })}</span>
-                            <button type="button" aria-label={translate("移除参考图")} title={translate("移除参考图")} disabled={disabled} onClick={() => onRemove(id)}>
+                            <button
+                                type="button"
+                                aria-label={translate("移除参考图")}
+                                title={translate("移除参考图")}
+                                disabled={disabled}
+                                onClick={() => onRemove(id)}
+                            >
                                 ×
                             </button>
                         </li>

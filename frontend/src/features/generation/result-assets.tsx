@@ -20,7 +20,12 @@ export function ResultAssets({ projectId, assets, assetIds, callbacks }: ResultA
                 const name = asset.name ?? asset.id;
                 return (
                     <li key={asset.id} className="result-asset">
-                        <button type="button" className="result-asset__thumb" aria-label={translate("预览 {0}", { 0: name })} onClick={() => callbacks.previewAsset(asset.id)}>
+                        <button
+                            type="button"
+                            className="result-asset__thumb"
+                            aria-label={translate("预览 {0}", { 0: name })}
+                            onClick={() => callbacks.previewAsset(asset.id)}
+                        >
                             <img src={mediaUrl(projectId, asset.id, asset.kind === "image" ? "source" : "thumbnail")} alt="" />
                         </button>
                         <span className="result-asset__name" title={name}>

@@ -46,14 +46,7 @@ export function TasksWorkspace({ projectId, tasks, assets, error, callbacks, onC
             </header>
             {error && <p className="form-error tasks-workspace__error">{translateMessage(error)}</p>}
             {open ? (
-                <TaskDetail
-                    task={open}
-                    projectId={projectId}
-                    assets={assets}
-                    callbacks={callbacks}
-                    onBack={() => setOpenId("")}
-                    onEditImage={onEditImage}
-                />
+                <TaskDetail task={open} projectId={projectId} assets={assets} callbacks={callbacks} onBack={() => setOpenId("")} onEditImage={onEditImage} />
             ) : (
                 <>
                     <div className="segmented" role="group" aria-label={translate("任务筛选")}>
