@@ -75,12 +75,16 @@ test.describe("generation synchronisation", () => {
         cloud.answer("list_generation_jobs", () => late.promise);
         await openTasks(page);
         await expect.poll(() => cloud.calls("list_generation_jobs").length).toBe(1);
-        cloud.answer("list_generation_jobs", () => []);
+        const fresh = held();
+        cloud.answer("list_generation_jobs", () => fresh.promise);
         await dispatch(page, "vantrel-cloud-changed");
         late.release([agentJob({ id: "g-old", status: "success", prompt: "Previous account's picture" })]);
+        // The step after the forgotten one asks again only once the late answer arrived.
         await expect.poll(() => cloud.calls("list_generation_jobs").length).toBe(2);
-        await page.clock.runFor(3000);
         await expect(page.getByText("No tasks")).toBeVisible();
+        await expect(page.getByText("Previous account's picture")).toHaveCount(0);
+        fresh.release([agentJob({ id: "g-new", status: "success", prompt: "This account's picture" })]);
+        await expect(page.getByText("This account's picture")).toBeVisible();
         await expect(page.getByText("Previous account's picture")).toHaveCount(0);
     });
 

@@ -49,8 +49,8 @@ test.describe("tasks workspace", () => {
             await open(page, "tasks", locale);
             const rows = page.locator(".task-row .task-row__title");
             await expect(rows).toHaveText([
-                "Calm piano intro",
                 "Animated title: Launch day",
+                "Calm piano intro",
                 "Night skyline with fireworks",
                 "Logo on frosted glass",
                 "Harbour at sunrise, wide shot, soft light",
@@ -115,7 +115,7 @@ test.describe("tasks workspace", () => {
         await page.getByRole("button", { name: /Animated title/ }).click();
         await expect(page.getByText("40%")).toBeVisible();
         await page.getByRole("button", { name: "Cancel task" }).click();
-        await expect(page.locator(".task-detail .form-error")).toHaveText("任务已结束");
+        await expect(page.locator(".task-detail .form-error")).toHaveText("The task has already ended");
         expect(shell.callsOf("cancelJob")).toEqual([{ id: "render-1", uiLocale: "en" }]);
         await page.getByRole("button", { name: "View the conversation" }).click();
         expect(await page.evaluate(() => window.__generationLog?.find((entry) => entry[0] === "showConversation"))).toEqual([

@@ -88,7 +88,7 @@ function GenerationHost() {
                 tasksOpen={view === "tasks"}
                 onToggleTasks={() => setView(view === "tasks" ? "conversation" : "tasks")}
             />
-            <div className="min-h-0 flex-1 overflow-y-auto">
+            <div style={{ flex: 1, minHeight: 0, overflowY: "auto" }}>
                 {view === "tasks" && project && (
                     <TasksWorkspace
                         projectId={project.id}
@@ -102,7 +102,7 @@ function GenerationHost() {
                 )}
                 {view === "image" && <ImageWorkspace project={project} selected={selected} onSelect={setSelected} callbacks={callbacks} />}
                 {view === "conversation" && (
-                    <div className="flex flex-col gap-3 p-3">
+                    <div style={{ display: "flex", flexDirection: "column", gap: 12, padding: 12 }}>
                         {replies.map((reply) => (
                             <div key={`${reply.requestId}.${reply.toolCallId}`} data-request-id={reply.requestId}>
                                 <ToolPartCard

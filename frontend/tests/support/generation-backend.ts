@@ -2,6 +2,10 @@
 // the models, the quotes, the job lists and the generate calls, answered by
 // the fake shell's `tool` and `cloudAccount` operations. Any answer can be
 // held back or lost.
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, renameSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import type { FakeShell } from "./fake-shell";
 
 export const projectId = "6f0c2a52-8d1e-4c3a-9b7f-2d5e8a1c4b90";
@@ -16,6 +20,25 @@ export const project = (revision = 3) => ({
     ],
     timeline: { tracks: [], clips: [] },
 });
+
+const mediaFolder = join(dirname(fileURLToPath(import.meta.url)), "../../.cache/test-media");
+
+/** The project's two pictures as the media server serves them, drawn once with FFmpeg's test sources. */
+export function makeProjectPictures(): void {
+    for (const [assetId, source] of [
+        ["img-1", "gradients=s=320x180:c0=0xf4a259:c1=0x2a4d69:d=1"],
+        ["img-2", "testsrc2=s=320x180:d=1"],
+    ]) {
+        for (const kind of ["source", "thumbnail"]) {
+            const file = join(mediaFolder, projectId, kind, assetId);
+            if (existsSync(file)) continue;
+            mkdirSync(dirname(file), { recursive: true });
+            const partial = `${file}.${process.pid}.png`;
+            execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v", "1", partial]);
+            renameSync(partial, file);
+        }
+    }
+}
 
 export interface Account {
     connected: boolean;
@@ -40,6 +63,7 @@ export class GenerationBackend {
     private readonly overrides = new Map<string, ToolAnswer>();
 
     constructor(private readonly shell: FakeShell) {
+        makeProjectPictures();
         shell.handle("cloudAccount", () => this.accountAnswer());
         shell.handle("tool", (args) => this.tool(String(args.name), (args.arguments ?? {}) as Record<string, unknown>));
     }

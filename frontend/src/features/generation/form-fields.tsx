@@ -14,13 +14,15 @@ interface ChoiceFieldProps<T extends string | number> {
     choices: readonly Choice<T>[];
     onChange: (value: T) => void;
     disabled?: boolean;
+    /** Takes a whole row of the grid: for choices with long labels. */
+    wide?: boolean;
 }
 
 /** A labelled select; `label` and the choices' labels are shown as given. */
-export function ChoiceField<T extends string | number>({ label, value, choices, onChange, disabled }: ChoiceFieldProps<T>) {
+export function ChoiceField<T extends string | number>({ label, value, choices, onChange, disabled, wide }: ChoiceFieldProps<T>) {
     const id = useId();
     return (
-        <div className="generation-field">
+        <div className={wide ? "generation-field generation-field--wide" : "generation-field"}>
             <label htmlFor={id}>{label}</label>
             <select
                 id={id}

@@ -68,6 +68,7 @@ export function ImageEditorFields({ projectId, state, fallbackModelName, assets,
                 {model?.transparentBackground && (
                     <ChoiceField
                         label={translate("背景")}
+                        wide
                         value={input.background ?? "opaque"}
                         choices={[
                             { value: "opaque", label: translate("普通背景") },

@@ -40,7 +40,7 @@ export function MediaCardFields({ mediaType, input, models, assets, disabled, on
                     disabled={disabled}
                     onChange={(modelId) => onChange({ modelId })}
                 />
-                {(image || model?.aspectRatios?.length) && (
+                {(image || Boolean(model?.aspectRatios?.length)) && (
                     <ChoiceField
                         label={translate("比例")}
                         value={input.aspectRatio}
@@ -88,6 +88,7 @@ export function MediaCardFields({ mediaType, input, models, assets, disabled, on
                 {model?.transparentBackground && (
                     <ChoiceField
                         label={translate("背景")}
+                        wide
                         value={input.background}
                         choices={[
                             { value: "opaque", label: translate("普通背景") },
@@ -100,6 +101,7 @@ export function MediaCardFields({ mediaType, input, models, assets, disabled, on
                 {model?.audio === "optional" && (
                     <ChoiceField
                         label={translate("视频声音")}
+                        wide
                         value={input.generateAudio ? "on" : "off"}
                         choices={[
                             { value: "on", label: translate("包含声音") },
@@ -112,6 +114,7 @@ export function MediaCardFields({ mediaType, input, models, assets, disabled, on
                 {model?.supportsInstrumental && (
                     <ChoiceField
                         label={translate("音乐类型")}
+                        wide
                         value={input.instrumental ? "instrumental" : "vocals"}
                         choices={[
                             { value: "instrumental", label: translate("纯音乐") },

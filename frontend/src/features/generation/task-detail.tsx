@@ -38,6 +38,7 @@ export function TaskDetail({ task, projectId, assets, callbacks, onBack, onEditI
     const [cancelling, setCancelling] = useState(false);
     const [cancelError, setCancelError] = useState("");
     const actions = taskActions(task, (id) => assets.some((asset) => asset.id === id));
+    const { requestId, generation } = task;
 
     async function cancel() {
         if (!task.local) return;
@@ -72,8 +73,8 @@ export function TaskDetail({ task, projectId, assets, callbacks, onBack, onEditI
             <ResultAssets projectId={projectId} assets={assets} assetIds={task.assetIds} callbacks={callbacks} />
             {cancelError && <p className="form-error">{translateMessage(cancelError)}</p>}
             <div className="task-detail__actions">
-                {task.requestId && (
-                    <button type="button" onClick={() => callbacks.showConversation(task.requestId!)}>
+                {requestId && (
+                    <button type="button" onClick={() => callbacks.showConversation(requestId)}>
                         {translate("查看对应对话")}
                     </button>
                 )}
@@ -82,8 +83,8 @@ export function TaskDetail({ task, projectId, assets, callbacks, onBack, onEditI
                         {translate("取消任务")}
                     </button>
                 )}
-                {(actions.retry || actions.refine) && task.generation && (
-                    <button type="button" onClick={() => onEditImage(task.generation!)}>
+                {(actions.retry || actions.refine) && generation && (
+                    <button type="button" onClick={() => onEditImage(generation)}>
                         {translate(actions.retry ? "修改后重试" : "继续完善")}
                     </button>
                 )}
