@@ -992,10 +992,6 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["刷新报价", "Refresh quote"],
     ["查看对应对话", "View the conversation"],
     ["上次提交结果待核对，请保持参数并重试。", "The last submission needs checking. Keep the settings and try again."],
-    ["全部", "All"],
-    ["音乐生成", "Music generation"],
-    ["生成视频", "Generate video"],
-    ["生成音乐", "Generate music"],
     [
         "已确认并发起生成任务 {0}（{1}）。请继续协调项目；不要重复提交此任务。",
         "Confirmed and started generation task {0} ({1}). Keep coordinating the project; don't submit this task again.",
@@ -1559,4 +1555,9 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["订阅通道已关闭", "The subscription channel is closed"],
     ["窗口已关闭", "The window is closed"],
     ["{0} 的回答无效：{1}（{2}）", "Unexpected answer from {0}: {1} ({2})"],
+    // The generation screens' texts that the rows above lack.
+    ["全部", "All"],
+    ["音乐生成", "Music generation"],
+    ["生成视频", "Generate video"],
+    ["生成音乐", "Generate music"],
 ];
