@@ -50,6 +50,22 @@ describe("media-generation card store", () => {
         expect(store.state.get().quote?.input).toContain("A red kite");
     });
 
+    it("shows a failed quote until it is asked for again", async () => {
+        const { store, tools } = await readyCard();
+        const quote = tools.quote;
+        tools.quote = async () => {
+            throw new Error("报价失败");
+        };
+        store.change({ imageCount: 2 });
+        await vi.advanceTimersByTimeAsync(250);
+        expect(store.state.get()).toMatchObject({ quote: undefined, quoteError: "报价失败" });
+        tools.quote = quote;
+        store.retryQuote();
+        expect(store.state.get().quoteError).toBe("");
+        await vi.advanceTimersByTimeAsync(250);
+        expect(store.state.get().quote?.value.costCredits).toBe(5);
+    });
+
     it("sends one submission for two clicks in the same moment", async () => {
         const { store, submitted } = await readyCard();
         await Promise.all([store.submit(() => undefined), store.submit(() => undefined)]);

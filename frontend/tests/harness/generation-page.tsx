@@ -11,6 +11,7 @@ import type { PageEventName } from "../../src/bridge/events";
 import {
     CreationHeader,
     ImageWorkspace,
+    scrollReplyIntoView,
     TasksWorkspace,
     ToolPartCard,
     useGenerationError,
@@ -95,7 +96,15 @@ function GenerationHost() {
                         tasks={tasks}
                         assets={project.assets ?? []}
                         error={error}
-                        callbacks={{ ...callbacks, showConversation: (id) => (setView("conversation"), callbacks.showConversation(id)) }}
+                        callbacks={{
+                            ...callbacks,
+                            showConversation: (id) => {
+                                setView("conversation");
+                                setTab("ai");
+                                scrollReplyIntoView(id);
+                                callbacks.showConversation(id);
+                            },
+                        }}
                         onClose={() => setView("conversation")}
                         onEditImage={openImage}
                     />
