@@ -11,7 +11,7 @@ function fakeTools(account: CloudAccount) {
     const submitted: Record<string, unknown>[] = [];
     let answer: () => Promise<GenerationJob> = async () => ({ id: "job-1", status: "pending" });
     const tools: CardDependencies["tools"] = {
-        listModels: async () => ({ models: [{ id: "nano", name: "Nano" }], enabled: true }),
+        listModels: async () => ({ models: [{ id: "nano", name: "Nano", maxReferences: 2 }], enabled: true }),
         account: async () => account,
         quote: async () => ({ costCredits: 5, costUnits: 500, priceVersion: "v1" }),
         generate: (_mediaType, submission) => {
@@ -108,6 +108,21 @@ describe("media-generation card store", () => {
         const { store } = await readyCard({ connected: true, id: "u2", balance: 50 });
         expect(store.state.get()).toMatchObject({ jobId: undefined, pending: undefined, scope: "u2" });
         expect(store.state.get().input.referenceIds ?? []).toEqual([]);
+    });
+
+    it("adds a reference only with an account, else opens the account", async () => {
+        const opened = vi.fn();
+        window.addEventListener("vantrel-open-account", opened);
+        const signedOut = await readyCard({ connected: false });
+        await signedOut.store.addReference("img-1");
+        expect(opened).toHaveBeenCalledTimes(1);
+        forgetCardStores();
+        const { store } = await readyCard();
+        await store.addReference("img-1");
+        await store.addReference("img-2");
+        expect(store.state.get().input.referenceIds).toEqual(["ref-img-1", "ref-img-2"]);
+        expect(opened).toHaveBeenCalledTimes(1);
+        window.removeEventListener("vantrel-open-account", opened);
     });
 
     it("keeps the job of the same account after a reload", async () => {
