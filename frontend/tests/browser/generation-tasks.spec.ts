@@ -2,7 +2,7 @@ import type { Page } from "@playwright/test";
 import { expect, test } from "../support/fixtures";
 import { agentJob, GenerationBackend, project, projectId } from "../support/generation-backend";
 
-async function open(page: Page, view: "tasks" | "image", locale: "en" | "zh" = "en") {
+async function open(page: Page, view: "tasks" | "image" | "audio" | "mg", locale: "en" | "zh" = "en") {
     await page.addInitScript((chosen) => localStorage.setItem("vantrel.locale", chosen), locale);
     await page.goto(`/__fixtures__/generation.html?view=${view}`);
 }
@@ -210,4 +210,33 @@ test.describe("image task editor", () => {
             await snap(`image-task-editor-${locale}`);
         });
     }
+});
+
+test.describe("workspaces not yet open", () => {
+    for (const locale of ["en", "zh"] as const) {
+        test(`the animation workspace lists only the animations and hands one to the assistant (${locale})`, async ({ page, shell, snap }) => {
+            const animation = { id: "mg-1", kind: "video", name: "Launch title", graphic: { templateId: "title-card", duration: 4 } };
+            shell.projects = [{ ...project(), assets: [...project().assets, animation] }];
+            new GenerationBackend(shell);
+            await open(page, "mg", locale);
+            await expect(page.locator(".result-asset")).toHaveCount(1);
+            await page.getByRole("button", { name: locale === "en" ? "Let the assistant refine it" : "交给助手完善" }).click();
+            await page.getByRole("button", { name: locale === "en" ? "Let the assistant create an animation" : "让助手创建动画" }).click();
+            expect(await page.evaluate(() => window.__generationLog?.filter((entry) => entry[0] !== "event"))).toEqual([
+                ["refineAnimation", "mg-1"],
+                ["createAnimation"],
+            ]);
+            await snap(`generation-animation-workspace-${locale}`);
+        });
+    }
+
+    test("the audio workspace says which kind is not open yet", async ({ page, shell, snap }) => {
+        shell.projects = [project()];
+        new GenerationBackend(shell);
+        await open(page, "audio");
+        await expect(page.getByText("Voice-over generation isn't available yet")).toBeVisible();
+        await page.getByRole("group", { name: "Audio type" }).getByRole("button", { name: "Sound effects" }).click();
+        await expect(page.getByText("Sound effect generation isn't available yet")).toBeVisible();
+        await snap("generation-audio-workspace-en");
+    });
 });

@@ -9,6 +9,8 @@ import { AppRoot } from "../../src/app/app-root";
 import { createBridge } from "../../src/bridge/bridge";
 import type { PageEventName } from "../../src/bridge/events";
 import {
+    AnimationWorkspace,
+    AudioWorkspace,
     CreationHeader,
     ImageWorkspace,
     scrollReplyIntoView,
@@ -18,6 +20,7 @@ import {
     useProjectTasks,
     type CreationTab,
     type GenerationCallbacks,
+    VideoWorkspace,
 } from "../../src/features/generation";
 import type { GenerationJob } from "../../src/model/generation";
 import type { ToolPart } from "../../src/model/media-generation-form";
@@ -65,7 +68,7 @@ const callbacks: GenerationCallbacks = {
     jobSubmitted: (job) => log("jobSubmitted", job.id, job.modelName),
 };
 
-type View = "conversation" | "tasks" | "image";
+type View = "conversation" | "tasks" | "image" | "video" | "audio" | "mg";
 
 function GenerationHost() {
     const project = useCurrentProject();
@@ -110,6 +113,11 @@ function GenerationHost() {
                     />
                 )}
                 {view === "image" && <ImageWorkspace project={project} selected={selected} onSelect={setSelected} callbacks={callbacks} />}
+                {view === "video" && <VideoWorkspace />}
+                {view === "audio" && <AudioWorkspace />}
+                {view === "mg" && project && (
+                    <AnimationWorkspace projectId={project.id} assets={project.assets ?? []} onCreate={() => log("createAnimation")} callbacks={callbacks} />
+                )}
                 {view === "conversation" && (
                     <div style={{ display: "flex", flexDirection: "column", gap: 12, padding: 12 }}>
                         {replies.map((reply) => (

@@ -23,11 +23,12 @@ export const project = (revision = 3) => ({
 
 const mediaFolder = join(dirname(fileURLToPath(import.meta.url)), "../../.cache/test-media");
 
-/** The project's two pictures as the media server serves them, drawn once with FFmpeg's test sources. */
+/** The project's pictures and an animation's poster as the media server serves them, drawn once with FFmpeg's test sources. */
 export function makeProjectPictures(): void {
     for (const [assetId, source] of [
         ["img-1", "gradients=s=320x180:c0=0xf4a259:c1=0x2a4d69:d=1"],
         ["img-2", "testsrc2=s=320x180:d=1"],
+        ["mg-1", "gradients=s=320x180:c0=0xd4f54a:c1=0x151515:d=1"],
     ]) {
         for (const kind of ["source", "thumbnail"]) {
             const file = join(mediaFolder, projectId, kind, assetId);

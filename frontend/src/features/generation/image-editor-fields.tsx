@@ -1,4 +1,5 @@
 import { mediaUrl } from "../../bridge/media-url";
+import { hideBrokenPicture } from "./picture";
 import { translate } from "../../language/language";
 import type { Asset } from "../../model/asset";
 import type { GenerationInput, GenerationReference } from "../../model/generation";
@@ -115,7 +116,7 @@ function EditorReferences({ projectId, references, max, assets, disabled, onAdd,
                 <ul className="reference-thumbs">
                     {references.map((reference, index) => (
                         <li key={reference.id} className="reference-thumb">
-                            {reference.assetId && <img src={mediaUrl(projectId, reference.assetId)} alt="" />}
+                            {reference.assetId && <img src={mediaUrl(projectId, reference.assetId)} alt="" onError={hideBrokenPicture} />}
                             <span className="reference-thumb__name">{reference.name ?? translate("参考图 {0}", { 0: index + 1 })}</span>
                             <button
                                 type="button"

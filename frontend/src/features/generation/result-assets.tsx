@@ -1,4 +1,5 @@
 import { mediaUrl } from "../../bridge/media-url";
+import { hideBrokenPicture } from "./picture";
 import { translate } from "../../language/language";
 import type { Asset } from "../../model/asset";
 import type { GenerationCallbacks } from "./generation-callbacks";
@@ -26,7 +27,7 @@ export function ResultAssets({ projectId, assets, assetIds, callbacks }: ResultA
                             aria-label={translate("预览 {0}", { 0: name })}
                             onClick={() => callbacks.previewAsset(asset.id)}
                         >
-                            <img src={mediaUrl(projectId, asset.id, asset.kind === "image" ? "source" : "thumbnail")} alt="" />
+                            <img src={mediaUrl(projectId, asset.id, asset.kind === "image" ? "source" : "thumbnail")} alt="" onError={hideBrokenPicture} />
                         </button>
                         <span className="result-asset__name" title={name}>
                             {name}

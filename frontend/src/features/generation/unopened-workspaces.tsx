@@ -2,6 +2,7 @@
 // not open yet; the animation workspace lists the project's animations.
 import { useState } from "react";
 import { mediaUrl } from "../../bridge/media-url";
+import { hideBrokenPicture } from "./picture";
 import { translate } from "../../language/language";
 import { isMotionGraphic, type Asset } from "../../model/asset";
 import type { GenerationCallbacks } from "./generation-callbacks";
@@ -86,7 +87,7 @@ export function AnimationWorkspace({ projectId, assets, onCreate, callbacks }: A
                                     aria-label={translate("预览 {0}", { 0: name })}
                                     onClick={() => callbacks.previewAsset(asset.id)}
                                 >
-                                    <img src={mediaUrl(projectId, asset.id, "thumbnail")} alt="" />
+                                    <img src={mediaUrl(projectId, asset.id, "thumbnail")} alt="" onError={hideBrokenPicture} />
                                 </button>
                                 <span className="result-asset__name">{name}</span>
                                 <button type="button" onClick={() => callbacks.addToTimeline(asset.id)}>
