@@ -88,16 +88,28 @@ test.describe("generation synchronisation", () => {
         await expect(page.getByText("Previous account's picture")).toHaveCount(0);
     });
 
-    test("the list is fetched again on a generation event of the agent", async ({ page, shell }) => {
+    test("the list is fetched again at once on the agent's generation events, its end, focus and a submission", async ({ page, shell }) => {
         shell.projects = [project()];
         const cloud = new GenerationBackend(shell);
+        let fetches = 0;
+        cloud.answer("list_generation_jobs", () => [agentJob({ id: "g-1", status: "success", prompt: `Fetch ${(fetches += 1)}` })]);
         await openTasks(page);
-        await expect.poll(() => cloud.calls("list_generation_jobs").length).toBe(1);
+        // Each list's prompt shows that its step has ended before the next event arrives.
+        await expect(page.getByText("Fetch 1")).toBeVisible();
         await expect.poll(() => shell.listenedEvents()).toContain("agent-event");
         await shell.emit("agent-event", { projectId, stage: "reply", toolName: "prepare_media_generation" });
         await page.clock.runFor(100);
-        expect(cloud.calls("list_generation_jobs").length).toBe(1);
-        await shell.emit("agent-event", { projectId, stage: "tool", toolName: "generate_image" });
-        await expect.poll(() => cloud.calls("list_generation_jobs").length).toBe(2);
+        expect(fetches).toBe(1);
+        const triggers: ReadonlyArray<readonly [string, () => Promise<unknown>]> = [
+            ["a generate tool", () => shell.emit("agent-event", { projectId, stage: "tool", toolName: "generate_image" })],
+            ["a namespaced generate tool", () => shell.emit("agent-event", { projectId, stage: "tool", toolTitle: "vantrel__generate_music" })],
+            ["the turn's end", () => shell.emit("agent-event", { projectId, stage: "complete" })],
+            ["focus", () => page.evaluate(() => window.dispatchEvent(new Event("focus")))],
+            ["a submission", () => dispatch(page, "vantrel-generation-changed")],
+        ];
+        for (const [index, [name, trigger]] of triggers.entries()) {
+            await trigger();
+            await expect(page.getByText(`Fetch ${index + 2}`), name).toBeVisible();
+        }
     });
 });
