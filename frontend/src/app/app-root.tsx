@@ -1,11 +1,13 @@
 // The root screen: the interface language told to the backend, the
 // development notice without the shell, else the store connected to the
 // backend and the frame with the commands and flows the screens reach.
-import { useEffect, useMemo } from "react";
+import { useEffect, useMemo, type ReactNode } from "react";
 import { pageBridge, type Bridge } from "../bridge/bridge";
 import { CommandsContext } from "../commands/commands-context";
 import { FlowsContext } from "../commands/flows-context";
 import { createFrameCommands, type FrameCommands } from "../commands/frame-commands";
+import { GenerationContext } from "../features/generation/generation-context";
+import { useGenerationServices } from "../features/generation/use-generation-services";
 import { DevServerNotice } from "../features/start-up/dev-server-notice";
 import { useInterfaceLocale } from "../language/language";
 import { createAccountFlow } from "../store/account-sync";
@@ -17,8 +19,14 @@ import { Frame } from "./frame";
 /** The frame's commands as test pages drive them. */
 export type FrameHandlers = FrameCommands;
 
-/** `onHandlers` receives the frame's commands once; test pages drive the frame through them. */
-export function AppRoot({ onHandlers }: { onHandlers?: (handlers: FrameHandlers) => void } = {}) {
+interface AppRootProps {
+    /** Receives the frame's commands once; test pages drive the frame through them. */
+    onHandlers?: (handlers: FrameHandlers) => void;
+    /** What the assistant panel shows in place of its own content (test pages). */
+    assistant?: ReactNode;
+}
+
+export function AppRoot({ onHandlers, assistant }: AppRootProps = {}) {
     const bridge = pageBridge();
     const locale = useInterfaceLocale();
 
@@ -28,12 +36,13 @@ export function AppRoot({ onHandlers }: { onHandlers?: (handlers: FrameHandlers)
     }, [bridge, locale]);
 
     if (!bridge) return <DevServerNotice />;
-    return <ConnectedFrame bridge={bridge} onHandlers={onHandlers} />;
+    return <ConnectedFrame bridge={bridge} onHandlers={onHandlers} assistant={assistant} />;
 }
 
-function ConnectedFrame({ bridge, onHandlers }: { bridge: Bridge; onHandlers?: (handlers: FrameHandlers) => void }) {
+function ConnectedFrame({ bridge, onHandlers, assistant }: AppRootProps & { bridge: Bridge }) {
     const commands = useMemo(() => createFrameCommands(bridge), [bridge]);
     const flows = useMemo(() => ({ account: createAccountFlow(bridge), updates: updateFlowFor(bridge) }), [bridge]);
+    const generation = useGenerationServices(bridge);
     useEffect(() => {
         const stopRules = startTimedRules();
         const disconnect = connectBackend(bridge, commands.importDroppedPaths);
@@ -50,7 +59,9 @@ function ConnectedFrame({ bridge, onHandlers }: { bridge: Bridge; onHandlers?: (
     return (
         <CommandsContext.Provider value={commands}>
             <FlowsContext.Provider value={flows}>
-                <Frame bridge={bridge} />
+                <GenerationContext.Provider value={generation}>
+                    <Frame bridge={bridge} assistant={assistant} />
+                </GenerationContext.Provider>
             </FlowsContext.Provider>
         </CommandsContext.Provider>
     );

@@ -1,6 +1,7 @@
 // The application frame every screen sits in: the top bar over the panels,
 // the job card, the dialogs and the update notice, the toast and the busy
 // pill. Layout only: state is in the store, edits are the commands.
+import type { ReactNode } from "react";
 import type { Bridge } from "../bridge/bridge";
 import "./frame.css";
 import { useCommands } from "../commands/commands-context";
@@ -17,7 +18,7 @@ import { useBusyLabel, useCurrentProject, useNotice, useStarted } from "../store
 import { BusyPill } from "../ui/busy-pill";
 import { Toast } from "../ui/toast";
 
-export function Frame({ bridge }: { bridge: Bridge }) {
+export function Frame({ bridge, assistant }: { bridge: Bridge; assistant?: ReactNode }) {
     const commands = useCommands();
     const notice = useNotice();
     const busyLabel = useBusyLabel();
@@ -29,7 +30,7 @@ export function Frame({ bridge }: { bridge: Bridge }) {
     return (
         <div className={`app nle mode-pro flex h-full flex-col${platform}`}>
             <TopBar />
-            <FramePanels />
+            <FramePanels assistant={assistant} />
             <FrameJobCard />
             <UpdateOverlay />
             <AccountDialog />

@@ -1562,4 +1562,9 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ],
     ["千问办公", "Qwen Work"],
     ["豆包", "Doubao"],
+    // The generation screens' texts that the rows above lack.
+    ["全部", "All"],
+    ["音乐生成", "Music generation"],
+    ["生成视频", "Generate video"],
+    ["生成音乐", "Generate music"],
 ];

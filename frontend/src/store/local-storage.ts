@@ -35,3 +35,17 @@ export const layoutStore = {
         writeStored(layoutsStorageKey, JSON.stringify({ ...layoutStore.read(), [key]: layout }));
     },
 };
+
+/** The JSON value stored under `key`, or undefined when absent or unreadable. */
+export function readStoredJson<T>(key: string): T | undefined {
+    try {
+        const text = readStored(key);
+        return text === null ? undefined : (JSON.parse(text) as T);
+    } catch {
+        return undefined;
+    }
+}
+
+export function writeStoredJson<T>(key: string, value: T): void {
+    writeStored(key, JSON.stringify(value));
+}

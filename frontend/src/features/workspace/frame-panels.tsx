@@ -1,22 +1,19 @@
 import { AgentPickerHost } from "../agent-picker/agent-picker-host";
+import type { ReactNode } from "react";
 import { useCurrentProject, usePanels } from "../../store/selectors";
 import { Panel } from "../../ui/panel";
 import { Workspace } from "./workspace";
 import "./workspace.css";
 
 /** The workspace with the frame's four panels, the screens' places. */
-export function FramePanels() {
+export function FramePanels({ assistant }: { assistant?: ReactNode }) {
     const project = useCurrentProject();
     const { assistantShown } = usePanels();
     return (
         <Workspace
             projectId={project?.id ?? ""}
             assistantShown={assistantShown}
-            assistant={
-                <Panel name="assistant">
-                    <AgentPickerHost />
-                </Panel>
-            }
+            assistant={<Panel name="assistant">{assistant ?? <AgentPickerHost />}</Panel>}
             bin={<Panel name="bin" />}
             player={<Panel name="player" />}
             timeline={<Panel name="timeline" mode="pro" />}

@@ -1,0 +1,43 @@
+import { mediaUrl } from "../../bridge/media-url";
+import { hideBrokenPicture } from "./picture";
+import { translate } from "../../language/language";
+import type { Asset } from "../../model/asset";
+import type { GenerationCallbacks } from "./generation-callbacks";
+
+interface ResultAssetsProps {
+    projectId: string;
+    assets: readonly Asset[];
+    assetIds: readonly string[];
+    callbacks: Pick<GenerationCallbacks, "previewAsset" | "addToTimeline">;
+}
+
+/** The assets a task made that the project still holds: a thumbnail that previews it, its name, "加入时间轴". */
+export function ResultAssets({ projectId, assets, assetIds, callbacks }: ResultAssetsProps) {
+    const shown = assetIds.map((id) => assets.find((asset) => asset.id === id)).filter((asset): asset is Asset => asset !== undefined);
+    if (shown.length === 0) return null;
+    return (
+        <ul className="result-assets">
+            {shown.map((asset) => {
+                const name = asset.name ?? asset.id;
+                return (
+                    <li key={asset.id} className="result-asset">
+                        <button
+                            type="button"
+                            className="result-asset__thumb"
+                            aria-label={translate("预览 {0}", { 0: name })}
+                            onClick={() => callbacks.previewAsset(asset.id)}
+                        >
+                            <img src={mediaUrl(projectId, asset.id, asset.kind === "image" ? "source" : "thumbnail")} alt="" onError={hideBrokenPicture} />
+                        </button>
+                        <span className="result-asset__name" title={name}>
+                            {name}
+                        </span>
+                        <button type="button" onClick={() => callbacks.addToTimeline(asset.id)}>
+                            {translate("加入时间轴")}
+                        </button>
+                    </li>
+                );
+            })}
+        </ul>
+    );
+}
