@@ -15,7 +15,9 @@ export function firstIssue(error: z.ZodError): string {
     const issue = error.issues[0];
     if (!issue) return "参数无效";
     if (/[\u3400-\u9fff]/.test(issue.message)) return issue.message;
-    const path = issue.path.map((step) => (typeof step === "number" ? `[${step}]` : `.${String(step)}`)).join("");
+    // An unknown member is named by its own path, not its record's.
+    const steps = issue.code === "unrecognized_keys" ? [...issue.path, issue.keys[0]] : issue.path;
+    const path = steps.map((step) => (typeof step === "number" ? `[${step}]` : `.${String(step)}`)).join("");
     return path ? `${path.replace(/^\./, "")}: ${issue.message}` : issue.message;
 }
 
