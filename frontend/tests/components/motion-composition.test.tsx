@@ -59,8 +59,9 @@ describe("renderComposition of a template", () => {
     it.each([
         ["full on tech: ground, grid, circle and line", { mode: "full", theme: "tech" }, "#090f1b", true],
         ["full on editorial: no grid", { mode: "full", theme: "editorial" }, "#eeeae1", false],
-    ])("paints the ground %s", (_, patch, ground, grid) => {
-        const backdrop = draw("title", patch, 1).querySelector("[data-part=backdrop]");
+        ["of the explainer family on its own paper", { id: "signature-cause", mode: "full", theme: "studio" }, "#f2efe6", false],
+    ])("paints the ground %s", (_, { id = "title", ...patch }: { id?: string; mode: string; theme: string }, ground, grid) => {
+        const backdrop = draw(id, patch, 1).querySelector("[data-part=backdrop]");
         expect(backdrop?.querySelector("rect")?.getAttribute("fill")).toBe(ground);
         expect(backdrop?.querySelector("circle")?.getAttribute("r")).toBe("140");
         expect(backdrop?.querySelector("g[stroke-opacity='0.12']") !== null).toBe(grid);

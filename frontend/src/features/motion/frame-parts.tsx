@@ -3,6 +3,7 @@
 // the source line and counters.
 import type { ReactNode } from "react";
 import { panelBox, spaceWidth, type DesignFrame } from "./design-frame";
+import { explainerFull } from "./palettes";
 import { num, pictureFont } from "./svg-numbers";
 import { groupedNumber, templateTextLines, typedLines } from "./text-layout";
 
@@ -17,7 +18,7 @@ export function Backdrop({ frame }: { frame: DesignFrame }) {
     }
     return (
         <g data-part="backdrop">
-            <rect width={spaceWidth} height={num(H)} fill={palette.background} />
+            <rect width={spaceWidth} height={num(H)} fill={frame.family === "explainer" ? explainerFull.backdrop : palette.background} />
             {grid.length > 0 && (
                 <g stroke={palette.secondary} strokeOpacity={0.12} strokeWidth={1}>
                     {grid}

@@ -16,5 +16,5 @@ export const themePalettes: Record<MotionParams["theme"], ThemePalette> = {
     tech: { background: "#090f1b", panel: "#101c2e", ink: "#edf5ff", muted: "#849bbb", line: "#263a56", secondary: "#517fa9" },
 };
 
-// The explainer family's own paper and ink when it covers the picture.
-export const explainerFull = { backdrop: "#f2efe6", ink: "#181b1d" };
+// The explainer family's own paper and ink when it covers the picture, with a lighter sheet for its panel.
+export const explainerFull = { backdrop: "#f2efe6", ink: "#181b1d", panel: themePalettes.editorial.panel };

@@ -23,7 +23,7 @@ export function PlainDesign({ frame }: { frame: DesignFrame }) {
     return (
         <g data-design="plain">
             <Entrance frame={frame} name="panel" progress={beatProgress(frame, 0)}>
-                <Panel frame={frame} fill={paper ? explainerFull.backdrop : undefined} />
+                <Panel frame={frame} fill={paper ? explainerFull.panel : undefined} />
             </Entrance>
             <Entrance frame={frame} name="title" progress={beatProgress(frame, 0)}>
                 <Title frame={frame} ink={ink} typed={typedShare(frame, 0)} />
