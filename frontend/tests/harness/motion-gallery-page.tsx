@@ -9,6 +9,8 @@ import { galleryImages, galleryScenes } from "./motion-gallery-scenes";
 const moments = [0.5, 1.5, 3];
 const fps = 30;
 const tile = { width: 352, height: 198 };
+// Test pages carry only the page's own style sheets, so the gallery lays itself out.
+const label = { width: 140, flexShrink: 0, margin: 0 };
 
 function paramsOf(templateId: string, patch: unknown) {
     const result = templateParams(templateId, patch);
@@ -20,10 +22,15 @@ function Row({ title, templateId, patch, duration }: { title: string; templateId
     const params = paramsOf(templateId, patch);
     return (
         <section className="flex items-center gap-3" data-row={title}>
-            <h2 className="w-32 shrink-0 text-sm text-secondary">{title}</h2>
+            <h2 className="text-sm text-secondary" style={label}>
+                {title}
+            </h2>
             {moments.map((t) => (
                 <figure key={t} className="flex flex-col gap-1" data-moment={t}>
-                    <div className="border border-line bg-[repeating-conic-gradient(#2a2a2a_0_25%,#202020_0_50%)] bg-[length:16px_16px]" style={tile}>
+                    <div
+                        className="border border-line"
+                        style={{ ...tile, background: "repeating-conic-gradient(#2a2a2a 0 25%, #202020 0 50%) 0 0 / 16px 16px" }}
+                    >
                         {renderComposition(templateId, params, Math.round(t * fps), fps, tile.width, tile.height, duration, undefined, galleryImages)}
                     </div>
                     <figcaption className="text-xs text-secondary">{t} s</figcaption>
@@ -36,7 +43,7 @@ function Row({ title, templateId, patch, duration }: { title: string; templateId
 function MotionGalleryPage() {
     const locale = useInterfaceLocale();
     return (
-        <main className="flex flex-col gap-4 p-6" data-locale={locale}>
+        <main className="flex flex-col gap-4" style={{ padding: 24 }} data-locale={locale}>
             {galleryScenes.map(({ title, scene }) => (
                 <Row key={title} title={title} templateId="custom-scene" patch={{ scene }} duration={4} />
             ))}
@@ -48,8 +55,10 @@ function MotionGalleryPage() {
                 duration={7}
             />
             <section className="flex items-center gap-3" data-row="unavailable">
-                <h2 className="w-32 shrink-0 text-sm text-secondary">unavailable</h2>
-                <div className="border border-line" style={tile}>
+                <h2 className="text-sm text-secondary" style={label}>
+                    unavailable
+                </h2>
+                <div style={{ ...tile, border: "1px solid var(--vt-line)" }}>
                     {renderComposition("no-such-template", paramsOf("title", {}), 0, fps, tile.width, tile.height, 5)}
                 </div>
             </section>

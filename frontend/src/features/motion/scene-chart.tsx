@@ -101,7 +101,7 @@ function Axes({ chart, width, height, reveal }: ChartProps) {
             <text
                 key={`value-${index}`}
                 x={num(centre(index))}
-                y={num(value < 0 ? at + 1.05 * fontSize : at - 0.35 * fontSize)}
+                y={num(value < 0 ? at + 0.95 * fontSize : at - 0.35 * fontSize)}
                 fontSize={num(0.85 * fontSize)}
                 textAnchor="middle"
                 fill={chart.textColor}
@@ -171,7 +171,7 @@ function Axes({ chart, width, height, reveal }: ChartProps) {
                     <text
                         key={`label-${index}`}
                         x={num(centre(index))}
-                        y={num(bottom + 1.4 * fontSize)}
+                        y={num(bottom + 1.9 * fontSize)}
                         fontSize={fontSize}
                         textAnchor="middle"
                         fill={chart.textColor}
