@@ -48,6 +48,20 @@ describe("renderComposition of a template", () => {
     });
 
     it.each([
+        ["slides up from below", { entrance: "slide", direction: "up" }, "transform", "translate(0 18)"],
+        ["slides down from above", { entrance: "slide", direction: "down" }, "transform", "translate(0 -18)"],
+        ["slides left from the right", { entrance: "slide", direction: "left" }, "transform", "translate(18 0)"],
+        ["slides right from the left", { entrance: "slide", direction: "right" }, "transform", "translate(-18 0)"],
+        ["grows from 0.85 about the middle", { entrance: "scale" }, "transform", "translate(600 337.5) scale(0.925) translate(-600 -337.5)"],
+        ["is wiped in across half the width", { entrance: "reveal" }, "clip", "600"],
+    ])("half way in, an element %s at half opacity", (_, entrance, what, expected) => {
+        // Linear over 0.6 s after the delay of 0.1 s: frame 12 of 30 fps is half way.
+        const panel = draw("title", { motion: { ...entrance, easing: "linear", enterDuration: 0.6, distance: 36 } }, 0.4).querySelector("[data-entrance]");
+        expect(panel?.getAttribute("opacity")).toBe("0.5");
+        expect(what === "clip" ? panel?.querySelector("clipPath rect")?.getAttribute("width") : panel?.getAttribute("transform")).toBe(expected);
+    });
+
+    it.each([
         ["never fades with exitDuration 0", { motion: { exitDuration: 0 } }, 4.99, null],
         ["fades over the last exitDuration", { motion: { exitDuration: 0.5 } }, 4.8, "0.4"],
         ["has faded at the end", { motion: { exitDuration: 0.5 } }, 5, "0"],
