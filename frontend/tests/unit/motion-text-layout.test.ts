@@ -47,6 +47,26 @@ describe("fitSceneText", () => {
         expect(fitSceneText("一二三四", 50, 1, 150, 60)).toEqual({ lines: ["一二三四"], size: 37 });
     });
 
+    it("finds the size that shrinking one by one would reach", () => {
+        const stepwise = (text: string, fontSize: number, lineHeight: number, width: number, height: number) => {
+            let size = fontSize;
+            while (size > 8 && wrapText(text, width / size, 0.56).length * size * lineHeight > height) size = Math.max(8, size - 1);
+            return size;
+        };
+        const texts = ["一二三四五六七八九十", "Motion graphics in the page", "混合 mixed 文字 text\n第二段", "a"];
+        for (const text of texts)
+            for (const [fontSize, lineHeight, width, height] of [
+                [64, 1.2, 300, 100],
+                [1000, 0.8, 40, 30],
+                [90.5, 1.5, 640, 150],
+                [12, 3, 50, 5],
+                [200, 1, 1000, 400],
+            ])
+                expect(fitSceneText(text, fontSize, lineHeight, width, height).size, `${text} ${fontSize}`).toBe(
+                    stepwise(text, fontSize, lineHeight, width, height),
+                );
+    });
+
     it("stops at size 8 and cuts the text it cannot show", () => {
         const fitted = fitSceneText("一".repeat(100), 64, 1.25, 40, 20);
         expect(fitted.size).toBe(8);

@@ -41,13 +41,18 @@ export interface FittedText {
 
 /** A scene text in its box: the size shrinks by 1 (not below 8) until the wrapped lines fit the height. */
 export function fitSceneText(text: string, fontSize: number, lineHeight: number, width: number, height: number): FittedText {
-    let size = fontSize;
-    let lines = wrapText(text, width / size, 0.56);
-    while (size > 8 && lines.length * size * lineHeight > height) {
-        size = Math.max(8, size - 1);
-        lines = wrapText(text, width / size, 0.56);
+    const sizeAfter = (steps: number) => Math.max(8, fontSize - steps);
+    const fits = (size: number) => wrapText(text, width / size, 0.56).length * size * lineHeight <= height;
+    // Smaller sizes never need more lines, so the first fitting step is found by halving, not by walking down from 1000.
+    let [low, high] = [0, Math.max(0, Math.ceil(fontSize - 8))];
+    if (fits(sizeAfter(0))) high = 0;
+    while (low < high) {
+        const middle = Math.floor((low + high) / 2);
+        if (fits(sizeAfter(middle))) high = middle;
+        else low = middle + 1;
     }
-    return { lines: keepLines(lines, Math.floor(height / (size * lineHeight))), size };
+    const size = sizeAfter(high);
+    return { lines: keepLines(wrapText(text, width / size, 0.56), Math.floor(height / (size * lineHeight))), size };
 }
 
 /** A template's text box: wrapped to `width`, at most `maxLines` lines. */
