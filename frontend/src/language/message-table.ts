@@ -1567,4 +1567,7 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["音乐生成", "Music generation"],
     ["生成视频", "Generate video"],
     ["生成音乐", "Generate music"],
+    // The page's motion-graphics pictures.
+    ["动画预览", "Animation preview"],
+    ["模板不可用", "Template unavailable"],
 ];

@@ -1,0 +1,21 @@
+// Numbers as the pictures write them: at most three decimals, never "-0".
+export function num(value: number): number {
+    const rounded = Math.round(value * 1000) / 1000;
+    return Object.is(rounded, -0) ? 0 : rounded;
+}
+
+/** An SVG transform that moves by (x, y), then rotates and scales about the pivot (px, py). */
+export function placement(x: number, y: number, rotation: number, scaleX: number, scaleY: number, px: number, py: number): string {
+    return `translate(${num(x + px)} ${num(y + py)}) rotate(${num(rotation)}) scale(${num(scaleX)} ${num(scaleY)}) translate(${num(-px)} ${num(-py)})`;
+}
+
+/** Makes the ids of one picture's paint servers and clips unique on the page. */
+export type SvgIds = (name: string) => string;
+
+export const svgIdsFrom =
+    (prefix: string): SvgIds =>
+    (name) =>
+        `${prefix}-${name}`;
+
+/** The page's sans-serif face: pictures set their text as the rest of the page does. */
+export const pictureFont = { fontFamily: "var(--vt-font-sans, sans-serif)" };
