@@ -8,6 +8,7 @@ import type { Timeline } from "../model/timeline";
 import {
     adopt,
     appStore,
+    backToTimeline,
     changePanels,
     currentProject,
     dismissJob,
@@ -21,6 +22,7 @@ import {
     showAssistant,
 } from "../store/app-store";
 import { failureMessage } from "./failures";
+import { createProjectCommands } from "./project-commands";
 import { isBusy, runCommand } from "./run-command";
 
 /** The arguments of the `save_graphic` tool the page sends; the project is added. */
@@ -42,7 +44,6 @@ export function createFrameCommands(bridge: Bridge) {
         selectProject(created.id);
         return created;
     }
-    const backToTimeline = () => changePanels({ templateEditor: undefined });
 
     /** Runs `work` on the current project; false without one. */
     const onCurrent = (label: string, work: (project: Project) => Promise<Project | null | void>) => {
@@ -132,8 +133,9 @@ export function createFrameCommands(bridge: Bridge) {
             if (!open || isBusy()) return;
             setIncomingDraft({ id: crypto.randomUUID(), projectId: open.id, text, graphic, label });
             showAssistant(true);
-            backToTimeline();
+            changePanels({ templateEditor: undefined });
         },
+        projects: createProjectCommands(bridge),
         dismissJob,
         showFailure: (label: string, error: unknown) => setNotice(failureMessage(label, error)),
         onClearNotice: () => setNotice(""),
