@@ -138,6 +138,15 @@ export function createFrameCommands(bridge: Bridge) {
             showAssistant(true);
             backToTimeline();
         },
+        /** Makes the waveform image of `assetId` again; answers whether it is there. Not labelled: it runs beside other work. */
+        prepareWaveform: (assetId: string) => {
+            const open = currentProject();
+            if (!open) return Promise.resolve(false);
+            return bridge.prepareWaveform(open.id, assetId).then(
+                () => true,
+                () => false,
+            );
+        },
         dismissJob,
         showFailure: (label: string, error: unknown) => setNotice(failureMessage(label, error)),
         onClearNotice: () => setNotice(""),
