@@ -3,8 +3,9 @@
 import type { Bridge } from "../bridge/bridge";
 import type { ExportRange } from "../bridge/operations";
 import { translate } from "../language/language";
-import type { Project } from "../model/project";
+import { projectMedia, type Project } from "../model/project";
 import type { Timeline } from "../model/timeline";
+import { checkTimeline } from "../model/timeline-check";
 import {
     adopt,
     appStore,
@@ -67,7 +68,10 @@ export function createFrameCommands(bridge: Bridge) {
     return {
         commitTimeline: (timeline: Timeline, reason: string) =>
             onCurrent(reason, async (open) => {
-                adopt(await bridge.setTimeline(open.id, open.revision, timeline, reason));
+                // The store's own limits, told here rather than by a refused call.
+                const checked = checkTimeline(timeline, projectMedia(open).assets);
+                if (!checked.ok) throw new Error(checked.message);
+                adopt(await bridge.setTimeline(open.id, open.revision, checked.timeline, reason));
                 backToTimeline();
             }),
         importMedia: () =>
@@ -136,6 +140,15 @@ export function createFrameCommands(bridge: Bridge) {
             changePanels({ templateEditor: undefined });
         },
         projects: createProjectCommands(bridge),
+        /** Makes the waveform image of `assetId` again; answers whether it is there. Not labelled: it runs beside other work. */
+        prepareWaveform: (assetId: string) => {
+            const open = currentProject();
+            if (!open) return Promise.resolve(false);
+            return bridge.prepareWaveform(open.id, assetId).then(
+                () => true,
+                () => false,
+            );
+        },
         dismissJob,
         showFailure: (label: string, error: unknown) => setNotice(failureMessage(label, error)),
         onClearNotice: () => setNotice(""),

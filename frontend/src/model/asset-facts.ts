@@ -8,7 +8,7 @@ export const defaultGraphicLength = 5;
 
 /** How long a motion graphic lasts: its graphic duration, else 5 s. */
 export function graphicLength(asset: Asset): number {
-    return asset.graphic?.duration || defaultGraphicLength;
+    return (isMotionGraphic(asset) && asset.graphic.duration) || defaultGraphicLength;
 }
 
 /** A still picture made from a text template (not a motion graphic). */

@@ -2,6 +2,14 @@
 // members; the ones the screens read are checked, the rest kept as they came.
 import { z } from "zod";
 
+const assetFields = {
+    id: z.string(),
+    name: z.string().optional(),
+    path: z.string().optional(),
+    size: z.number().optional(),
+    duration: z.number().optional(),
+};
+
 /** The media of an online provider, with what its licence asks to be shown. */
 export const onlineSourceSchema = z.looseObject({
     provider: z.string().optional(),
@@ -22,37 +30,28 @@ export const graphicSchema = z.looseObject({
     engine: z.string().optional(),
 });
 
-/** The text the motion-graphics renderer writes into `graphic.engine` of the instances it draws. */
-export const motionGraphicsEngine = "remotion";
-
-const assetFields = {
-    id: z.string(),
-    name: z.string().optional(),
-    path: z.string().optional(),
-    size: z.number().optional(),
-    duration: z.number().optional(),
-    // The backend stores a motion-graphics instance as a picture (its poster) carrying `graphic`.
-    graphic: graphicSchema.optional(),
-    source: onlineSourceSchema.optional(),
-};
-
 export const videoAssetSchema = z.looseObject({
     ...assetFields,
     kind: z.literal("video"),
     width: z.number().optional(),
     height: z.number().optional(),
     hasAudio: z.boolean().optional(),
+    graphic: graphicSchema.optional(),
+    source: onlineSourceSchema.optional(),
 });
 
-export const audioAssetSchema = z.looseObject({ ...assetFields, kind: z.literal("audio") });
+export const audioAssetSchema = z.looseObject({ ...assetFields, kind: z.literal("audio"), source: onlineSourceSchema.optional() });
 
 export const imageAssetSchema = z.looseObject({
     ...assetFields,
     kind: z.literal("image"),
     width: z.number().optional(),
     height: z.number().optional(),
-    // Present on a static text picture; a motion-graphics instance carries its template id here too.
+    // Present on a static text picture.
     template: z.unknown().optional(),
+    // Present on a motion-graphics asset, whose picture is its poster.
+    graphic: graphicSchema.optional(),
+    source: onlineSourceSchema.optional(),
 });
 
 export const assetSchema = z.discriminatedUnion("kind", [videoAssetSchema, audioAssetSchema, imageAssetSchema]);
@@ -65,12 +64,15 @@ export type AssetKind = Asset["kind"];
 
 export type Graphic = z.infer<typeof graphicSchema>;
 
-/** Whether `asset` is a motion-graphics instance (whatever kind the backend filed it under). */
-export function isMotionGraphic(asset: Asset): asset is Asset & { graphic: Graphic } {
-    return asset.graphic !== undefined;
+/** The `graphic.engine` of every motion-graphics asset; the backend writes and compares the same text. */
+export const motionGraphicsEngine = "remotion";
+
+/** Whether `asset` is a motion-graphics asset (a template instance) rather than a plain file. */
+export function isMotionGraphic(asset: Asset | undefined): asset is Asset & { graphic: Graphic } {
+    return asset !== undefined && asset.kind !== "audio" && asset.graphic !== undefined;
 }
 
-/** Whether the page's own renderer draws `asset`'s frames. */
-export function isEngineGraphic(asset: Asset): boolean {
-    return asset.graphic?.engine === motionGraphicsEngine;
+/** Whether `asset` is drawn by the motion-graphics engine, so that its clips end within its rendered duration. */
+export function isEngineGraphic(asset: Asset | undefined): asset is Asset & { graphic: Graphic } {
+    return isMotionGraphic(asset) && asset.graphic.engine === motionGraphicsEngine;
 }

@@ -210,6 +210,24 @@ export function selectClip(clipId: string): void {
     change(() => ({ selection: { clipId, clipIds: clipId ? [clipId] : [] } }));
 }
 
+/** Adds `clipId` to the selection as its primary clip, or takes it out. */
+export function toggleClipSelection(clipId: string): void {
+    change(({ selection }) => {
+        if (!selection.clipIds.includes(clipId)) return { selection: { clipId, clipIds: [...selection.clipIds, clipId] } };
+        const clipIds = selection.clipIds.filter((id) => id !== clipId);
+        return { selection: { clipId: selection.clipId === clipId ? (clipIds[clipIds.length - 1] ?? "") : selection.clipId, clipIds } };
+    });
+}
+
+/** Selects exactly `clipIds`, the first as the primary clip. */
+export function selectClips(clipIds: readonly string[]): void {
+    change(() => ({ selection: { clipId: clipIds[0] ?? "", clipIds: [...clipIds] } }));
+}
+
+export function togglePlayback(): void {
+    change(({ playhead }) => ({ playhead: { ...playhead, playing: !playhead.playing } }));
+}
+
 export function setProposal(proposal: Proposal | undefined): void {
     change(() => ({ proposal }));
 }

@@ -19,3 +19,5 @@ export const useDismissedJobs = (): ReadonlySet<string> => useAppStore((state) =
 export const useAppVersion = (): string | undefined => useAppStore((state) => state.backend?.appVersion);
 /** Whether the start-up view has arrived. */
 export const useStarted = (): boolean => useAppStore((state) => state.backend !== undefined);
+export const usePlayheadTime = (): number => useAppStore((state) => state.playhead.time);
+export const useSelection = (): AppStoreState["selection"] => useAppStore((state) => state.selection);
