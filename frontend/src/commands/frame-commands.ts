@@ -13,6 +13,8 @@ import {
     changePanels,
     currentProject,
     dismissJob,
+    playFrom,
+    previewAsset,
     seekTo,
     selectClip,
     selectProject,
@@ -24,6 +26,7 @@ import {
 } from "../store/app-store";
 import { failureMessage } from "./failures";
 import { createProjectCommands } from "./project-commands";
+import { createWorkspaceActions } from "./workspace-actions";
 import { isBusy, runCommand } from "./run-command";
 
 /** The arguments of the `save_graphic` tool the page sends; the project is added. */
@@ -65,15 +68,23 @@ export function createFrameCommands(bridge: Bridge) {
             await bridge.exportVideo(open.id, range);
         });
 
+    const commitTimeline = (timeline: Timeline, reason: string) =>
+        // The reason is sent as written; the busy pill shows it in the interface language.
+        onCurrent(translate(reason), async (open) => {
+            // The store's own limits, told here rather than by a refused call.
+            const checked = checkTimeline(timeline, projectMedia(open).assets);
+            if (!checked.ok) throw new Error(checked.message);
+            adopt(await bridge.setTimeline(open.id, open.revision, checked.timeline, reason));
+            backToTimeline();
+        });
+
     return {
-        commitTimeline: (timeline: Timeline, reason: string) =>
-            onCurrent(reason, async (open) => {
-                // The store's own limits, told here rather than by a refused call.
-                const checked = checkTimeline(timeline, projectMedia(open).assets);
-                if (!checked.ok) throw new Error(checked.message);
-                adopt(await bridge.setTimeline(open.id, open.revision, checked.timeline, reason));
-                backToTimeline();
-            }),
+        commitTimeline,
+        ...createWorkspaceActions(commitTimeline),
+        seekTo,
+        playFrom,
+        backToTimeline,
+        previewAsset,
         importMedia: () =>
             runCommand(translate("正在导入素材"), async () => {
                 const target = await openOrCreateProject();
