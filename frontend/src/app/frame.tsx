@@ -4,6 +4,7 @@
 import type { Bridge } from "../bridge/bridge";
 import "./frame.css";
 import { useCommands } from "../commands/commands-context";
+import { AssetDialog } from "../features/asset-dialog/asset-dialog";
 import { FrameJobCard } from "../features/jobs/frame-job-card";
 import { ProjectList } from "../features/project-list/project-list";
 import { LoadingScreen } from "../features/start-up/loading-screen";
@@ -31,6 +32,7 @@ export function Frame({ bridge }: { bridge: Bridge }) {
             <FramePanels />
             <FrameJobCard />
             {(!project || projectListOpen) && <ProjectList />}
+            <AssetDialog />
             <Toast notice={notice} onClose={commands.onClearNotice} />
             <BusyPill label={busyLabel} />
         </div>

@@ -25,6 +25,7 @@ import {
     showAssistant,
 } from "../store/app-store";
 import { failureMessage } from "./failures";
+import { createMediaCommands } from "./media-commands";
 import { createProjectCommands } from "./project-commands";
 import { createWorkspaceActions } from "./workspace-actions";
 import { isBusy, runCommand } from "./run-command";
@@ -151,6 +152,7 @@ export function createFrameCommands(bridge: Bridge) {
             changePanels({ templateEditor: undefined });
         },
         projects: createProjectCommands(bridge),
+        media: createMediaCommands(bridge),
         /** Makes the waveform image of `assetId` again; answers whether it is there. Not labelled: it runs beside other work. */
         prepareWaveform: (assetId: string) => {
             const open = currentProject();
