@@ -26,7 +26,7 @@ function OnlineRows({ source }: { source: NonNullable<Asset["source"]> }) {
             <Row label="素材来源">{credit}</Row>
             <Row label="署名">
                 {attribution}
-                {source.attributionRequired && translate("（使用时需按许可署名）")}
+                {source.attributionRequired && <span className="asset-details__required">{translate("（使用时需按许可署名）")}</span>}
             </Row>
             <Row label="授权信息">
                 <span className="asset-details__links">
