@@ -114,11 +114,25 @@ const freshWorkspace = (): Partial<AppStoreState> => ({
     readyPreviews: new Set(),
 });
 
+/** A new revision of the open project: a previewed asset it no longer holds is dropped, and the timeline's playhead stays within its length. */
+function followRevision(held: AppStoreState, next: AppStoreState): AppStoreState {
+    const project = currentProject(next);
+    if (!project || project.revision === currentProject(held)?.revision) return next;
+    const { preview, playhead } = next;
+    if (preview.assetId) {
+        const kept = projectMedia(project).assets.some((asset) => asset.id === preview.assetId);
+        return kept ? next : { ...next, preview: noPreview, playhead: { ...playhead, time: 0, playing: false } };
+    }
+    const duration = timelineDuration(projectMedia(project).timeline);
+    if (preview.templateId || playhead.time <= duration) return next;
+    return { ...next, playhead: { ...playhead, time: duration, playing: false } };
+}
+
 function withCurrentProjectKept(held: AppStoreState, next: AppStoreState): AppStoreState {
     const before = currentProject(held)?.id ?? "";
     const after = currentProject(next)?.id ?? "";
     const selected = next.selectedProjectId || after;
-    if (before === after) return { ...next, selectedProjectId: selected };
+    if (before === after) return followRevision(held, { ...next, selectedProjectId: selected });
     return {
         ...next,
         ...freshWorkspace(),

@@ -4,7 +4,7 @@ import { createWorkspaceActions } from "../../src/commands/workspace-actions";
 import type { Asset } from "../../src/model/asset";
 import type { Project } from "../../src/model/project";
 import type { Timeline } from "../../src/model/timeline";
-import { appStore, backToTimeline, playFrom, previewAsset, receiveStartup, resetAppStore, seekTo, setBusyLabel } from "../../src/store/app-store";
+import { adopt, appStore, backToTimeline, playFrom, previewAsset, receiveStartup, resetAppStore, seekTo, setBusyLabel } from "../../src/store/app-store";
 
 const assets: Asset[] = [
     { id: "vid", kind: "video", name: "Video", duration: 8 },
@@ -110,5 +110,26 @@ describe("playhead and previews", () => {
     ])("%s", (_, steps, expected) => {
         steps();
         expect(state()).toEqual(expected);
+    });
+});
+
+describe("a new revision of the open project", () => {
+    beforeEach(() => {
+        resetAppStore();
+        receiveStartup({ appVersion: "1", mediaBaseUrl: "", projects: [project], jobs: [] });
+    });
+    const shorter: Project = { ...project, revision: 4, timeline: { ...timeline, clips: [{ ...timeline.clips![0]!, out: 2 }] } };
+    const withoutVideo: Project = { ...project, revision: 4, assets: assets.slice(1) };
+
+    it.each<[string, () => void, Project, unknown[]]>([
+        ["holds a playhead past the new end to it and stops", () => playFrom(6), shorter, [2, false, ""]],
+        ["leaves a playhead within the timeline alone", () => playFrom(1), shorter, [1, true, ""]],
+        ["drops the preview of an asset it no longer holds", () => (seekTo(1), previewAsset(assets[0]!)), withoutVideo, [0, false, ""]],
+        ["keeps the preview of an asset it still holds", () => (seekTo(1), previewAsset(assets[0]!)), shorter, [0, true, "vid"]],
+    ])("%s", (_, steps, next, expected) => {
+        steps();
+        adopt(next);
+        const { playhead, preview } = appStore.get();
+        expect([playhead.time, playhead.playing, preview.assetId]).toEqual(expected);
     });
 });
