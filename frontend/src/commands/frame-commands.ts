@@ -15,6 +15,7 @@ import {
     dismissJob,
     playFrom,
     previewAsset,
+    previewTemplate,
     seekTo,
     selectClip,
     selectProject,
@@ -86,6 +87,7 @@ export function createFrameCommands(bridge: Bridge) {
         playFrom,
         backToTimeline,
         previewAsset,
+        previewTemplate,
         importMedia: () =>
             runCommand(translate("正在导入素材"), async () => {
                 const target = await openOrCreateProject();

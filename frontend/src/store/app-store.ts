@@ -204,20 +204,29 @@ export function backToTimeline(): void {
     });
 }
 
-/** Plays `asset` on its own in the player from its start (a still picture stands); the timeline time is kept. */
-export function previewAsset(asset: Asset): void {
+const isPreviewing = (state: AppStoreState) => state.preview.assetId !== "" || state.preview.templateId !== "";
+
+/** The player shows `preview` from its start; the timeline time is remembered unless a preview already runs. */
+function startPreview(preview: PlayerPreview, playing: boolean): void {
     change((held) => {
-        const previewing = held.preview.assetId !== "" || held.preview.templateId !== "";
-        const rememberedTime = previewing ? held.playhead.rememberedTime : held.playhead.time;
-        const still = asset.kind === "image" && !isMotionGraphic(asset);
-        return { playhead: { time: 0, playing: !still, rememberedTime }, preview: { assetId: asset.id, templateId: "" } };
+        const rememberedTime = isPreviewing(held) ? held.playhead.rememberedTime : held.playhead.time;
+        return { playhead: { time: 0, playing, rememberedTime }, preview };
     });
+}
+
+/** Plays `asset` on its own in the player (a still picture stands; a motion graphic plays). */
+export function previewAsset(asset: Asset): void {
+    startPreview({ assetId: asset.id, templateId: "" }, asset.kind !== "image" || isMotionGraphic(asset));
+}
+
+/** Plays a catalogue template in the player. */
+export function previewTemplate(templateId: string): void {
+    startPreview({ assetId: "", templateId }, true);
 }
 
 /** The playhead as edits place media: the remembered timeline time while a preview plays. */
 export function timelineTime(state: AppStoreState = appStore.get()): number {
-    const previewing = state.preview.assetId !== "" || state.preview.templateId !== "";
-    return previewing ? state.playhead.rememberedTime : state.playhead.time;
+    return isPreviewing(state) ? state.playhead.rememberedTime : state.playhead.time;
 }
 
 export function selectClip(clipId: string): void {

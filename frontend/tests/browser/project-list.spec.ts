@@ -59,6 +59,22 @@ test.describe("project list", () => {
         });
     }
 
+    test("a cover opens its project and closes the list; a folder that cannot open says so in the list", async ({ page, shell }) => {
+        shell.projects = projects();
+        shell.handle("openProjectFolder", () => {
+            throw "项目目录不存在";
+        });
+        await openFrame(page, "zh");
+        await page.getByRole("button", { name: "Weekend in Lisbon" }).click();
+        const list = dialog(page, "项目列表");
+        await list.locator(".project-card").nth(2).getByTitle("打开项目文件夹").click();
+        await expect(list.getByRole("alert")).toHaveText("项目目录不存在");
+        expect(shell.callsOf("openProjectFolder")).toEqual([{ id: "p3", uiLocale: "zh" }]);
+        await list.getByTitle("打开项目 播客第 12 期").click();
+        await expect(list).toHaveCount(0);
+        await expect(page.locator(".top-bar").getByRole("button", { name: "播客第 12 期" })).toBeVisible();
+    });
+
     test("creating a project adopts and opens it, and the list closes", async ({ page, shell }) => {
         shell.projects = projects();
         shell.handle("createProject", (args) => ({ id: "p9", name: args.name, revision: 1, assets: [], timeline }));

@@ -4,7 +4,18 @@ import { createWorkspaceActions } from "../../src/commands/workspace-actions";
 import type { Asset } from "../../src/model/asset";
 import type { Project } from "../../src/model/project";
 import type { Timeline } from "../../src/model/timeline";
-import { adopt, appStore, backToTimeline, playFrom, previewAsset, receiveStartup, resetAppStore, seekTo, setBusyLabel } from "../../src/store/app-store";
+import {
+    adopt,
+    appStore,
+    backToTimeline,
+    playFrom,
+    previewAsset,
+    previewTemplate,
+    receiveStartup,
+    resetAppStore,
+    seekTo,
+    setBusyLabel,
+} from "../../src/store/app-store";
 
 const assets: Asset[] = [
     { id: "vid", kind: "video", name: "Video", duration: 8 },
@@ -105,6 +116,11 @@ describe("playhead and previews", () => {
         ["a second preview keeps the first remembered time", () => (seekTo(3), previewAsset(assets[0]!), previewAsset(assets[2]!)), [0, true, 3, "snd"]],
         ["back to the timeline returns to the remembered time, stopped", () => (seekTo(3), previewAsset(assets[0]!), backToTimeline()), [3, false, 3, ""]],
         ["back to the timeline holds the time to the timeline's length", () => (seekTo(30), previewAsset(assets[0]!), backToTimeline()), [8, false, 30, ""]],
+        [
+            "a template preview after an asset's keeps the first remembered time",
+            () => (seekTo(3), previewAsset(assets[0]!), previewTemplate("t"), backToTimeline()),
+            [3, false, 3, ""],
+        ],
         ["playing from a time leaves the preview", () => (previewAsset(assets[0]!), playFrom(4)), [4, true, 4, ""]],
         ["seeking stops and leaves the preview", () => (previewAsset(assets[0]!), seekTo(5)), [5, false, 5, ""]],
     ])("%s", (_, steps, expected) => {
