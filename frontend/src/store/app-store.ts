@@ -50,6 +50,8 @@ export interface AppStoreState {
     dismissedJobs: ReadonlySet<string>;
     playhead: { time: number; playing: boolean };
     selection: { clipId: string; clipIds: readonly string[] };
+    /** Captions are drawn over the picture. */
+    showCaptions: boolean;
     panels: Panels;
     proposal?: Proposal;
     incomingDraft?: IncomingDraft;
@@ -65,6 +67,7 @@ function initialState(): AppStoreState {
         dismissedJobs: new Set(),
         playhead: { time: 0, playing: false },
         selection: { clipId: "", clipIds: [] },
+        showCaptions: true,
         readyPreviews: new Set(),
         panels: { assistantShown: readStored(assistantStorageKey) !== "0", projectListOpen: false, aboutOpen: false, dragActive: false },
     };
@@ -165,6 +168,10 @@ export function selectClips(clipIds: readonly string[]): void {
 
 export function playFrom(seconds: number): void {
     change(() => ({ playhead: { time: seconds, playing: true } }));
+}
+
+export function toggleCaptions(): void {
+    change(({ showCaptions }) => ({ showCaptions: !showCaptions }));
 }
 
 export function togglePlayback(): void {

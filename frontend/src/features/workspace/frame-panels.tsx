@@ -1,5 +1,6 @@
 import { useCurrentProject, usePanels } from "../../store/selectors";
 import { Panel } from "../../ui/panel";
+import { TimelinePanel } from "../timeline/timeline-panel";
 import { Workspace } from "./workspace";
 import "./workspace.css";
 
@@ -14,7 +15,11 @@ export function FramePanels() {
             assistant={<Panel name="assistant" />}
             bin={<Panel name="bin" />}
             player={<Panel name="player" />}
-            timeline={<Panel name="timeline" mode="pro" />}
+            timeline={
+                <Panel name="timeline" mode="pro">
+                    <TimelinePanel />
+                </Panel>
+            }
         />
     );
 }
