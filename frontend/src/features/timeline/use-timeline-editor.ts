@@ -63,7 +63,8 @@ export function useTimelineEditor(props: TimelineEditorProps) {
         },
         trimToPlayhead: (side: ClipSide) => {
             if (!primary) return showHint("将播放头移到所选片段内再裁剪");
-            void commitResult(trimClipEdge(timeline, primary, assetsById.get(primary.assetId), side, time), side === "start" ? "裁剪片段开头" : "裁剪片段结尾");
+            const result = trimClipEdge(timeline, primary, assetsById.get(primary.assetId), side, time);
+            if (!("timeline" in result && result.timeline === timeline)) void commitResult(result, side === "start" ? "裁剪片段开头" : "裁剪片段结尾");
         },
         deleteSelection: () => {
             const clipIds = selectedClipIds.length > 0 ? selectedClipIds : selectedClipId ? [selectedClipId] : [];
