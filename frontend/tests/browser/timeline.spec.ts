@@ -11,7 +11,7 @@ const pictures = join(dirname(fileURLToPath(import.meta.url)), "../../.cache/tes
 /** A thumbnail and a waveform picture made by FFmpeg, kept between runs. */
 function mediaPictures(): { thumbnail: Buffer; waveform: Buffer } {
     const thumbnail = join(pictures, "timeline-thumbnail.png");
-    const waveform = join(pictures, "timeline-waveform.png");
+    const waveform = join(pictures, "timeline-waveform-v2.png");
     if (!existsSync(thumbnail) || !existsSync(waveform)) {
         mkdirSync(pictures, { recursive: true });
         execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x90:duration=1", "-frames:v", "1", thumbnail]);
@@ -22,7 +22,7 @@ function mediaPictures(): { thumbnail: Buffer; waveform: Buffer } {
             "-f",
             "lavfi",
             "-i",
-            "sine=frequency=220:duration=20,volume='0.2+0.8*abs(sin(t))':eval=frame",
+            "aevalsrc=0.9*sin(2*PI*220*t)*abs(sin(PI*0.7*t)):s=8000:d=20",
             "-filter_complex",
             "showwavespic=s=1200x120:colors=white",
             "-frames:v",
@@ -188,9 +188,10 @@ test.describe("timeline editor", () => {
         await expect.poll(() => shell.callsOf("setTimeline").length).toBe(1);
         const { timeline: sent, reason } = sentTimeline(shell);
         expect(reason).toBe("删除 3 个素材");
+        // The picture's gap ends after the answer starts, so nothing moves.
         expect(sent.clips.map((item) => [item.id, item.at])).toEqual([
             ["c1", 0],
-            ["c2", 1],
+            ["c2", 4],
             ["s1", 0],
         ]);
         expect(sent.tracks.map((item) => item.id)).toEqual(["v1", "a1"]);
@@ -241,7 +242,7 @@ test.describe("timeline editor", () => {
         await page.keyboard.press("i");
         await page.keyboard.press("End");
         await page.keyboard.press("o");
-        await expect(page.locator(".timeline-range__times")).toHaveText("In 00:00.3 — Out 00:08.0");
+        await expect(page.locator(".timeline-range__times")).toHaveText("In 00:00.3 — out 00:08.0");
         await page.keyboard.press("Escape");
         await expect(page.locator(".timeline-range")).toHaveCount(0);
         await expect(page.locator(".timeline-hint")).toHaveText("");
