@@ -382,7 +382,6 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
         "拖动片段两端可裁剪时长；I / O 标记选区后可「保留选区」（所有轨道同步裁剪并移至开头）或「导出选区」（只导出选区内容，时间轴不变）。原始素材保留。",
         "Drag a clip's ends to trim it; after marking a selection with I / O, “Keep selection” trims every track and moves it to the start, or “Export selection” exports only that part and leaves the timeline as it is. Original media is kept.",
     ],
-    ["」", "”"],
     [
         "当前 Codex 登录方式不支持模型 {0}。请在输入框的模型菜单中选择可用模型，再重新发送。",
         "Your current Codex sign-in doesn't support model {0}. Choose an available model in the input's model menu and send again.",
@@ -1556,4 +1555,5 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["订阅通道已关闭", "The subscription channel is closed"],
     ["窗口已关闭", "The window is closed"],
     ["{0} 的回答无效：{1}（{2}）", "Unexpected answer from {0}: {1} ({2})"],
+    ["删除轨道「{0}」", "Delete track “{0}”"],
 ];

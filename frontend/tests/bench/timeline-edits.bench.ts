@@ -24,7 +24,12 @@ const clips: Clip[] = Array.from({ length: 200 }, (_, index) => ({
     y: 0,
     scale: 1,
 }));
-const captions: Caption[] = Array.from({ length: 10000 }, (_, index) => ({ id: `k${index}`, start: index * 0.06, end: index * 0.06 + 0.05, text: `word ${index}` }));
+const captions: Caption[] = Array.from({ length: 10000 }, (_, index) => ({
+    id: `k${index}`,
+    start: index * 0.06,
+    end: index * 0.06 + 0.05,
+    text: `word ${index}`,
+}));
 const timeline: Timeline = { width: 1920, height: 1080, fps: 30, tracks, clips, captions };
 // A drag of three clips on one track, a little further on every move.
 const dragged = ["c0", "c4", "c8"];

@@ -110,10 +110,35 @@ describe("the timeline editor", () => {
     });
 
     it("draws video tracks last on top, then audio, and hides clips of a missing asset", () => {
-        show(timeline([track("v1"), track("v2"), track("a1", "audio"), track("a2", "audio")], [clip("a", "v1", 0, 2), clip("gone", "v2", 0, 2, { assetId: "nothing" })]));
+        show(
+            timeline(
+                [track("v1"), track("v2"), track("a1", "audio"), track("a2", "audio")],
+                [clip("a", "v1", 0, 2), clip("gone", "v2", 0, 2, { assetId: "nothing" })],
+            ),
+        );
         const rows = [...document.querySelectorAll("[data-row]")].map((row) => row.getAttribute("data-row"));
         expect(rows).toEqual(["v2", "v1", "a1", "a2"]);
         expect(document.querySelector('[data-clip-id="gone"]')).toBeNull();
         expect(document.querySelector('[data-clip-id="a"]')).not.toBeNull();
+    });
+
+    it("hides a waveform that fails to load, makes it again once and shows it with a fresh URL", async () => {
+        let ready = false;
+        const onPrepareWaveform = vi.fn(() => Promise.resolve(ready));
+        show(timeline([track("v1"), track("a1", "audio")], [clip("music", "a1", 1, 4, { in: 2 })]), { onPrepareWaveform });
+        const image = document.querySelector<HTMLImageElement>(".timeline-clip__waveform")!;
+        // The whole 60 s source is drawn, moved left by the clip's 2 s into it.
+        expect([image.style.width, image.style.left]).toEqual(["1500%", "-50%"]);
+        await act(async () => fireEvent.error(image));
+        expect(onPrepareWaveform).toHaveBeenCalledWith("snd");
+        expect(image.hidden).toBe(true);
+        cleanup();
+
+        ready = true;
+        show(timeline([track("v1"), track("a1", "audio")], [clip("music", "a1", 1, 4, { in: 2 })]), { onPrepareWaveform });
+        const again = document.querySelector<HTMLImageElement>(".timeline-clip__waveform")!;
+        await act(async () => fireEvent.error(again));
+        expect(again.hidden).toBe(false);
+        expect(again.getAttribute("src")).toMatch(/\/p1\/waveform\/snd\?t=\d+$/);
     });
 });

@@ -10,7 +10,7 @@ interface DeleteTrackDialogProps {
 }
 
 export function DeleteTrackDialog({ name, clipCount, onCancel, onConfirm }: DeleteTrackDialogProps) {
-    const title = `${translate("删除轨道「")}${name}${translate("」")}`;
+    const title = translate("删除轨道「{0}」", { 0: name });
     return (
         <Dialog title={title} size="small" onClose={onCancel}>
             <h2>{title}</h2>
