@@ -137,6 +137,31 @@ test.describe("timeline editor", () => {
         expect(shell.callsOf("setTimeline")).toHaveLength(1);
     });
 
+    test("a clip dragged onto the audio track stays on its own, onto another video track it moves there", async ({ page, shell }) => {
+        await openTimeline(page, shell, "en");
+        const answer = clipBlock(page, "Answer");
+        const rowY = async (trackId: string) => {
+            const lane = (await page.locator(`[data-track-id="${trackId}"]`).boundingBox())!;
+            return lane.y + lane.height / 2;
+        };
+        const start = (await answer.boundingBox())!.y + 12;
+        await dragBy(page, answer, 0, (await rowY("a1")) - start);
+        await expect(page.locator(".busy-pill")).toHaveCount(0);
+        expect(shell.callsOf("setTimeline")).toHaveLength(0);
+
+        await dragBy(page, answer, 0, (await rowY("v2")) - start);
+        await expect.poll(() => shell.callsOf("setTimeline").length).toBe(1);
+        const { timeline: sent, reason } = sentTimeline(shell);
+        expect(reason).toBe("移动片段");
+        // The logo under it is pushed past its end.
+        expect(sent.clips.map((item) => [item.id, item.trackId, item.at])).toEqual([
+            ["c1", "v1", 0],
+            ["c2", "v2", 4],
+            ["p1", "v2", 7],
+            ["s1", "a1", 0],
+        ]);
+    });
+
     test("Delete inside the track name's field edits the text and sends nothing", async ({ page, shell }) => {
         await openTimeline(page, shell, "en");
         await clipBlock(page, "Opening").click();
