@@ -1555,4 +1555,5 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["订阅通道已关闭", "The subscription channel is closed"],
     ["窗口已关闭", "The window is closed"],
     ["{0} 的回答无效：{1}（{2}）", "Unexpected answer from {0}: {1} ({2})"],
+    ["删除轨道「{0}」", "Delete track “{0}”"],
 ];

@@ -65,6 +65,8 @@ export interface AppStoreState {
     playhead: Playhead;
     preview: PlayerPreview;
     selection: { clipId: string; clipIds: readonly string[] };
+    /** Captions are drawn over the picture. */
+    showCaptions: boolean;
     panels: Panels;
     proposal?: Proposal;
     incomingDraft?: IncomingDraft;
@@ -83,6 +85,7 @@ function initialState(): AppStoreState {
         playhead: { time: 0, playing: false, rememberedTime: 0 },
         preview: noPreview,
         selection: { clipId: "", clipIds: [] },
+        showCaptions: true,
         readyPreviews: new Set(),
         panels: { assistantShown: readStored(assistantStorageKey) !== "0", projectListOpen: false, aboutOpen: false, dragActive: false },
     };
@@ -245,6 +248,10 @@ export function toggleClipSelection(clipId: string): void {
 /** Selects exactly `clipIds`, the first as the primary clip. */
 export function selectClips(clipIds: readonly string[]): void {
     change(() => ({ selection: { clipId: clipIds[0] ?? "", clipIds: [...clipIds] } }));
+}
+
+export function toggleCaptions(): void {
+    change(({ showCaptions }) => ({ showCaptions: !showCaptions }));
 }
 
 export function togglePlayback(): void {

@@ -21,3 +21,4 @@ export const useAppVersion = (): string | undefined => useAppStore((state) => st
 export const useStarted = (): boolean => useAppStore((state) => state.backend !== undefined);
 export const usePlayheadTime = (): number => useAppStore((state) => state.playhead.time);
 export const useSelection = (): AppStoreState["selection"] => useAppStore((state) => state.selection);
+export const useShowCaptions = (): boolean => useAppStore((state) => state.showCaptions);

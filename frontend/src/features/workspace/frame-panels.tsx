@@ -1,11 +1,14 @@
+import { useCommands } from "../../commands/commands-context";
 import { useCurrentProject, usePanels } from "../../store/selectors";
 import { Panel } from "../../ui/panel";
 import { MediaBin } from "../media-bin/media-bin";
+import { TimelinePanel } from "../timeline/timeline-panel";
 import { Workspace } from "./workspace";
 import "./workspace.css";
 
 /** The workspace with the frame's four panels, the screens' places. */
 export function FramePanels() {
+    const commands = useCommands();
     const project = useCurrentProject();
     const { assistantShown } = usePanels();
     return (
@@ -19,7 +22,11 @@ export function FramePanels() {
                 </Panel>
             }
             player={<Panel name="player" />}
-            timeline={<Panel name="timeline" mode="pro" />}
+            timeline={
+                <Panel name="timeline" mode="pro">
+                    <TimelinePanel onDropAsset={(assetId, time, trackId) => void commands.addAssetToTimeline(assetId, time, trackId)} />
+                </Panel>
+            }
         />
     );
 }

@@ -48,9 +48,10 @@ export function trimmedClip(timeline: Timeline, clip: Clip, asset: Asset | undef
     return { ...clip, out: clip.in + newEnd - clip.at };
 }
 
-/** `clip` trimmed on `side` to `time`, which must lie within the clip. */
+/** `clip` trimmed on `side` to `time`, which must lie within the clip; the same timeline when the clip stays as it was. */
 export function trimClipEdge(timeline: Timeline, clip: Clip, asset: Asset | undefined, side: ClipSide, time: number): EditResult {
     if (!isWithinClip(clip, time)) return refused("将播放头移到所选片段内再裁剪");
     const trimmed = trimmedClip(timeline, clip, asset, side, time);
+    if (trimmed.at === clip.at && trimmed.in === clip.in && trimmed.out === clip.out) return changed(timeline);
     return changed({ ...timeline, clips: partsOf(timeline).clips.map((other) => (other.id === clip.id ? trimmed : other)) });
 }
