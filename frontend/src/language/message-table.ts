@@ -1556,4 +1556,5 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["窗口已关闭", "The window is closed"],
     ["{0} 的回答无效：{1}（{2}）", "Unexpected answer from {0}: {1} ({2})"],
     ["删除轨道「{0}」", "Delete track “{0}”"],
+    ["请拖到 MG 轨道，或点击素材上的＋自动加入", "Drop it on a motion-graphics track, or click “+” on the item to add it automatically"],
 ];

@@ -157,6 +157,22 @@ test.describe("media bin", () => {
         await expect(timelinePanel).toHaveAttribute("data-dropped", JSON.stringify({ id: "vid", effect: "copy" }));
     });
 
+    test("a drop on a lane places the asset on that track; a motion graphic is refused on a sound lane", async ({ page, shell }) => {
+        shell.projects = [project()];
+        shell.handle("setTimeline", (args) => ({ ...project(5), timeline: args.timeline }));
+        await openBin(page, "en");
+        const lane = (trackId: string) => page.locator(`[data-lane][data-track-id="${trackId}"]`);
+        await tile(page, "mg").locator(".asset-tile__picture").dragTo(lane("a1"));
+        await expect(page.getByRole("alert")).toContainText("Drop it on a motion-graphics track, or click “+” on the item to add it automatically");
+        expect(shell.callsOf("setTimeline")).toEqual([]);
+        await page.getByRole("button", { name: "Dismiss notification" }).click();
+
+        await tile(page, "snd").locator(".asset-tile__picture").dragTo(lane("a1"));
+        await expect.poll(() => shell.callsOf("setTimeline").length).toBe(1);
+        const clips = (shell.callsOf("setTimeline")[0]!.timeline as typeof timeline).clips;
+        expect(clips.at(-1)).toMatchObject({ assetId: "snd", trackId: "a1", in: 0, out: 31 });
+    });
+
     test("marks itself as the drop zone while files hover over the window", async ({ page, shell }) => {
         shell.projects = [project()];
         const bin = await openBin(page, "en");
