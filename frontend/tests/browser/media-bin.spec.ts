@@ -173,6 +173,16 @@ test.describe("media bin", () => {
         expect(clips.at(-1)).toMatchObject({ assetId: "snd", trackId: "a1", in: 0, out: 31 });
     });
 
+    test("a project without media offers the import, which imports into it", async ({ page, shell }) => {
+        shell.projects = [{ ...project(), assets: [], timeline: { ...timeline, clips: [] } }];
+        shell.handle("importAssets", () => project(5));
+        await page.addInitScript(() => localStorage.setItem("vantrel.locale", "en"));
+        await page.goto("/__fixtures__/frame.html");
+        await page.getByRole("button", { name: "Import video, audio or images" }).click();
+        await expect(tile(page, "vid")).toBeVisible();
+        expect(shell.callsOf("importAssets")).toEqual([{ id: "p1", revision: 4, uiLocale: "en" }]);
+    });
+
     test("marks itself as the drop zone while files hover over the window", async ({ page, shell }) => {
         shell.projects = [project()];
         const bin = await openBin(page, "en");
