@@ -137,6 +137,21 @@ test.describe("timeline editor", () => {
         expect(shell.callsOf("setTimeline")).toHaveLength(1);
     });
 
+    test("a committed move stays on screen until the answer, and goes back when the commit fails", async ({ page, shell }) => {
+        await openTimeline(page, shell, "en");
+        let answer: (value: unknown) => void = () => undefined;
+        shell.handle("setTimeline", () => new Promise((resolve) => (answer = resolve)));
+        const opening = clipBlock(page, "Opening");
+        const lanes = (await page.locator(".timeline-ruler").boundingBox())!.x;
+        const zoom = await pixelsPerSecond(opening, 4);
+        await dragBy(page, opening, 2 * zoom);
+        await expect.poll(() => shell.callsOf("setTimeline").length).toBe(1);
+        await expect.poll(async () => Math.round(((await opening.boundingBox())!.x - lanes) / zoom)).toBe(2);
+        answer(Promise.reject("项目已被其他操作更新，请刷新后重试"));
+        await expect(page.getByRole("alert")).toContainText("Another operation updated the project");
+        await expect.poll(async () => Math.round(((await opening.boundingBox())!.x - lanes) / zoom)).toBe(0);
+    });
+
     test("a clip dragged onto the audio track stays on its own, onto another video track it moves there", async ({ page, shell }) => {
         await openTimeline(page, shell, "en");
         const answer = clipBlock(page, "Answer");
