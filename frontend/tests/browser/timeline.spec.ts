@@ -152,6 +152,27 @@ test.describe("timeline editor", () => {
         await expect.poll(async () => Math.round(((await opening.boundingBox())!.x - lanes) / zoom)).toBe(0);
     });
 
+    test("Ctrl with the wheel zooms about the pointer; the slider's top counts frames", async ({ page, shell }) => {
+        await openTimeline(page, shell, "en");
+        const answer = clipBlock(page, "Answer");
+        const before = (await answer.boundingBox())!;
+        // The pointer on the answer's start keeps it there while the zoom grows.
+        await page.mouse.move(before.x + 1, before.y + 20);
+        await page.keyboard.down("Control");
+        await page.mouse.wheel(0, -100);
+        await page.keyboard.up("Control");
+        await expect.poll(async () => (await answer.boundingBox())!.width).toBeGreaterThan(before.width * 2);
+        expect(Math.abs((await answer.boundingBox())!.x - before.x)).toBeLessThan(2);
+        expect(await page.evaluate(() => Number(localStorage.getItem("vantrel.timelineZoom")))).toBeCloseTo((before.width / 3) * Math.exp(0.8), 0);
+
+        const slider = page.getByRole("slider", { name: "Timeline zoom" });
+        await slider.fill("100");
+        await expect(slider).toHaveAttribute("aria-valuetext", "每帧 80 像素");
+        await expect(page.locator(".timeline-tick__label").first()).toHaveText(/^(\d\df|\d\d:\d\d)$/);
+        await slider.fill("0");
+        await expect(slider).toHaveAttribute("aria-valuetext", "每秒 0 像素");
+    });
+
     test("a clip dragged onto the audio track stays on its own, onto another video track it moves there", async ({ page, shell }) => {
         await openTimeline(page, shell, "en");
         const answer = clipBlock(page, "Answer");
