@@ -4,12 +4,14 @@
 import type { Bridge } from "../bridge/bridge";
 import "./frame.css";
 import { useCommands } from "../commands/commands-context";
+import { AssetDialog } from "../features/asset-dialog/asset-dialog";
 import { FrameJobCard } from "../features/jobs/frame-job-card";
+import { ProjectList } from "../features/project-list/project-list";
 import { LoadingScreen } from "../features/start-up/loading-screen";
 import { TopBar } from "../features/top-bar/top-bar";
 import { FramePanels } from "../features/workspace/frame-panels";
 import { useCompatiblePreviews } from "../features/workspace/use-compatible-previews";
-import { useBusyLabel, useCurrentProject, useNotice, useStarted } from "../store/selectors";
+import { useBusyLabel, useCurrentProject, useNotice, usePanels, useStarted } from "../store/selectors";
 import { BusyPill } from "../ui/busy-pill";
 import { Toast } from "../ui/toast";
 
@@ -18,7 +20,9 @@ export function Frame({ bridge }: { bridge: Bridge }) {
     const notice = useNotice();
     const busyLabel = useBusyLabel();
     const started = useStarted();
-    useCompatiblePreviews(bridge, useCurrentProject());
+    const project = useCurrentProject();
+    const { projectListOpen } = usePanels();
+    useCompatiblePreviews(bridge, project);
 
     if (!started) return <LoadingScreen notice={notice || undefined} />;
     const platform = navigator.userAgent.includes("Macintosh") ? " platform-mac" : "";
@@ -27,6 +31,8 @@ export function Frame({ bridge }: { bridge: Bridge }) {
             <TopBar />
             <FramePanels />
             <FrameJobCard />
+            {(!project || projectListOpen) && <ProjectList />}
+            <AssetDialog />
             <Toast notice={notice} onClose={commands.onClearNotice} />
             <BusyPill label={busyLabel} />
         </div>

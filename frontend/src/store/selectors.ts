@@ -7,6 +7,9 @@ import { currentJob } from "./timed-rules";
 
 export const useAppStore = <T>(select: (state: AppStoreState) => T): T => useSelector(appStore, select);
 
+const noProjects: readonly Project[] = [];
+
+export const useProjects = (): readonly Project[] => useAppStore((state) => state.backend?.projects ?? noProjects);
 export const useCurrentProject = (): Project | undefined => useAppStore(currentProject);
 export const useCurrentJob = (): Job | undefined => useAppStore(currentJob);
 export const useBusyLabel = (): string => useAppStore((state) => state.busyLabel);

@@ -11,7 +11,7 @@ interface DialogProps {
     title: string;
     onClose: () => void;
     canClose?: () => boolean;
-    size?: "small" | "default";
+    size?: "small" | "default" | "wide";
     children: ReactNode;
 }
 

@@ -1,37 +1,7 @@
-import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
 import type { Locator, Page } from "@playwright/test";
 import { expect, test } from "../support/fixtures";
 import type { FakeShell } from "../support/fake-shell";
-
-const pictures = join(dirname(fileURLToPath(import.meta.url)), "../../.cache/test-media");
-
-/** A thumbnail and a waveform picture made by FFmpeg, kept between runs. */
-function mediaPictures(): { thumbnail: Buffer; waveform: Buffer } {
-    const thumbnail = join(pictures, "timeline-thumbnail.png");
-    const waveform = join(pictures, "timeline-waveform-v2.png");
-    if (!existsSync(thumbnail) || !existsSync(waveform)) {
-        mkdirSync(pictures, { recursive: true });
-        execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x90:duration=1", "-frames:v", "1", thumbnail]);
-        execFileSync("ffmpeg", [
-            "-v",
-            "error",
-            "-y",
-            "-f",
-            "lavfi",
-            "-i",
-            "aevalsrc=0.9*sin(2*PI*220*t)*abs(sin(PI*0.7*t)):s=8000:d=20",
-            "-filter_complex",
-            "showwavespic=s=1200x120:colors=white",
-            "-frames:v",
-            "1",
-            waveform,
-        ]);
-    }
-    return { thumbnail: readFileSync(thumbnail), waveform: readFileSync(waveform) };
-}
+import { servePictures } from "../support/media-pictures";
 
 const assets = [
     { id: "vid", kind: "video", name: "Interview", duration: 60 },
@@ -73,9 +43,8 @@ const project = (revision: number, name = "Trip", value: unknown = timeline) => 
 
 /** Opens the frame on the project, with the backend answering setTimeline with the sent timeline. */
 async function openTimeline(page: Page, shell: FakeShell, locale: "en" | "zh") {
-    const { thumbnail, waveform } = mediaPictures();
-    await page.route("**/media/p1/thumbnail/**", (route) => route.fulfill({ contentType: "image/png", body: thumbnail }));
-    await page.route("**/media/p1/waveform/**", (route) => route.fulfill({ contentType: "image/png", body: waveform }));
+    await servePictures(page, "thumbnail", { vid: "bars", pic: "gradient" });
+    await servePictures(page, "waveform", { snd: "waveform" });
     let revision = 6;
     shell.projects = [project(revision)];
     shell.handle("setTimeline", (args) => {

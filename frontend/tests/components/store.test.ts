@@ -29,7 +29,9 @@ describe("store", () => {
         start([project("a", 1), project("b", 1)]);
         expect(appStore.get().selectedProjectId).toBe("a");
         seekTo(4);
-        adopt(project("a", 2));
+        // A timeline long enough to hold the playhead, which a new revision keeps within the timeline.
+        const clip = { id: "c", assetId: "v", trackId: "v1", at: 0, in: 0, out: 9 };
+        adopt({ ...project("a", 2), assets: [], timeline: { tracks: [{ id: "v1", kind: "video" }], clips: [clip] } });
         expect(appStore.get().playhead.time).toBe(4);
         selectProject("b");
         expect(currentProject()?.id).toBe("b");

@@ -1,5 +1,6 @@
 import { useCurrentProject, usePanels } from "../../store/selectors";
 import { Panel } from "../../ui/panel";
+import { MediaBin } from "../media-bin/media-bin";
 import { TimelinePanel } from "../timeline/timeline-panel";
 import { Workspace } from "./workspace";
 import "./workspace.css";
@@ -13,7 +14,11 @@ export function FramePanels() {
             projectId={project?.id ?? ""}
             assistantShown={assistantShown}
             assistant={<Panel name="assistant" />}
-            bin={<Panel name="bin" />}
+            bin={
+                <Panel name="bin">
+                    <MediaBin />
+                </Panel>
+            }
             player={<Panel name="player" />}
             timeline={
                 <Panel name="timeline" mode="pro">
