@@ -167,6 +167,18 @@ test.describe("timeline editor", () => {
         ]);
     });
 
+    test("an asset dragged from the bin onto a lane lands there at the time under the pointer", async ({ page, shell }) => {
+        await openTimeline(page, shell, "en");
+        const zoom = await pixelsPerSecond(clipBlock(page, "Opening"), 4);
+        const lane = page.locator('[data-track-id="v2"]');
+        // 7 s on the second video track is free; the answer's end (7 s) is within reach of the snap.
+        await page.locator('.asset-tile[data-asset-id="vid"] .asset-tile__picture').dragTo(lane, { targetPosition: { x: 7 * zoom + 3, y: 20 } });
+        await expect.poll(() => shell.callsOf("setTimeline").length).toBe(1);
+        const { timeline: sent, reason } = sentTimeline(shell);
+        expect(reason).toBe("添加素材到时间轴");
+        expect(sent.clips.at(-1)).toMatchObject({ assetId: "vid", trackId: "v2", at: 7, in: 0, out: 60 });
+    });
+
     test("Delete inside the track name's field edits the text and sends nothing", async ({ page, shell }) => {
         await openTimeline(page, shell, "en");
         await clipBlock(page, "Opening").click();
