@@ -1,37 +1,7 @@
-import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, readFileSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
 import type { Locator, Page } from "@playwright/test";
 import { expect, test } from "../support/fixtures";
 import type { FakeShell } from "../support/fake-shell";
-
-const pictures = join(dirname(fileURLToPath(import.meta.url)), "../../.cache/test-media");
-
-/** A thumbnail and a waveform picture made by FFmpeg, kept between runs. */
-function mediaPictures(): { thumbnail: Buffer; waveform: Buffer } {
-    const thumbnail = join(pictures, "timeline-thumbnail.png");
-    const waveform = join(pictures, "timeline-waveform-v2.png");
-    if (!existsSync(thumbnail) || !existsSync(waveform)) {
-        mkdirSync(pictures, { recursive: true });
-        execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x90:duration=1", "-frames:v", "1", thumbnail]);
-        execFileSync("ffmpeg", [
-            "-v",
-            "error",
-            "-y",
-            "-f",
-            "lavfi",
-            "-i",
-            "aevalsrc=0.9*sin(2*PI*220*t)*abs(sin(PI*0.7*t)):s=8000:d=20",
-            "-filter_complex",
-            "showwavespic=s=1200x120:colors=white",
-            "-frames:v",
-            "1",
-            waveform,
-        ]);
-    }
-    return { thumbnail: readFileSync(thumbnail), waveform: readFileSync(waveform) };
-}
+import { servePictures } from "../support/media-pictures";
 
 const assets = [
     { id: "vid", kind: "video", name: "Interview", duration: 60 },
@@ -73,9 +43,8 @@ const project = (revision: number, name = "Trip", value: unknown = timeline) => 
 
 /** Opens the frame on the project, with the backend answering setTimeline with the sent timeline. */
 async function openTimeline(page: Page, shell: FakeShell, locale: "en" | "zh") {
-    const { thumbnail, waveform } = mediaPictures();
-    await page.route("**/media/p1/thumbnail/**", (route) => route.fulfill({ contentType: "image/png", body: thumbnail }));
-    await page.route("**/media/p1/waveform/**", (route) => route.fulfill({ contentType: "image/png", body: waveform }));
+    await servePictures(page, "thumbnail", { vid: "bars", pic: "gradient" });
+    await servePictures(page, "waveform", { snd: "waveform" });
     let revision = 6;
     shell.projects = [project(revision)];
     shell.handle("setTimeline", (args) => {
@@ -137,6 +106,42 @@ test.describe("timeline editor", () => {
         expect(shell.callsOf("setTimeline")).toHaveLength(1);
     });
 
+    test("a committed move stays on screen until the answer, and goes back when the commit fails", async ({ page, shell }) => {
+        await openTimeline(page, shell, "en");
+        let answer: (value: unknown) => void = () => undefined;
+        shell.handle("setTimeline", () => new Promise((resolve) => (answer = resolve)));
+        const opening = clipBlock(page, "Opening");
+        const lanes = (await page.locator(".timeline-ruler").boundingBox())!.x;
+        const zoom = await pixelsPerSecond(opening, 4);
+        await dragBy(page, opening, 2 * zoom);
+        await expect.poll(() => shell.callsOf("setTimeline").length).toBe(1);
+        await expect.poll(async () => Math.round(((await opening.boundingBox())!.x - lanes) / zoom)).toBe(2);
+        answer(Promise.reject("项目已被其他操作更新，请刷新后重试"));
+        await expect(page.getByRole("alert")).toContainText("Another operation updated the project");
+        await expect.poll(async () => Math.round(((await opening.boundingBox())!.x - lanes) / zoom)).toBe(0);
+    });
+
+    test("Ctrl with the wheel zooms about the pointer; the slider's top counts frames", async ({ page, shell }) => {
+        await openTimeline(page, shell, "en");
+        const answer = clipBlock(page, "Answer");
+        const before = (await answer.boundingBox())!;
+        // The pointer on the answer's start keeps it there while the zoom grows.
+        await page.mouse.move(before.x + 1, before.y + 20);
+        await page.keyboard.down("Control");
+        await page.mouse.wheel(0, -100);
+        await page.keyboard.up("Control");
+        await expect.poll(async () => (await answer.boundingBox())!.width).toBeGreaterThan(before.width * 2);
+        expect(Math.abs((await answer.boundingBox())!.x - before.x)).toBeLessThan(2);
+        expect(await page.evaluate(() => Number(localStorage.getItem("vantrel.timelineZoom")))).toBeCloseTo((before.width / 3) * Math.exp(0.8), 0);
+
+        const slider = page.getByRole("slider", { name: "Timeline zoom" });
+        await slider.fill("100");
+        await expect(slider).toHaveAttribute("aria-valuetext", "每帧 80 像素");
+        await expect(page.locator(".timeline-tick__label").first()).toHaveText(/^(\d\df|\d\d:\d\d)$/);
+        await slider.fill("0");
+        await expect(slider).toHaveAttribute("aria-valuetext", "每秒 0 像素");
+    });
+
     test("a clip dragged onto the audio track stays on its own, onto another video track it moves there", async ({ page, shell }) => {
         await openTimeline(page, shell, "en");
         const answer = clipBlock(page, "Answer");
@@ -160,6 +165,18 @@ test.describe("timeline editor", () => {
             ["p1", "v2", 7],
             ["s1", "a1", 0],
         ]);
+    });
+
+    test("an asset dragged from the bin onto a lane lands there at the time under the pointer", async ({ page, shell }) => {
+        await openTimeline(page, shell, "en");
+        const zoom = await pixelsPerSecond(clipBlock(page, "Opening"), 4);
+        const lane = page.locator('[data-track-id="v2"]');
+        // 7 s on the second video track is free; the answer's end (7 s) is within reach of the snap.
+        await page.locator('.asset-tile[data-asset-id="vid"] .asset-tile__picture').dragTo(lane, { targetPosition: { x: 7 * zoom + 3, y: 20 } });
+        await expect.poll(() => shell.callsOf("setTimeline").length).toBe(1);
+        const { timeline: sent, reason } = sentTimeline(shell);
+        expect(reason).toBe("添加素材到时间轴");
+        expect(sent.clips.at(-1)).toMatchObject({ assetId: "vid", trackId: "v2", at: 7, in: 0, out: 60 });
     });
 
     test("Delete inside the track name's field edits the text and sends nothing", async ({ page, shell }) => {

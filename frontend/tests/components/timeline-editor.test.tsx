@@ -131,14 +131,14 @@ describe("the timeline editor", () => {
         expect([image.style.width, image.style.left]).toEqual(["1500%", "-50%"]);
         await act(async () => fireEvent.error(image));
         expect(onPrepareWaveform).toHaveBeenCalledWith("snd");
-        expect(image.hidden).toBe(true);
+        expect(image.style.display).toBe("none");
         cleanup();
 
         ready = true;
         show(timeline([track("v1"), track("a1", "audio")], [clip("music", "a1", 1, 4, { in: 2 })]), { onPrepareWaveform });
         const again = document.querySelector<HTMLImageElement>(".timeline-clip__waveform")!;
         await act(async () => fireEvent.error(again));
-        expect(again.hidden).toBe(false);
+        expect(again.style.display).toBe("");
         expect(again.getAttribute("src")).toMatch(/\/p1\/waveform\/snd\?t=\d+$/);
     });
 });

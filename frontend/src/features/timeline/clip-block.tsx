@@ -1,10 +1,10 @@
 // One clip on its lane: a block classed by its asset's kind, with
 // thumbnails or a waveform, its label and length, and two trim handles.
-import { formatClock, mediaUrl } from "../../bridge/media-url";
+import { assetThumbnailUrl, formatClock } from "../../bridge/media-url";
 import { translate } from "../../language/language";
 import { isMotionGraphic, type Asset } from "../../model/asset";
 import type { Clip } from "../../model/timeline";
-import { ClipWaveform } from "./clip-waveform";
+import { WaveformImage } from "../../ui/waveform-image";
 
 interface ClipBlockProps {
     clip: Clip;
@@ -13,11 +13,6 @@ interface ClipBlockProps {
     zoom: number;
     selected: boolean;
     onPrepareWaveform: (assetId: string) => Promise<boolean>;
-}
-
-function thumbnailUrl(projectId: string, asset: Asset): string {
-    const url = mediaUrl(projectId, asset.id, "thumbnail");
-    return isMotionGraphic(asset) ? `${url}?graphic=${encodeURIComponent(asset.path ?? "")}` : url;
 }
 
 export function ClipBlock({ clip, asset, projectId, zoom, selected, onPrepareWaveform }: ClipBlockProps) {
@@ -37,16 +32,16 @@ export function ClipBlock({ clip, asset, projectId, zoom, selected, onPrepareWav
             role="option"
         >
             {asset.kind === "audio" ? (
-                <ClipWaveform
+                <WaveformImage
+                    className="timeline-clip__waveform"
                     projectId={projectId}
                     assetId={asset.id}
-                    sourceDuration={asset.duration ?? length}
-                    sourceIn={clip.in}
-                    length={length}
-                    onPrepare={onPrepareWaveform}
+                    prepare={onPrepareWaveform}
+                    // The whole source's picture, moved so that the clip shows its own part.
+                    style={{ width: `${((asset.duration ?? length) / length) * 100}%`, left: `${(-clip.in / length) * 100}%` }}
                 />
             ) : (
-                <div className="timeline-clip__thumbs" style={{ backgroundImage: `url(${JSON.stringify(thumbnailUrl(projectId, asset))})` }} />
+                <div className="timeline-clip__thumbs" style={{ backgroundImage: `url(${JSON.stringify(assetThumbnailUrl(projectId, asset))})` }} />
             )}
             <div className="timeline-clip__text">
                 <span className="timeline-clip__label">

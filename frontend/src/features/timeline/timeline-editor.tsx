@@ -2,7 +2,7 @@
 // heads and lanes under the ruler, the playhead, the hint and the dialogs.
 import { useRef, useState } from "react";
 import { translate, translateMessage } from "../../language/language";
-import type { Track } from "../../model/timeline";
+import { timelineDuration, type Track } from "../../model/timeline";
 import { CaptionHead, CaptionLane } from "./caption-row";
 import { DeleteTrackDialog } from "./delete-track-dialog";
 import { snapPoints, snapTime } from "./edits/snapping";
@@ -70,7 +70,9 @@ export function TimelineEditor(props: TimelineEditorProps) {
               }
             : undefined;
     const markSet = model.marks.in !== undefined || model.marks.out !== undefined;
-    const captionRow = (shown.captions ?? []).some((caption) => caption.start < model.duration);
+    // Captions after the end of what is drawn are not drawn.
+    const shownDuration = timelineDuration(shown);
+    const captionRow = (shown.captions ?? []).some((caption) => caption.start < shownDuration);
 
     return (
         <div

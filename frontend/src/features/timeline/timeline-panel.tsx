@@ -4,14 +4,24 @@ import { useMemo } from "react";
 import { useCommands } from "../../commands/commands-context";
 import { projectMedia } from "../../model/project";
 import { emptyTimeline } from "../../model/timeline";
-import { appStore, changePanels, playFrom, seekTo, selectClip, selectClips, toggleCaptions, toggleClipSelection, togglePlayback } from "../../store/app-store";
+import {
+    appStore,
+    backToTimeline,
+    changePanels,
+    playFrom,
+    seekTo,
+    selectClip,
+    selectClips,
+    toggleCaptions,
+    toggleClipSelection,
+    togglePlayback,
+} from "../../store/app-store";
 import { useBusyLabel, useCurrentProject, usePlayheadTime, useSelection, useShowCaptions } from "../../store/selectors";
-import type { TimelineEditorProps } from "./timeline-editor-props";
 import { TimelineEditor } from "./timeline-editor";
 
 const noAssets: never[] = [];
 
-export function TimelinePanel({ onDropAsset }: { onDropAsset?: TimelineEditorProps["onDropAsset"] }) {
+export function TimelinePanel() {
     const commands = useCommands();
     const project = useCurrentProject();
     const time = usePlayheadTime();
@@ -34,7 +44,8 @@ export function TimelinePanel({ onDropAsset }: { onDropAsset?: TimelineEditorPro
             showCaptions={showCaptions}
             canUndo={(project?.history?.length ?? 0) > 0}
             onActivate={() => {
-                if (appStore.get().panels.templateEditor) changePanels({ templateEditor: undefined });
+                const { preview } = appStore.get();
+                if (preview.assetId || preview.templateId) backToTimeline();
             }}
             onSelect={(clipId, seekToClip = true) => {
                 selectClip(clipId);
@@ -48,7 +59,7 @@ export function TimelinePanel({ onDropAsset }: { onDropAsset?: TimelineEditorPro
             onExportRange={(range) => void commands.startExport(range)}
             onChange={commands.commitTimeline}
             onUndo={() => void commands.undoLast()}
-            onDropAsset={onDropAsset}
+            onDropAsset={(assetId, at, trackId) => void commands.addAssetToTimeline(assetId, at, trackId)}
             onEditGraphic={(assetId) => changePanels({ templateEditor: { assetId } })}
             onToggleCaptions={toggleCaptions}
             onTogglePlayback={togglePlayback}

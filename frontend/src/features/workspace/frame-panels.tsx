@@ -1,4 +1,3 @@
-import { useCommands } from "../../commands/commands-context";
 import { useCurrentProject, usePanels } from "../../store/selectors";
 import { Panel } from "../../ui/panel";
 import { MediaBin } from "../media-bin/media-bin";
@@ -8,7 +7,6 @@ import "./workspace.css";
 
 /** The workspace with the frame's four panels, the screens' places. */
 export function FramePanels() {
-    const commands = useCommands();
     const project = useCurrentProject();
     const { assistantShown } = usePanels();
     return (
@@ -24,7 +22,7 @@ export function FramePanels() {
             player={<Panel name="player" />}
             timeline={
                 <Panel name="timeline" mode="pro">
-                    <TimelinePanel onDropAsset={(assetId, time, trackId) => void commands.addAssetToTimeline(assetId, time, trackId)} />
+                    <TimelinePanel />
                 </Panel>
             }
         />
