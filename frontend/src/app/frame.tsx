@@ -9,12 +9,14 @@ import { AboutDialog } from "../features/about/about-dialog";
 import { AccountDialog } from "../features/account/account-dialog";
 import { FrameJobCard } from "../features/jobs/frame-job-card";
 import { SettingsDialog } from "../features/settings/settings-dialog";
+import { AssetDialog } from "../features/asset-dialog/asset-dialog";
+import { ProjectList } from "../features/project-list/project-list";
 import { LoadingScreen } from "../features/start-up/loading-screen";
 import { TopBar } from "../features/top-bar/top-bar";
 import { UpdateOverlay } from "../features/updates/update-overlay";
 import { FramePanels } from "../features/workspace/frame-panels";
 import { useCompatiblePreviews } from "../features/workspace/use-compatible-previews";
-import { useBusyLabel, useCurrentProject, useNotice, useStarted } from "../store/selectors";
+import { useBusyLabel, useCurrentProject, useNotice, usePanels, useStarted } from "../store/selectors";
 import { BusyPill } from "../ui/busy-pill";
 import { Toast } from "../ui/toast";
 
@@ -23,7 +25,9 @@ export function Frame({ bridge, assistant }: { bridge: Bridge; assistant?: React
     const notice = useNotice();
     const busyLabel = useBusyLabel();
     const started = useStarted();
-    useCompatiblePreviews(bridge, useCurrentProject());
+    const project = useCurrentProject();
+    const { projectListOpen } = usePanels();
+    useCompatiblePreviews(bridge, project);
 
     if (!started) return <LoadingScreen notice={notice || undefined} />;
     const platform = navigator.userAgent.includes("Macintosh") ? " platform-mac" : "";
@@ -36,6 +40,8 @@ export function Frame({ bridge, assistant }: { bridge: Bridge; assistant?: React
             <AccountDialog />
             <SettingsDialog bridge={bridge} />
             <AboutDialog />
+            {(!project || projectListOpen) && <ProjectList />}
+            <AssetDialog />
             <Toast notice={notice} onClose={commands.onClearNotice} />
             <BusyPill label={busyLabel} />
         </div>

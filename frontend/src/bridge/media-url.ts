@@ -1,4 +1,5 @@
 // URLs of the backend's media files, and the clock text of a time.
+import { isMotionGraphic, type Asset } from "../model/asset";
 
 export type MediaKind = "source" | "preview" | "thumbnail" | "waveform";
 
@@ -19,4 +20,15 @@ export function formatClock(seconds: number): string {
     const minutes = Math.floor(tenths / 600);
     const rest = (tenths - minutes * 600) / 10;
     return `${String(minutes).padStart(2, "0")}:${rest.toFixed(1).padStart(4, "0")}`;
+}
+
+/** An asset's thumbnail; a motion graphic's names its poster's path, so that a new rendering is fetched anew. */
+export function assetThumbnailUrl(projectId: string, asset: Asset): string {
+    const url = mediaUrl(projectId, asset.id, "thumbnail");
+    return isMotionGraphic(asset) ? `${url}?graphic=${encodeURIComponent(asset.path ?? "")}` : url;
+}
+
+/** A waveform fetched again after it was made: the time makes its URL new. */
+export function freshWaveformUrl(projectId: string, assetId: string, now: number = Date.now()): string {
+    return `${mediaUrl(projectId, assetId, "waveform")}?t=${now}`;
 }

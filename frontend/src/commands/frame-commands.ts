@@ -3,14 +3,19 @@
 import type { Bridge } from "../bridge/bridge";
 import type { ExportRange } from "../bridge/operations";
 import { translate } from "../language/language";
-import type { Project } from "../model/project";
+import { projectMedia, type Project } from "../model/project";
 import type { Timeline } from "../model/timeline";
+import { checkTimeline } from "../model/timeline-check";
 import {
     adopt,
     appStore,
+    backToTimeline,
     changePanels,
     currentProject,
     dismissJob,
+    playFrom,
+    previewAsset,
+    previewTemplate,
     seekTo,
     selectClip,
     selectProject,
@@ -21,6 +26,9 @@ import {
     showAssistant,
 } from "../store/app-store";
 import { failureMessage } from "./failures";
+import { createMediaCommands } from "./media-commands";
+import { createProjectCommands } from "./project-commands";
+import { createWorkspaceActions } from "./workspace-actions";
 import { isBusy, runCommand } from "./run-command";
 
 /** The arguments of the `save_graphic` tool the page sends; the project is added. */
@@ -42,7 +50,6 @@ export function createFrameCommands(bridge: Bridge) {
         selectProject(created.id);
         return created;
     }
-    const backToTimeline = () => changePanels({ templateEditor: undefined });
 
     /** Runs `work` on the current project; false without one. */
     const onCurrent = (label: string, work: (project: Project) => Promise<Project | null | void>) => {
@@ -63,12 +70,24 @@ export function createFrameCommands(bridge: Bridge) {
             await bridge.exportVideo(open.id, range);
         });
 
+    const commitTimeline = (timeline: Timeline, reason: string) =>
+        // The reason is sent as written; the busy pill shows it in the interface language.
+        onCurrent(translate(reason), async (open) => {
+            // The store's own limits, told here rather than by a refused call.
+            const checked = checkTimeline(timeline, projectMedia(open).assets);
+            if (!checked.ok) throw new Error(checked.message);
+            adopt(await bridge.setTimeline(open.id, open.revision, checked.timeline, reason));
+            backToTimeline();
+        });
+
     return {
-        commitTimeline: (timeline: Timeline, reason: string) =>
-            onCurrent(reason, async (open) => {
-                adopt(await bridge.setTimeline(open.id, open.revision, timeline, reason));
-                backToTimeline();
-            }),
+        commitTimeline,
+        ...createWorkspaceActions(commitTimeline),
+        seekTo,
+        playFrom,
+        backToTimeline,
+        previewAsset,
+        previewTemplate,
         importMedia: () =>
             runCommand(translate("正在导入素材"), async () => {
                 const target = await openOrCreateProject();
@@ -132,7 +151,18 @@ export function createFrameCommands(bridge: Bridge) {
             if (!open || isBusy()) return;
             setIncomingDraft({ id: crypto.randomUUID(), projectId: open.id, text, graphic, label });
             showAssistant(true);
-            backToTimeline();
+            changePanels({ templateEditor: undefined });
+        },
+        projects: createProjectCommands(bridge),
+        media: createMediaCommands(bridge),
+        /** Makes the waveform image of `assetId` again; answers whether it is there. Not labelled: it runs beside other work. */
+        prepareWaveform: (assetId: string) => {
+            const open = currentProject();
+            if (!open) return Promise.resolve(false);
+            return bridge.prepareWaveform(open.id, assetId).then(
+                () => true,
+                () => false,
+            );
         },
         dismissJob,
         showFailure: (label: string, error: unknown) => setNotice(failureMessage(label, error)),

@@ -1570,4 +1570,6 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     // The page's motion-graphics pictures.
     ["动画预览", "Animation preview"],
     ["模板不可用", "Template unavailable"],
+    ["删除轨道「{0}」", "Delete track “{0}”"],
+    ["请拖到 MG 轨道，或点击素材上的＋自动加入", "Drop it on a motion-graphics track, or click “+” on the item to add it automatically"],
 ];

@@ -49,6 +49,8 @@ export const imageAssetSchema = z.looseObject({
     height: z.number().optional(),
     // Present on a static text picture.
     template: z.unknown().optional(),
+    // Present on a motion-graphics asset, whose picture is its poster.
+    graphic: graphicSchema.optional(),
     source: onlineSourceSchema.optional(),
 });
 
@@ -60,7 +62,17 @@ export type ImageAsset = z.infer<typeof imageAssetSchema>;
 export type Asset = z.infer<typeof assetSchema>;
 export type AssetKind = Asset["kind"];
 
-/** Whether `asset` is a motion-graphics clip rendered by the page rather than a file. */
-export function isMotionGraphic(asset: Asset): asset is VideoAsset & { graphic: z.infer<typeof graphicSchema> } {
-    return asset.kind === "video" && asset.graphic !== undefined;
+export type Graphic = z.infer<typeof graphicSchema>;
+
+/** The `graphic.engine` of every motion-graphics asset; the backend writes and compares the same text. */
+export const motionGraphicsEngine = "remotion";
+
+/** Whether `asset` is a motion-graphics asset (a template instance) rather than a plain file. */
+export function isMotionGraphic(asset: Asset | undefined): asset is Asset & { graphic: Graphic } {
+    return asset !== undefined && asset.kind !== "audio" && asset.graphic !== undefined;
+}
+
+/** Whether `asset` is drawn by the motion-graphics engine, so that its clips end within its rendered duration. */
+export function isEngineGraphic(asset: Asset | undefined): asset is Asset & { graphic: Graphic } {
+    return isMotionGraphic(asset) && asset.graphic.engine === motionGraphicsEngine;
 }

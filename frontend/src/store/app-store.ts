@@ -2,15 +2,16 @@
 // project, the busy label and the toast, the selection, the playhead and the
 // panels. Changes go through the functions below; screens read it with the
 // selector hooks of ./selectors.
-import type { Timeline } from "../model/timeline";
+import { timelineDuration, type Timeline } from "../model/timeline";
 import type { Segment } from "../bridge/operations";
 import { assistantStorageKey, readStored, writeStored } from "./local-storage";
 import { createExternalStore } from "./external-store";
 import { adoptProject, currentProjectOf, mergeRefresh, type Backend } from "./project-copies";
-import type { Project } from "../model/project";
 import { initialAgentSetup, type AgentSetupState } from "./agent-setup-state";
 import { initialAccountState, type AccountState } from "./account-state";
 import { initialUpdateState, type UpdateState } from "./update-state";
+import { projectMedia, type Project } from "../model/project";
+import { isMotionGraphic, type Asset } from "../model/asset";
 
 /** An edit suggestion of the assistant for one project revision. */
 export interface Proposal {
@@ -45,6 +46,19 @@ export interface Panels {
     dragActive: boolean;
 }
 
+/** What the player shows in place of the timeline: an asset on its own or a catalogue template ("" = none). */
+export interface PlayerPreview {
+    assetId: string;
+    templateId: string;
+}
+
+export interface Playhead {
+    time: number;
+    playing: boolean;
+    /** The timeline position kept while a preview plays. */
+    rememberedTime: number;
+}
+
 export interface AppStoreState {
     /** Absent until the start-up view arrived. */
     backend?: Backend;
@@ -52,8 +66,11 @@ export interface AppStoreState {
     busyLabel: string;
     notice: string;
     dismissedJobs: ReadonlySet<string>;
-    playhead: { time: number; playing: boolean };
+    playhead: Playhead;
+    preview: PlayerPreview;
     selection: { clipId: string; clipIds: readonly string[] };
+    /** Captions are drawn over the picture. */
+    showCaptions: boolean;
     panels: Panels;
     proposal?: Proposal;
     incomingDraft?: IncomingDraft;
@@ -64,14 +81,18 @@ export interface AppStoreState {
     updates: UpdateState;
 }
 
+const noPreview: PlayerPreview = { assetId: "", templateId: "" };
+
 function initialState(): AppStoreState {
     return {
         selectedProjectId: "",
         busyLabel: "",
         notice: "",
         dismissedJobs: new Set(),
-        playhead: { time: 0, playing: false },
+        playhead: { time: 0, playing: false, rememberedTime: 0 },
+        preview: noPreview,
         selection: { clipId: "", clipIds: [] },
+        showCaptions: true,
         readyPreviews: new Set(),
         agentSetup: initialAgentSetup(),
         account: initialAccountState(),
@@ -89,6 +110,8 @@ export function resetAppStore(): void {
 
 const change = (update: (held: AppStoreState) => Partial<AppStoreState>) => appStore.update((held) => ({ ...held, ...update(held) }));
 
+const timelineOf = (project: Project | undefined) => (project ? projectMedia(project).timeline : undefined);
+
 /** The current project: the selected one, else the first. */
 export function currentProject(state: AppStoreState = appStore.get()): Project | undefined {
     return currentProjectOf(state.backend, state.selectedProjectId);
@@ -96,18 +119,33 @@ export function currentProject(state: AppStoreState = appStore.get()): Project |
 
 /** What a change of the current project resets. */
 const freshWorkspace = (): Partial<AppStoreState> => ({
-    playhead: { time: 0, playing: false },
+    playhead: { time: 0, playing: false, rememberedTime: 0 },
+    preview: noPreview,
     selection: { clipId: "", clipIds: [] },
     proposal: undefined,
     incomingDraft: undefined,
     readyPreviews: new Set(),
 });
 
+/** A new revision of the open project: a previewed asset it no longer holds is dropped, and the timeline's playhead stays within its length. */
+function followRevision(held: AppStoreState, next: AppStoreState): AppStoreState {
+    const project = currentProject(next);
+    if (!project || project.revision === currentProject(held)?.revision) return next;
+    const { preview, playhead } = next;
+    if (preview.assetId) {
+        const kept = projectMedia(project).assets.some((asset) => asset.id === preview.assetId);
+        return kept ? next : { ...next, preview: noPreview, playhead: { ...playhead, time: 0, playing: false } };
+    }
+    const duration = timelineDuration(projectMedia(project).timeline);
+    if (preview.templateId || playhead.time <= duration) return next;
+    return { ...next, playhead: { ...playhead, time: duration, playing: false } };
+}
+
 function withCurrentProjectKept(held: AppStoreState, next: AppStoreState): AppStoreState {
     const before = currentProject(held)?.id ?? "";
     const after = currentProject(next)?.id ?? "";
     const selected = next.selectedProjectId || after;
-    if (before === after) return { ...next, selectedProjectId: selected };
+    if (before === after) return followRevision(held, { ...next, selectedProjectId: selected });
     return {
         ...next,
         ...freshWorkspace(),
@@ -135,6 +173,16 @@ export function adopt(project: Project): void {
     changeBackend((held) => adoptProject(held, project));
 }
 
+/** Drops a deleted project; when it was the current one, the first project left becomes current. */
+export function removeProject(projectId: string): void {
+    appStore.update((held) => {
+        if (!held.backend) return held;
+        const projects = held.backend.projects.filter((project) => project.id !== projectId);
+        const selectedProjectId = held.selectedProjectId === projectId ? "" : held.selectedProjectId;
+        return withCurrentProjectKept(held, { ...held, selectedProjectId, backend: { ...held.backend, projects } });
+    });
+}
+
 export function selectProject(projectId: string): void {
     appStore.update((held) => withCurrentProjectKept(held, { ...held, selectedProjectId: projectId }));
 }
@@ -151,12 +199,73 @@ export function dismissJob(id: string): void {
     change((held) => ({ dismissedJobs: new Set(held.dismissedJobs).add(id) }));
 }
 
+/** Stops, leaves any preview and puts the playhead at `seconds`. */
 export function seekTo(seconds: number): void {
-    change(() => ({ playhead: { time: seconds, playing: false } }));
+    change(() => ({ playhead: { time: seconds, playing: false, rememberedTime: seconds }, preview: noPreview }));
+}
+
+/** Leaves any preview and plays the timeline from `seconds`. */
+export function playFrom(seconds: number): void {
+    change(() => ({ playhead: { time: seconds, playing: true, rememberedTime: seconds }, preview: noPreview }));
+}
+
+/** Stops, leaves any preview and returns to the remembered timeline time, held to the timeline's length. */
+export function backToTimeline(): void {
+    change((held) => {
+        const time = Math.min(held.playhead.rememberedTime, timelineDuration(timelineOf(currentProject(held))));
+        return { playhead: { ...held.playhead, time, playing: false }, preview: noPreview };
+    });
+}
+
+const isPreviewing = (state: AppStoreState) => state.preview.assetId !== "" || state.preview.templateId !== "";
+
+/** The player shows `preview` from its start; the timeline time is remembered unless a preview already runs. */
+function startPreview(preview: PlayerPreview, playing: boolean): void {
+    change((held) => {
+        const rememberedTime = isPreviewing(held) ? held.playhead.rememberedTime : held.playhead.time;
+        return { playhead: { time: 0, playing, rememberedTime }, preview };
+    });
+}
+
+/** Plays `asset` on its own in the player (a still picture stands; a motion graphic plays). */
+export function previewAsset(asset: Asset): void {
+    startPreview({ assetId: asset.id, templateId: "" }, asset.kind !== "image" || isMotionGraphic(asset));
+}
+
+/** Plays a catalogue template in the player. */
+export function previewTemplate(templateId: string): void {
+    startPreview({ assetId: "", templateId }, true);
+}
+
+/** The playhead as edits place media: the remembered timeline time while a preview plays. */
+export function timelineTime(state: AppStoreState = appStore.get()): number {
+    return isPreviewing(state) ? state.playhead.rememberedTime : state.playhead.time;
 }
 
 export function selectClip(clipId: string): void {
     change(() => ({ selection: { clipId, clipIds: clipId ? [clipId] : [] } }));
+}
+
+/** Adds `clipId` to the selection as its primary clip, or takes it out. */
+export function toggleClipSelection(clipId: string): void {
+    change(({ selection }) => {
+        if (!selection.clipIds.includes(clipId)) return { selection: { clipId, clipIds: [...selection.clipIds, clipId] } };
+        const clipIds = selection.clipIds.filter((id) => id !== clipId);
+        return { selection: { clipId: selection.clipId === clipId ? (clipIds[clipIds.length - 1] ?? "") : selection.clipId, clipIds } };
+    });
+}
+
+/** Selects exactly `clipIds`, the first as the primary clip. */
+export function selectClips(clipIds: readonly string[]): void {
+    change(() => ({ selection: { clipId: clipIds[0] ?? "", clipIds: [...clipIds] } }));
+}
+
+export function toggleCaptions(): void {
+    change(({ showCaptions }) => ({ showCaptions: !showCaptions }));
+}
+
+export function togglePlayback(): void {
+    change(({ playhead }) => ({ playhead: { ...playhead, playing: !playhead.playing } }));
 }
 
 export function setProposal(proposal: Proposal | undefined): void {

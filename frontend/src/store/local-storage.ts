@@ -2,6 +2,7 @@
 
 export const assistantStorageKey = "vantrel.assistant";
 export const layoutsStorageKey = "vantrel.layouts.v1";
+export const timelineZoomStorageKey = "vantrel.timelineZoom";
 
 export function readStored(key: string): string | null {
     try {

@@ -10,6 +10,9 @@ import { currentJob } from "./timed-rules";
 
 export const useAppStore = <T>(select: (state: AppStoreState) => T): T => useSelector(appStore, select);
 
+const noProjects: readonly Project[] = [];
+
+export const useProjects = (): readonly Project[] => useAppStore((state) => state.backend?.projects ?? noProjects);
 export const useCurrentProject = (): Project | undefined => useAppStore(currentProject);
 export const useCurrentJob = (): Job | undefined => useAppStore(currentJob);
 export const useBusyLabel = (): string => useAppStore((state) => state.busyLabel);
@@ -28,3 +31,6 @@ export const useUpdateBlocked = (): boolean =>
     useAppStore(
         (state) => state.busyLabel !== "" || state.panels.templateEditor !== undefined || (state.backend?.jobs ?? []).some((job) => job.status === "running"),
     );
+export const usePlayheadTime = (): number => useAppStore((state) => state.playhead.time);
+export const useSelection = (): AppStoreState["selection"] => useAppStore((state) => state.selection);
+export const useShowCaptions = (): boolean => useAppStore((state) => state.showCaptions);

@@ -20,7 +20,7 @@ interface DialogProps {
     canClose?: () => boolean;
     /** The page text of the close mark in the corner; none without it. */
     closeTitle?: string;
-    size?: "small" | "default";
+    size?: "small" | "default" | "wide";
     className?: string;
     children: ReactNode;
 }

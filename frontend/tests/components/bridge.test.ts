@@ -30,7 +30,7 @@ describe("bridge", () => {
     beforeEach(() => setInterfaceLocale("en"));
 
     it("has one method per row, sending the positional values under the row's names, uiLocale last", async () => {
-        const { shell, sent } = fakeShell({ renameProject: { ok: true } });
+        const { shell, sent } = fakeShell({ renameProject: { id: "p1", name: "Trip", revision: 4 } });
         const bridge = createBridge(shell);
         for (const name of operationNames) expect(typeof bridge[name], name).toBe("function");
         await bridge.renameProject("p1", 3, "Trip");

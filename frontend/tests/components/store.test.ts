@@ -4,7 +4,18 @@ import { runCommand } from "../../src/commands/run-command";
 import { setInterfaceLocale } from "../../src/language/language";
 import type { Job } from "../../src/model/job";
 import type { Project } from "../../src/model/project";
-import { adopt, appStore, currentProject, receiveRefresh, receiveStartup, resetAppStore, seekTo, selectProject, setBusyLabel } from "../../src/store/app-store";
+import {
+    adopt,
+    appStore,
+    currentProject,
+    receiveRefresh,
+    receiveStartup,
+    removeProject,
+    resetAppStore,
+    seekTo,
+    selectProject,
+    setBusyLabel,
+} from "../../src/store/app-store";
 import { exportDismissDelay, noticeDuration, startTimedRules } from "../../src/store/timed-rules";
 
 const project = (id: string, revision: number, name = id): Project => ({ id, name, revision });
@@ -29,11 +40,24 @@ describe("store", () => {
         start([project("a", 1), project("b", 1)]);
         expect(appStore.get().selectedProjectId).toBe("a");
         seekTo(4);
-        adopt(project("a", 2));
+        // A timeline long enough to hold the playhead, which a new revision keeps within the timeline.
+        const clip = { id: "c", assetId: "v", trackId: "v1", at: 0, in: 0, out: 9 };
+        adopt({ ...project("a", 2), assets: [], timeline: { tracks: [{ id: "v1", kind: "video" }], clips: [clip] } });
         expect(appStore.get().playhead.time).toBe(4);
         selectProject("b");
         expect(currentProject()?.id).toBe("b");
         expect(appStore.get().playhead.time).toBe(0);
+    });
+
+    it("drops a deleted project; when it was the current one the first left becomes current with a fresh workspace", () => {
+        start([project("a", 1), project("b", 1), project("c", 1)]);
+        selectProject("b");
+        seekTo(4);
+        removeProject("c");
+        expect([currentProject()?.id, appStore.get().playhead.time]).toEqual(["b", 4]);
+        removeProject("b");
+        expect(appStore.get().backend?.projects.map((p) => p.id)).toEqual(["a"]);
+        expect([currentProject()?.id, appStore.get().selectedProjectId, appStore.get().playhead.time]).toEqual(["a", "a", 0]);
     });
 });
 

@@ -3,7 +3,7 @@ import { translate, useInterfaceLocale } from "../../language/language";
 import { accountDisplayName, accountPageUrl, avatarLetter, balanceText, secondaryEmail } from "../../model/account";
 import type { AccountState } from "../../store/account-state";
 import { brandWebsite } from "../../ui/brand";
-import { AccountIcon, ExternalIcon } from "../../ui/icons";
+import { Icon } from "../../ui/icon";
 
 const websiteLinks = [
     { path: "/settings", title: "账户中心", detail: "管理个人资料与订阅" },
@@ -22,7 +22,7 @@ export function ConnectedAccount({ state }: { state: AccountState }) {
         <div className="account-connected">
             <div className="account-profile">
                 <span className="account-avatar" aria-hidden="true">
-                    {letter || <AccountIcon size={20} />}
+                    {letter || <Icon name="account" size={20} />}
                 </span>
                 <div className="account-profile__names">
                     <span className="account-profile__name">{accountDisplayName(account) || translate("账户")}</span>
@@ -47,7 +47,7 @@ export function ConnectedAccount({ state }: { state: AccountState }) {
                             <span className="account-link__title">{translate(link.title)}</span>
                             <span className="account-link__detail">{translate(link.detail)}</span>
                         </span>
-                        <ExternalIcon />
+                        <Icon name="external" />
                     </button>
                 ))}
             </div>

@@ -1,13 +1,13 @@
 import { translate } from "../../language/language";
 import { changePanels } from "../../store/app-store";
-import { GearIcon } from "../../ui/icons";
+import { Icon } from "../../ui/icon";
 
 /** The gear in the top bar that opens the settings. */
 export function SettingsButton() {
     const title = translate("设置");
     return (
         <button type="button" title={title} aria-label={title} onClick={() => changePanels({ settingsOpen: true })}>
-            <GearIcon />
+            <Icon name="gear" />
         </button>
     );
 }

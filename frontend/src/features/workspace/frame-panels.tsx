@@ -2,6 +2,8 @@ import { AgentPickerHost } from "../agent-picker/agent-picker-host";
 import type { ReactNode } from "react";
 import { useCurrentProject, usePanels } from "../../store/selectors";
 import { Panel } from "../../ui/panel";
+import { MediaBin } from "../media-bin/media-bin";
+import { TimelinePanel } from "../timeline/timeline-panel";
 import { Workspace } from "./workspace";
 import "./workspace.css";
 
@@ -14,9 +16,17 @@ export function FramePanels({ assistant }: { assistant?: ReactNode }) {
             projectId={project?.id ?? ""}
             assistantShown={assistantShown}
             assistant={<Panel name="assistant">{assistant ?? <AgentPickerHost />}</Panel>}
-            bin={<Panel name="bin" />}
+            bin={
+                <Panel name="bin">
+                    <MediaBin />
+                </Panel>
+            }
             player={<Panel name="player" />}
-            timeline={<Panel name="timeline" mode="pro" />}
+            timeline={
+                <Panel name="timeline" mode="pro">
+                    <TimelinePanel />
+                </Panel>
+            }
         />
     );
 }

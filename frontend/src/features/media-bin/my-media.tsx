@@ -1,0 +1,60 @@
+import { useCallback, useState, type MouseEvent } from "react";
+import { useCommands } from "../../commands/commands-context";
+import { translate } from "../../language/language";
+import { usedAssetIds } from "../../model/asset-facts";
+import type { Asset } from "../../model/asset";
+import { projectMedia, type Project } from "../../model/project";
+import { Icon } from "../../ui/icon";
+import { AssetMenu } from "./asset-menu";
+import { AssetTile } from "./asset-tile";
+
+/** The project's own media: a search over the names, the tiles, and one tile's menu. */
+export function MyMedia({ project, busy }: { project: Project; busy: boolean }) {
+    const { importMedia } = useCommands();
+    const [search, setSearch] = useState("");
+    const [menu, setMenu] = useState<{ asset: Asset; x: number; y: number }>();
+    const closeMenu = useCallback(() => setMenu(undefined), []);
+    const { assets, timeline } = projectMedia(project);
+
+    if (assets.length === 0) {
+        return (
+            <div className="media-bin__empty">
+                <button type="button" className="primary" disabled={busy} onClick={() => void importMedia()}>
+                    <Icon name="plus" />
+                    {translate("导入视频、音频或图片")}
+                </button>
+            </div>
+        );
+    }
+    const needle = search.toLowerCase();
+    const shown = assets.filter((asset) => (asset.name ?? "").toLowerCase().includes(needle));
+    const used = usedAssetIds(timeline);
+    const openMenu = (asset: Asset, event: MouseEvent) => {
+        event.preventDefault();
+        setMenu({ asset, x: event.clientX, y: event.clientY });
+    };
+    return (
+        <>
+            <label className="media-bin__search">
+                <Icon name="search" />
+                <input
+                    type="search"
+                    value={search}
+                    placeholder={translate("搜索素材")}
+                    aria-label={translate("搜索素材")}
+                    onChange={(event) => setSearch(event.target.value)}
+                />
+            </label>
+            {shown.length === 0 ? (
+                <p className="media-bin__note">{translate("没有匹配的素材")}</p>
+            ) : (
+                <div className="media-bin__grid">
+                    {shown.map((asset) => (
+                        <AssetTile key={asset.id} projectId={project.id} asset={asset} used={used.has(asset.id)} busy={busy} onMenu={openMenu} />
+                    ))}
+                </div>
+            )}
+            {menu && <AssetMenu projectId={project.id} asset={menu.asset} x={menu.x} y={menu.y} busy={busy} onClose={closeMenu} />}
+        </>
+    );
+}

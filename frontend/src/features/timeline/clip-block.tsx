@@ -1,0 +1,57 @@
+// One clip on its lane: a block classed by its asset's kind, with
+// thumbnails or a waveform, its label and length, and two trim handles.
+import { assetThumbnailUrl, formatClock } from "../../bridge/media-url";
+import { translate } from "../../language/language";
+import { isMotionGraphic, type Asset } from "../../model/asset";
+import type { Clip } from "../../model/timeline";
+import { WaveformImage } from "../../ui/waveform-image";
+
+interface ClipBlockProps {
+    clip: Clip;
+    asset: Asset;
+    projectId: string;
+    zoom: number;
+    selected: boolean;
+    onPrepareWaveform: (assetId: string) => Promise<boolean>;
+}
+
+export function ClipBlock({ clip, asset, projectId, zoom, selected, onPrepareWaveform }: ClipBlockProps) {
+    const length = clip.out - clip.in;
+    const graphic = isMotionGraphic(asset);
+    const label = clip.label ?? "";
+    const disabled = clip.enabled === false;
+    const classes = ["timeline-clip", `timeline-clip--${graphic ? "graphic" : asset.kind}`, selected ? "is-selected" : "", disabled ? "is-disabled" : ""];
+    return (
+        <div
+            className={classes.filter(Boolean).join(" ")}
+            data-clip-id={clip.id}
+            style={{ left: clip.at * zoom, width: Math.max(3, length * zoom) }}
+            title={`${label} · ${formatClock(clip.at)} · ${formatClock(length)}`}
+            aria-label={`片段 ${label}`}
+            aria-selected={selected}
+            role="option"
+        >
+            {asset.kind === "audio" ? (
+                <WaveformImage
+                    className="timeline-clip__waveform"
+                    projectId={projectId}
+                    assetId={asset.id}
+                    prepare={onPrepareWaveform}
+                    // The whole source's picture, moved so that the clip shows its own part.
+                    style={{ width: `${((asset.duration ?? length) / length) * 100}%`, left: `${(-clip.in / length) * 100}%` }}
+                />
+            ) : (
+                <div className="timeline-clip__thumbs" style={{ backgroundImage: `url(${JSON.stringify(assetThumbnailUrl(projectId, asset))})` }} />
+            )}
+            <div className="timeline-clip__text">
+                <span className="timeline-clip__label">
+                    {disabled ? translate("已停用 · ") : ""}
+                    {label}
+                </span>
+                <span className="timeline-clip__length">{formatClock(length)}</span>
+            </div>
+            <div className="timeline-clip__edge timeline-clip__edge--start" data-edge="start" title={translate("拖动裁剪开头")} />
+            <div className="timeline-clip__edge timeline-clip__edge--end" data-edge="end" title={translate("拖动裁剪结尾")} />
+        </div>
+    );
+}
