@@ -44,7 +44,7 @@ const project = (revision: number, name = "Trip", value: unknown = timeline) => 
 /** Opens the frame on the project, with the backend answering setTimeline with the sent timeline. */
 async function openTimeline(page: Page, shell: FakeShell, locale: "en" | "zh") {
     await servePictures(page, "thumbnail", { vid: "bars", pic: "gradient" });
-    await servePictures(page, "waveform", { snd: "waveform" });
+    await servePictures(page, "waveform", { snd: "voice" });
     let revision = 6;
     shell.projects = [project(revision)];
     shell.handle("setTimeline", (args) => {
