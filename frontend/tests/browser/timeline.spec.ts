@@ -44,7 +44,7 @@ const project = (revision: number, name = "Trip", value: unknown = timeline) => 
 /** Opens the frame on the project, with the backend answering setTimeline with the sent timeline. */
 async function openTimeline(page: Page, shell: FakeShell, locale: "en" | "zh") {
     await servePictures(page, "thumbnail", { vid: "bars", pic: "gradient" });
-    await servePictures(page, "waveform", { snd: "waveform" });
+    await servePictures(page, "waveform", { snd: "voice" });
     let revision = 6;
     shell.projects = [project(revision)];
     shell.handle("setTimeline", (args) => {
@@ -140,6 +140,44 @@ test.describe("timeline editor", () => {
         await expect(page.locator(".timeline-tick__label").first()).toHaveText(/^(\d\df|\d\d:\d\d)$/);
         await slider.fill("0");
         await expect(slider).toHaveAttribute("aria-valuetext", "每秒 0 像素");
+    });
+
+    test("Esc during a drag drops it; H held or the middle button pans the lanes", async ({ page, shell }) => {
+        await openTimeline(page, shell, "en");
+        const opening = clipBlock(page, "Opening");
+        const start = (await opening.boundingBox())!;
+        await page.mouse.move(start.x + start.width / 2, start.y + 12);
+        await page.mouse.down();
+        await page.mouse.move(start.x + start.width / 2 + 150, start.y + 12, { steps: 5 });
+        await expect.poll(async () => (await opening.boundingBox())!.x).toBeGreaterThan(start.x + 100);
+        await page.keyboard.press("Escape");
+        await expect.poll(async () => (await opening.boundingBox())!.x).toBe(start.x);
+        await page.mouse.up();
+        expect(shell.callsOf("setTimeline")).toHaveLength(0);
+
+        await page.getByRole("slider", { name: "Timeline zoom" }).fill("75");
+        const scroller = page.locator(".timeline-scroller");
+        const scrolled = () => scroller.evaluate((element) => element.scrollLeft);
+        await scroller.evaluate((element) => (element.scrollLeft = 400));
+        // The lanes scroll with the content; the pointer goes by the view's own edges.
+        const view = (await scroller.boundingBox())!;
+        const lane = { x: view.x, y: (await page.locator('[data-track-id="v2"]').boundingBox())!.y };
+        await page.locator(".timeline").focus();
+        await page.keyboard.down("h");
+        await page.mouse.move(lane.x + 500, lane.y + 10);
+        await page.mouse.down();
+        await page.mouse.move(lane.x + 300, lane.y + 10, { steps: 4 });
+        await page.mouse.up();
+        await page.keyboard.up("h");
+        await expect.poll(scrolled).toBe(600);
+        await page.mouse.move(lane.x + 300, lane.y + 10);
+        await page.mouse.down({ button: "middle" });
+        await page.mouse.move(lane.x + 400, lane.y + 10, { steps: 4 });
+        await page.mouse.up({ button: "middle" });
+        await expect.poll(scrolled).toBe(500);
+        // Neither pan was a marquee or a seek.
+        await expect(page.locator(".timeline-marquee")).toHaveCount(0);
+        expect(shell.callsOf("setTimeline")).toHaveLength(0);
     });
 
     test("a clip dragged onto the audio track stays on its own, onto another video track it moves there", async ({ page, shell }) => {

@@ -14,6 +14,8 @@ const sources = {
     pattern: ["-f", "lavfi", "-i", "testsrc2=size=320x180"],
     gradient: ["-f", "lavfi", "-i", "gradients=size=320x180:seed=3"],
     waveform: ["-f", "lavfi", "-i", "sine=frequency=3:duration=2,volume=0.9", "-filter_complex", "showwavespic=s=320x60:colors=#D4F54A"],
+    // A voice-like swell over 20 s, wide enough for a long clip.
+    voice: ["-f", "lavfi", "-i", "aevalsrc=0.9*sin(2*PI*220*t)*abs(sin(PI*0.7*t)):s=8000:d=20", "-filter_complex", "showwavespic=s=1200x120:colors=#D4F54A"],
 } as const;
 
 export type PictureName = keyof typeof sources;

@@ -2,6 +2,7 @@
 import { formatClock } from "../../bridge/media-url";
 import { translate } from "../../language/language";
 import type { Caption } from "../../model/timeline";
+import { Icon } from "../../ui/icon";
 import { EditableName } from "./editable-name";
 
 interface CaptionHeadProps {
@@ -19,7 +20,7 @@ export function CaptionHead({ name, showCaptions, busy, onRename, onToggleCaptio
             <EditableName name={name ?? translate("字幕")} fieldLabel="字幕轨道名称" title="点击重命名字幕轨道" disabled={busy} onRename={onRename} />
             <div className="timeline-head__buttons">
                 <button type="button" title={toggle} aria-label={toggle} aria-pressed={!showCaptions} onClick={onToggleCaptions}>
-                    <span aria-hidden="true">{showCaptions ? "◉" : "◌"}</span>
+                    <Icon name={showCaptions ? "eye" : "eye-off"} size={14} />
                 </button>
             </div>
         </div>

@@ -1,5 +1,6 @@
 // The row of edit buttons and the zoom controls above the lanes.
 import { translate } from "../../language/language";
+import { Icon, type IconName } from "../../ui/icon";
 import { splitOffset } from "./edits/split-clip";
 import { sliderPosition, zoomAtSlider, zoomStep, zoomValueText } from "./edits/view-scale";
 import type { TimelineEditorModel } from "./use-timeline-editor";
@@ -12,10 +13,10 @@ interface ToolRowProps {
     onShortcuts: () => void;
 }
 
-function ToolButton({ label, glyph, title, disabled, onClick }: { label: string; glyph: string; title?: string; disabled?: boolean; onClick: () => void }) {
+function ToolButton({ label, icon, disabled, onClick }: { label: string; icon: IconName; disabled?: boolean; onClick: () => void }) {
     return (
-        <button type="button" className="timeline-tool" title={translate(title ?? label)} aria-label={translate(label)} disabled={disabled} onClick={onClick}>
-            <span aria-hidden="true">{glyph}</span>
+        <button type="button" className="timeline-tool" title={translate(label)} aria-label={translate(label)} disabled={disabled} onClick={onClick}>
+            <Icon name={icon} />
         </button>
     );
 }
@@ -27,7 +28,7 @@ export function ToolRow({ model, zoom, onZoom, onFit, onShortcuts }: ToolRowProp
     const hasSelection = props.selectedClipIds.length > 0 || props.selectedClipId !== "" || model.captionSelection.length > 0;
     return (
         <div className="timeline-tools" role="toolbar" aria-label={translate("时间轴")}>
-            <ToolButton label="撤销" glyph="↶" disabled={!props.canUndo || busy} onClick={props.onUndo} />
+            <ToolButton label="撤销" icon="undo" disabled={!props.canUndo || busy} onClick={props.onUndo} />
             {model.primaryIsGraphic && primary && (
                 <button
                     type="button"
@@ -38,14 +39,14 @@ export function ToolRow({ model, zoom, onZoom, onFit, onShortcuts }: ToolRowProp
                     {translate("编辑动画")}
                 </button>
             )}
-            <ToolButton label="在播放头分割" glyph="✂" disabled={!canSplit || busy} onClick={edits.split} />
-            <ToolButton label="删除所选素材" glyph="⌫" disabled={!hasSelection || busy} onClick={edits.deleteSelection} />
-            <ToolButton label="快捷键说明" glyph="⌨" onClick={onShortcuts} />
+            <ToolButton label="在播放头分割" icon="scissors" disabled={!canSplit || busy} onClick={edits.split} />
+            <ToolButton label="删除所选素材" icon="trash" disabled={!hasSelection || busy} onClick={edits.deleteSelection} />
+            <ToolButton label="快捷键说明" icon="keyboard" onClick={onShortcuts} />
             <button type="button" className="timeline-tool timeline-tool--text" aria-pressed={snapping} onClick={() => setSnapping(!snapping)}>
                 {translate("吸附")}
             </button>
             <span className="flex-1" />
-            <ToolButton label="缩小时间轴" glyph="−" onClick={() => onZoom(zoom / zoomStep)} />
+            <ToolButton label="缩小时间轴" icon="minus" onClick={() => onZoom(zoom / zoomStep)} />
             <input
                 type="range"
                 className="timeline-zoom"
@@ -58,8 +59,8 @@ export function ToolRow({ model, zoom, onZoom, onFit, onShortcuts }: ToolRowProp
                 aria-valuetext={zoomValueText(zoom, fps)}
                 onChange={(event) => onZoom(zoomAtSlider(Number(event.target.value)))}
             />
-            <ToolButton label="放大时间轴" glyph="+" onClick={() => onZoom(zoom * zoomStep)} />
-            <ToolButton label="适应整个时间轴" glyph="↔" onClick={onFit} />
+            <ToolButton label="放大时间轴" icon="plus" onClick={() => onZoom(zoom * zoomStep)} />
+            <ToolButton label="适应整个时间轴" icon="fit" onClick={onFit} />
         </div>
     );
 }

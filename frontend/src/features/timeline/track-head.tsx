@@ -1,6 +1,7 @@
 // The head of a track row: its name, visibility, sound and delete buttons.
 import { translate } from "../../language/language";
 import type { Track } from "../../model/timeline";
+import { Icon } from "../../ui/icon";
 import { EditableName } from "./editable-name";
 
 interface TrackHeadProps {
@@ -34,7 +35,7 @@ export function TrackHead({ track, busy, onRename, onToggle, onDelete }: TrackHe
                     disabled={busy}
                     onClick={() => onToggle("enabled")}
                 >
-                    <span aria-hidden="true">{hidden ? "◌" : "◉"}</span>
+                    <Icon name={hidden ? "eye-off" : "eye"} size={14} />
                 </button>
                 <button
                     type="button"
@@ -44,10 +45,10 @@ export function TrackHead({ track, busy, onRename, onToggle, onDelete }: TrackHe
                     disabled={busy}
                     onClick={() => onToggle("muted")}
                 >
-                    <span aria-hidden="true">{muted ? "✕" : "♪"}</span>
+                    <Icon name={muted ? "volume-off" : "volume"} size={14} />
                 </button>
                 <button type="button" title={`删除轨道 ${name}`} aria-label={`删除轨道 ${name}`} disabled={busy} onClick={onDelete}>
-                    <span aria-hidden="true">×</span>
+                    <Icon name="trash" size={14} />
                 </button>
             </div>
         </div>

@@ -15,21 +15,21 @@ export function useTimelineView(scroller: RefObject<HTMLDivElement | null>, mode
     const { props, duration } = model;
 
     const fit = () => zoomTo(fitZoom(scroller.current?.clientWidth ?? 0, duration), 0, 0);
-    const latest = useRef({ zoom, zoomTo, fit });
+    const latest = useRef({ zoom, zoomTo, fit, duration });
     useLayoutEffect(() => {
-        latest.current = { zoom, zoomTo, fit };
+        latest.current = { zoom, zoomTo, fit, duration };
     });
 
     useEffect(() => {
         const element = scroller.current;
         if (!element) return;
-        // A new editor (a new project) is fitted once its width is known.
+        // A new editor (a new project) with a length is fitted once its width is known.
         let fitted = false;
         const measure = () => {
             setScroll({ left: element.scrollLeft, width: element.clientWidth });
             if (!fitted && element.clientWidth > 0) {
                 fitted = true;
-                latest.current.fit();
+                if (latest.current.duration > 0) latest.current.fit();
             }
         };
         // Ctrl or ⌘ with the wheel zooms about the pointer; Shift with it scrolls sideways.
