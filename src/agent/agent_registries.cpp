@@ -97,14 +97,18 @@ void keep_running_agent(const std::string& key, std::unique_ptr<RunningAgent> ag
     const std::unique_ptr<RunningAgent> replaced = insert_running_agent(key, std::move(agent));
 }
 
-void stop_project_agents(std::string_view project_id) {
-    const std::string prefix = std::string(project_id) + ":";
+namespace {
+
+// Agents are stopped after the registry's lock is let go: each takes its
+// grace to end.
+template <typename Matches>
+void stop_kept_agents_where(Matches matches) {
     std::vector<std::unique_ptr<RunningAgent>> stopping;
     {
         auto& registry = processes();
         const std::lock_guard lock(registry.mutex);
         for (auto entry = registry.entries.begin(); entry != registry.entries.end();) {
-            if (entry->first.starts_with(prefix)) {
+            if (matches(entry->first)) {
                 stopping.push_back(std::move(entry->second));
                 entry = registry.entries.erase(entry);
             } else {
@@ -112,6 +116,17 @@ void stop_project_agents(std::string_view project_id) {
             }
         }
     }
+}
+
+}  // namespace
+
+void stop_project_agents(std::string_view project_id) {
+    const std::string prefix = std::string(project_id) + ":";
+    stop_kept_agents_where([&](const std::string& key) { return key.starts_with(prefix); });
+}
+
+void stop_all_kept_agents() {
+    stop_kept_agents_where([](const std::string&) { return true; });
 }
 
 void register_agent_services() { tools::set_stop_project_agents(stop_project_agents); }

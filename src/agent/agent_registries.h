@@ -47,6 +47,8 @@ std::unique_ptr<RunningAgent> insert_running_agent(const std::string& key, std::
 void keep_running_agent(const std::string& key, std::unique_ptr<RunningAgent> agent);
 // Drops every agent kept for the project (the key's prefix includes ":").
 void stop_project_agents(std::string_view project_id);
+// Drops every kept agent: a program about to replace itself leaves none.
+void stop_all_kept_agents();
 // Makes stop_project_agents what deleting a project calls.
 void register_agent_services();
 

@@ -8,12 +8,16 @@
 #include <cstring>
 #include <string>
 
+#include "agent/agent_registries.h"
 #include "desktop/window_events.h"
 
 namespace vantrel::desktop {
 
 Result<void> restart_program(const std::filesystem::path& program) {
     run_shutdown_steps();
+    // The new program is the same process: children it never started would
+    // outlive it, and their guards wait for this process id to end.
+    agent::stop_all_kept_agents();
     // Sockets and files opened without close-on-exec must not reach the new
     // program; marking them (rather than closing) keeps them working should
     // the exec fail.

@@ -157,6 +157,23 @@ TEST_F(AgentTurn, AResumedSessionGetsNoHistoryButANewProcessHearsOfTheInstructio
     EXPECT_EQ(prompts_sent().at(1), std::string(kInstructionsNotice) + "Current user request: again");
 }
 
+// What a program that replaces itself calls: no kept agent, nor what it
+// started in its group, outlives the old program's image.
+TEST_F(AgentTurn, StoppingAllKeptAgentsEndsEveryAgentAndItsGroup) {
+    play(Json::array({Json::array({reply_chunk("done")})}), Json{{"helper", Json::array({"sleep", "3600"})}});
+    MUST(turn("first"));
+    ASSERT_TRUE(agent_kept());
+    const testing::FakeAcpLog log = testing::read_fake_acp_log(fake.log_path);
+    ASSERT_EQ(log.starts.size(), 1u);
+    const pid_t group = log.starts[0]["pid"].get<pid_t>();
+
+    stop_all_kept_agents();
+
+    EXPECT_FALSE(agent_kept());
+    EXPECT_TRUE(testing::poll_until([&] { return testing::running_group_members(group).empty(); }, 10s))
+        << "the agent's group outlived the stop";
+}
+
 TEST_F(AgentTurn, TheBuiltInAgentsAliasesShareItsProcessKey) {
     EXPECT_EQ(running_agent_key(project.id, "goose"), running_agent_key(project.id, "viz"));
     EXPECT_EQ(running_agent_key(project.id, "builtin"), project.id + ":viz");
