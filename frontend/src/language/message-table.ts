@@ -512,7 +512,7 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["复制文件", "Copy files"],
     ["移动文件", "Move files"],
     ["查看工作目录", "Show working folder"],
-    ["等 {0} 项操作", "and {0} more actions"],
+    ["等 {0} 项操作", "and more ({0} actions)"],
     ["执行记录", "Activity log"],
     ["原始工具：{0}", "Original tool: {0}"],
     ["原始标题：{0}", "Original title: {0}"],

@@ -14,6 +14,7 @@ import { initialAgentSetup, type AgentSetupState } from "./agent-setup-state";
 export interface Proposal {
     projectId: string;
     revision: number;
+    summary?: string;
     timeline?: Timeline;
     segments?: Segment[];
 }

@@ -1,4 +1,4 @@
-import { AgentPickerHost } from "../agent-picker/agent-picker-host";
+import { AgentPanel } from "../agent-panel/agent-panel";
 import { useCurrentProject, usePanels } from "../../store/selectors";
 import { Panel } from "../../ui/panel";
 import { Workspace } from "./workspace";
@@ -14,7 +14,7 @@ export function FramePanels() {
             assistantShown={assistantShown}
             assistant={
                 <Panel name="assistant">
-                    <AgentPickerHost />
+                    <AgentPanel />
                 </Panel>
             }
             bin={<Panel name="bin" />}
