@@ -815,7 +815,7 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["选择转录轨道", "Choose tracks to transcribe"],
     ["透明叠加 · ", "Transparent overlay · "],
     ["重命名…", "Rename…"],
-    ["随心输入", "Free input"],
+    ["随心输入", "Say what you want"],
     ["（使用时需按许可署名）", "(credit the source as its license requires)"],
     ["查看可用技能", "View available skills"],
     ["读取技能指导", "Read skill guide"],
@@ -1562,4 +1562,13 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ],
     ["千问办公", "Qwen Work"],
     ["豆包", "Doubao"],
+    // Activity labels of tools that the rows above lack.
+    ["生成视频", "Generate video"],
+    ["生成音乐", "Generate music"],
+    ["提取封面画面", "Capture a cover frame"],
+    ["保存封面", "Save cover"],
+    ["导出封面", "Export cover"],
+    ["批量导出封面", "Export covers in batch"],
+    ["浏览封面模板", "Browse cover templates"],
+    ["保存我的模板", "Save my template"],
 ];

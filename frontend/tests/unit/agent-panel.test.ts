@@ -74,7 +74,14 @@ describe("tool parts from events", () => {
     it("status lines from stages and plans; thought keeps the reasoning", () => {
         let buffers = applyTurnEvent(freshBuffers(), { projectId: "p", stage: "reconnecting" });
         expect(buffers.statusLine).toBe("正在继续");
-        buffers = applyTurnEvent(buffers, { projectId: "p", stage: "plan", plan: [{ content: "a", status: "done" }, { content: "剪开场", status: "in_progress" }] });
+        buffers = applyTurnEvent(buffers, {
+            projectId: "p",
+            stage: "plan",
+            plan: [
+                { content: "a", status: "done" },
+                { content: "剪开场", status: "in_progress" },
+            ],
+        });
         expect(buffers.statusLine).toBe("剪开场");
         buffers = applyTurnEvent(buffers, { projectId: "p", stage: "thought", delta: "想" });
         buffers = applyTurnEvent(buffers, { projectId: "p", stage: "thought", delta: "一想" });
@@ -86,7 +93,10 @@ describe("model errors", () => {
     const body = (message: string, status = 400) => JSON.stringify({ type: "error", status, error: { message } });
     it.each([
         [`Warning: Model metadata for gpt-x not found\n\n${body("bad model")}`, "bad model"],
-        [body("The 'gpt-x' model is not supported when using Codex with a ChatGPT account."), "The 'gpt-x' model is not supported when using Codex with a ChatGPT account."],
+        [
+            body("The 'gpt-x' model is not supported when using Codex with a ChatGPT account."),
+            "The 'gpt-x' model is not supported when using Codex with a ChatGPT account.",
+        ],
         [body("bad model"), undefined],
         [`Warning: Model metadata for gpt-x\n${body("bad", 399)}`, undefined],
         ["plain words", undefined],
@@ -96,10 +106,29 @@ describe("model errors", () => {
 describe("reply blocks and markdown", () => {
     it("groups parts and appends a summary that says more", () => {
         const blocks = replyBlocks(
-            { role: "assistant", text: "Done.", parts: [{ kind: "text", text: "A" }, { kind: "text", text: "" }, tool("t", "x", "in_progress"), { kind: "text", text: "B" }] },
+            {
+                role: "assistant",
+                text: "Done.",
+                parts: [{ kind: "text", text: "A" }, { kind: "text", text: "" }, tool("t", "x", "in_progress"), { kind: "text", text: "B" }],
+            },
             false,
         );
-        expect(blocks).toMatchObject([{ kind: "text", text: "A" }, { kind: "activity", tools: [{ status: "ended" }] }, { kind: "text", text: "B" }, { kind: "text", text: "Done." }]);
+        expect(blocks).toMatchObject([
+            { kind: "text", text: "A" },
+            { kind: "activity", tools: [{ status: "ended" }] },
+            { kind: "text", text: "B" },
+            { kind: "text", text: "Done." },
+        ]);
         expect(replyBlocks({ role: "assistant", text: "B", parts: [{ kind: "text", text: "B" }] }, false)).toHaveLength(1);
+    });
+});
+
+describe("activity label texts", () => {
+    it("every label the summaries show has an English row", async () => {
+        const { toolLabels, toolKindLabels, workflowLabels } = await import("../../src/agent/activity-labels");
+        const { messageTable } = await import("../../src/language/message-table");
+        const keys = new Set(messageTable.map(([key]) => key));
+        const labels = new Set([...Object.values(toolLabels), ...Object.values(toolKindLabels), ...Object.values(workflowLabels)]);
+        expect([...labels].filter((label) => !keys.has(label))).toEqual([]);
     });
 });

@@ -40,7 +40,14 @@ export function ActivityBlock({ tools }: { tools: readonly ToolPart[] }) {
     const spoken = translate("{0}，{1} 次调用，{2}", { 0: label.full, 1: tools.length, 2: translate(statusWords[status]) });
     return (
         <div className="activity-block" data-status={status}>
-            <button type="button" className="activity-block__summary" aria-expanded={open} aria-label={spoken} title={label.full} onClick={() => setOpen(!open)}>
+            <button
+                type="button"
+                className="activity-block__summary"
+                aria-expanded={open}
+                aria-label={spoken}
+                title={label.full}
+                onClick={() => setOpen(!open)}
+            >
                 <span className="activity-block__icon" aria-hidden="true">
                     {statusIcons[status]}
                 </span>

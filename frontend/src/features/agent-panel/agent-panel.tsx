@@ -92,12 +92,7 @@ function ProjectPanel({ bridge, graphicSlot }: { bridge: Bridge; graphicSlot?: G
                 running={state.running}
                 openUrl={openUrl}
                 copy={copy}
-                empty={
-                    <EmptyConversation
-                        disabled={!projectId || busyLabel !== ""}
-                        onSuggest={(request) => composer.putRequest(request)}
-                    />
-                }
+                empty={<EmptyConversation disabled={!projectId || busyLabel !== ""} onSuggest={(request) => composer.putRequest(request)} />}
                 live={live}
                 after={
                     shownProposal && project ? (

@@ -132,9 +132,7 @@ export function createPanelController(bridge: PanelBridge, host: PanelHost) {
         const text = input.text.trim();
         if (!open || !host.projectId || host.busyLabel() || starting || held.running || !text || !host.ready()) return false;
         starting = true;
-        const payload: TurnPayload = retry
-            ? input
-            : { ...input, text, history: lastMessages(held.messages, 10).map((message) => historyEntry(message)) };
+        const payload: TurnPayload = retry ? input : { ...input, text, history: lastMessages(held.messages, 10).map((message) => historyEntry(message)) };
         const requestId = host.newRequestId();
         keptPayload = payload;
         if (!retry)
@@ -149,15 +147,7 @@ export function createPanelController(bridge: PanelBridge, host: PanelHost) {
         starting = false;
         const agent = host.agent();
         try {
-            const result = await bridge.proposeWithAgent(
-                host.projectId,
-                payload.text,
-                agent,
-                payload.history,
-                requestId,
-                payload.graphic,
-                payload.skillId,
-            );
+            const result = await bridge.proposeWithAgent(host.projectId, payload.text, agent, payload.history, requestId, payload.graphic, payload.skillId);
             if (!open || store.get().activeId !== requestId) return true;
             finishWithResult(result);
         } catch (error) {

@@ -37,8 +37,7 @@ function withText(parts: readonly MessagePart[], added: string): MessagePart[] {
 function planLine(plan: unknown): string | undefined {
     if (!Array.isArray(plan)) return undefined;
     const entry = plan.find((step) => typeof step === "object" && step !== null && (step as { status?: unknown }).status === "in_progress") as
-        | { content?: unknown }
-        | undefined;
+        { content?: unknown } | undefined;
     return typeof entry?.content === "string" ? entry.content : undefined;
 }
 

@@ -12,6 +12,8 @@ import { createPanelController, type PanelBridge } from "./panel-controller";
 import { projectKeyOf } from "./panel-storage";
 import type { MediaFormFinder } from "./tool-parts";
 
+const pageClock = () => Date.now();
+const newRequestId = () => crypto.randomUUID();
 const asNumber = (value: unknown) => (typeof value === "number" ? value : 0);
 
 /** A proposal as the store holds it, from a turn's answer. */
@@ -37,8 +39,8 @@ export function useAgentPanel(bridge: PanelBridge & Partial<Bridge>, projectId: 
             holdProposal: (record) => setProposal(record ? proposalOf(record, projectId) : undefined),
             proposalShown: () => appStore.get().proposal?.projectId === projectId,
             receiveAgentOptions,
-            now: () => Date.now(),
-            newRequestId: () => crypto.randomUUID(),
+            now: pageClock,
+            newRequestId,
             findMediaForm,
         });
         return { controller, composer: createComposerActions(controller, projectKeyOf(projectId)) };
