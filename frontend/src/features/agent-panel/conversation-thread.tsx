@@ -17,8 +17,12 @@ interface ConversationThreadProps {
 
 export function ConversationThread({ messages, running, empty, live, after, openUrl, copy }: ConversationThreadProps) {
     const end = useRef<HTMLDivElement>(null);
-    const toEnd = () => end.current?.scrollIntoView({ block: "end" });
-    useEffect(toEnd, [messages.length, running]);
+    const toEnd = () => {
+        end.current?.scrollIntoView({ block: "end" });
+    };
+    useEffect(() => {
+        end.current?.scrollIntoView({ block: "end" });
+    }, [messages.length, running]);
     return (
         <div className="conversation-thread">
             <div className="conversation-thread__scroll">
