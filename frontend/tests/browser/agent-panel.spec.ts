@@ -290,3 +290,69 @@ test.describe("agent panel", () => {
         expect(saved.p2).toBeUndefined();
     });
 });
+
+test.describe("agent panel screens", () => {
+    for (const locale of ["en", "zh"] as const) {
+        test(`empty, running, permission, proposal, queue and failure in ${locale}`, async ({ page, shell, snap }) => {
+            const turns = scriptPanel(shell);
+            await openPanel(page, locale);
+            await expect(panel(page).locator(".empty-conversation__suggestions button")).toHaveCount(7);
+            await snap(`agent-panel-empty-${locale}`);
+
+            const turn = await send(
+                page,
+                shell,
+                turns,
+                locale === "zh" ? "帮我剪掉安静的部分，再配一段背景音乐" : "Cut the quiet parts and add background music",
+            );
+            const tool = (sequence: number, id: string, toolName: string, toolStatus: string, content?: string) =>
+                event(turn, sequence, { stage: "tool", toolCallId: id, tool: { toolName }, toolStatus, content });
+            await shell.emit("agent-event", tool(1, "a", "generate_music", "completed", "music.mp3"));
+            await shell.emit("agent-event", tool(2, "b", "generate_image", "failed", "quota"));
+            await shell.emit("agent-event", tool(3, "c", "save_graphic", "completed"));
+            await shell.emit("agent-event", tool(4, "d", "patch_graphic", "in_progress"));
+            await shell.emit("agent-event", event(turn, 5, { stage: "reply", delta: "I found **three** quiet parts:\n\n- 0:12–0:15\n- 1:02–1:04" }));
+            await panel(page).locator(".activity-block__summary").click();
+            await composer(page).fill(locale === "zh" ? "然后把开场留 30 秒" : "Then keep a 30 second opening");
+            await composer(page).press("Enter");
+            await expect(panel(page).locator(".message-queue__entry")).toHaveCount(1);
+            await snap(`agent-panel-running-${locale}`);
+
+            await shell.emit("agent-event", {
+                ...event(turn, 6, { stage: "thought" }),
+                permission: {
+                    token: "t1",
+                    toolCall: { title: "rm -rf media/tmp", kind: "execute", rawInput: { command: "rm -rf media/tmp" } },
+                    options: [
+                        { optionId: "once", name: "Allow once", kind: "allow_once" },
+                        { optionId: "always", name: "Always allow", kind: "allow_always" },
+                        { optionId: "no", name: "deny", kind: "reject_once" },
+                    ],
+                },
+            });
+            await expect(panel(page).locator(".permission-request")).toBeVisible();
+            await snap(`agent-panel-permission-${locale}`);
+
+            turn.resolve({
+                summary: "",
+                revision: 3,
+                segments: [
+                    { id: "s1", label: locale === "zh" ? "开场" : "Opening", start: 0, end: 12.2 },
+                    { id: "s2", label: locale === "zh" ? "主体" : "Main part", start: 15, end: 58.4 },
+                ],
+            });
+            await panel(page).locator(".proposal-card .link-button").click();
+            await expect(panel(page).locator(".proposal-card__segments li")).toHaveCount(2);
+            await snap(`agent-panel-proposal-${locale}`);
+
+            await panel(page)
+                .getByRole("button", { name: locale === "zh" ? "关闭建议" : "Dismiss suggestion" })
+                .click();
+            await panel(page).locator(".message-queue__head button").click();
+            await expect.poll(() => turns.length).toBe(2);
+            turns[1]!.reject("此项目已有 Agent 正在运行");
+            await expect(panel(page).locator(".error-banner")).toBeVisible();
+            await snap(`agent-panel-failed-${locale}`);
+        });
+    }
+});

@@ -90,6 +90,7 @@ function ProjectPanel({ bridge, graphicSlot }: { bridge: Bridge; graphicSlot?: G
             <ConversationThread
                 messages={state.messages}
                 running={state.running}
+                follow={[state.messages.length, state.running, state.buffers.parts.length, state.buffers.permission?.token, shownProposal?.revision].join(":")}
                 openUrl={openUrl}
                 copy={copy}
                 empty={<EmptyConversation disabled={!projectId || busyLabel !== ""} onSuggest={(request) => composer.putRequest(request)} />}

@@ -76,10 +76,12 @@ export function Composer({ state, flags, queueing, toolbar, onText, onSubmit, on
                 onKeyDown={onKeyDown}
             />
             <div className="composer__bar" role="group" aria-label={translate("发送设置")}>
-                <div className="composer__tools">{toolbar}</div>
-                <button type="button" className="composer__import" disabled={flags.busy || running} onClick={onImport}>
-                    {translate("导入素材")}
-                </button>
+                <div className="composer__tools">
+                    {toolbar}
+                    <button type="button" className="composer__import" disabled={flags.busy || running} onClick={onImport}>
+                        {translate("导入素材")}
+                    </button>
+                </div>
                 {running && (
                     <button type="button" className="composer__stop" disabled={stopping} onClick={onStop}>
                         {translate(stopping ? "正在停止" : "停止生成")}

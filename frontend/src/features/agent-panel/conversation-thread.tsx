@@ -8,6 +8,8 @@ import { ReplyView } from "./reply-view";
 interface ConversationThreadProps {
     messages: readonly ChatMessage[];
     running: boolean;
+    /** Changes whenever new content arrives at the end, which then scrolls into view. */
+    follow: string;
     empty: ReactNode;
     live: ReactNode;
     after: ReactNode;
@@ -15,14 +17,14 @@ interface ConversationThreadProps {
     copy: (text: string) => Promise<unknown>;
 }
 
-export function ConversationThread({ messages, running, empty, live, after, openUrl, copy }: ConversationThreadProps) {
+export function ConversationThread({ messages, running, follow, empty, live, after, openUrl, copy }: ConversationThreadProps) {
     const end = useRef<HTMLDivElement>(null);
     const toEnd = () => {
         end.current?.scrollIntoView({ block: "end" });
     };
     useEffect(() => {
         end.current?.scrollIntoView({ block: "end" });
-    }, [messages.length, running]);
+    }, [follow]);
     return (
         <div className="conversation-thread">
             <div className="conversation-thread__scroll">
