@@ -291,6 +291,60 @@ test.describe("agent panel", () => {
     });
 });
 
+test.describe("agent panel composer", () => {
+    test("a draft survives a reload; a draft handed in sets the old one aside with its animation, and it comes back", async ({ page, shell }) => {
+        scriptPanel(shell);
+        await openPanel(page, "zh");
+        await composer(page).fill("我的草稿");
+        await page.reload();
+        await expect(composer(page)).toHaveValue("我的草稿");
+        await page.evaluate(() =>
+            (window.__frame!.sendToAgent as (text: string, graphic: unknown, label: string) => void)(
+                "改一下这个动画",
+                { projectId: "p1", templateId: "lower-third", assetId: "g1", at: 2, duration: 5, contentPatch: {} },
+                "片头字幕",
+            ),
+        );
+        await expect(composer(page)).toHaveValue("改一下这个动画");
+        await expect(composer(page)).toBeFocused();
+        await expect(panel(page).locator(".composer__attachment").first()).toContainText("编辑动画：片头字幕");
+        await panel(page).getByRole("button", { name: "恢复原草稿" }).click();
+        await expect(composer(page)).toHaveValue("我的草稿");
+        await expect(panel(page).locator(".composer__attachment")).toHaveCount(0);
+    });
+
+    test("not ready: the built-in agent without an account opens the account dialog; an unavailable agent explains itself", async ({ page, shell }) => {
+        const turns = scriptPanel(shell);
+        shell.handle("agents", () => ["viz", "codex", "claude", "kimi"].map((id) => ({ id, available: id === "viz", detail: "" })));
+        await page.addInitScript(() => {
+            const seen: string[] = [];
+            (window as unknown as { __opened: string[] }).__opened = seen;
+            window.addEventListener("vantrel-open-account", () => seen.push("account"));
+        });
+        await openPanel(page, "zh", { "vantrel.agent": "viz" });
+        await composer(page).fill("剪一下");
+        await composer(page).press("Enter");
+        await expect.poll(() => page.evaluate(() => (window as unknown as { __opened: string[] }).__opened)).toEqual(["account"]);
+        await page.evaluate(() => localStorage.setItem("vantrel.agent", "kimi"));
+        await page.reload();
+        await composer(page).fill("剪一下");
+        await panel(page).getByRole("button", { name: "发送请求" }).click();
+        await expect(page.getByRole("dialog", { name: "Kimi" })).toContainText("助手尚未就绪，请选择可用的模型");
+        expect(turns).toHaveLength(0);
+    });
+
+    test("the copy button copies the reply's text and says so", async ({ page, shell }) => {
+        const turns = scriptPanel(shell);
+        await openPanel(page, "zh");
+        const turn = await send(page, shell, turns, "总结一下");
+        await shell.emit("agent-event", event(turn, 1, { stage: "reply", delta: "第一段" }));
+        turn.resolve({ summary: "第一段" });
+        await panel(page).getByRole("button", { name: "复制回复" }).click();
+        await expect(panel(page).getByRole("button", { name: "已复制" })).toBeVisible();
+        expect(shell.callsOf("copy")).toEqual([{ text: "第一段", uiLocale: "zh" }]);
+    });
+});
+
 test.describe("agent panel screens", () => {
     for (const locale of ["en", "zh"] as const) {
         test(`empty, running, permission, proposal, queue and failure in ${locale}`, async ({ page, shell, snap }) => {
