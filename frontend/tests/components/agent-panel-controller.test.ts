@@ -2,6 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { AgentEvent } from "../../src/model/agent-event";
 import { createPanelController, type PanelBridge, type PanelHost } from "../../src/features/agent-panel/panel-controller";
+import { createComposerActions } from "../../src/features/agent-panel/composer-actions";
 import { statusLine } from "../../src/features/agent-panel/status-line";
 import { setInterfaceLocale } from "../../src/language/language";
 
@@ -130,5 +131,31 @@ describe("agent panel controller", () => {
         held.time += 5_000;
         emit({ requestId: "r1", sequence: 3, stage: "thought", permissionResolved: true });
         expect(panel.store.get().lastEventAt).toBe(6_000);
+    });
+
+    it("queues what is submitted while a turn runs, with its animation; an entry being edited holds the queue", async () => {
+        const { panel, turns } = scripted();
+        const composer = createComposerActions(panel, "p1");
+        panel.start();
+        composer.setText("first");
+        await Promise.race([composer.submit(), settled()]);
+        composer.putRequest("second", { graphic: { projectId: "p1", templateId: "t" }, graphicLabel: "T" });
+        expect(await composer.submit()).toBe(true);
+        composer.setText("third");
+        await composer.submit();
+        expect(panel.store.get().queue).toEqual([
+            { text: "second", context: { graphic: { projectId: "p1", templateId: "t" } } },
+            { text: "third", context: {} },
+        ]);
+        expect(panel.store.get().attachment).toEqual({});
+        expect(JSON.parse(localStorage.getItem("vantrel.queue.p1") ?? "[]")).toHaveLength(2);
+        composer.editEntry(0);
+        turns[0]!.answer.resolve({ summary: "done" });
+        await settled();
+        expect(turns).toHaveLength(1);
+        composer.saveEntry(0, "second, edited");
+        expect(turns).toHaveLength(2);
+        expect(panel.store.get().messages.at(-1)).toMatchObject({ role: "user", text: "second, edited", graphic: { templateId: "t" } });
+        expect(panel.store.get().queue).toEqual([{ text: "third", context: {} }]);
     });
 });
