@@ -44,7 +44,7 @@ async function openPanel(page: Page, locale: "en" | "zh", storage: Record<string
 const composer = (page: Page) => page.getByRole("textbox", { name: /创作要求|Creative brief/ });
 const panel = (page: Page) => page.locator(".agent-panel");
 
-async function send(page: Page, shell: FakeShell, turns: Turn[], text: string): Promise<Turn> {
+async function send(page: Page, turns: Turn[], text: string): Promise<Turn> {
     const before = turns.length;
     await composer(page).fill(text);
     await composer(page).press("Enter");
@@ -66,7 +66,7 @@ test.describe("agent panel", () => {
     }) => {
         const turns = scriptPanel(shell);
         await openPanel(page, "zh");
-        const turn = await send(page, shell, turns, "剪掉空白");
+        const turn = await send(page, turns, "剪掉空白");
         expect(turn.args).toMatchObject({ id: "p1", prompt: "剪掉空白", agent: "codex", history: [] });
         const live = panel(page).locator(".running-turn .reply-text");
         await shell.emit("agent-event", event(turn, 2, { stage: "reply", delta: "Hello" }));
@@ -93,7 +93,7 @@ test.describe("agent panel", () => {
     test("a stopped turn whose call then fails with another text ends interrupted once a cancelled event came", async ({ page, shell }) => {
         const turns = scriptPanel(shell);
         await openPanel(page, "zh");
-        const turn = await send(page, shell, turns, "做个开场");
+        const turn = await send(page, turns, "做个开场");
         await shell.emit("agent-event", event(turn, 1, { stage: "reply", delta: "正在剪" }));
         const stop = page.getByRole("button", { name: "停止生成" });
         await stop.click();
@@ -110,7 +110,7 @@ test.describe("agent panel", () => {
     test("a failed turn keeps its failure, and the banner sends the same turn again or puts the message back", async ({ page, shell, snap }) => {
         const turns = scriptPanel(shell);
         await openPanel(page, "zh");
-        const turn = await send(page, shell, turns, "配个音乐");
+        const turn = await send(page, turns, "配个音乐");
         turn.reject("此项目已有 Agent 正在运行");
         await expect(panel(page).locator(".reply__failure")).toContainText("此项目已有 Agent 正在运行");
         await expect(panel(page).getByRole("button", { name: "重新发送" })).toBeEnabled();
@@ -129,7 +129,7 @@ test.describe("agent panel", () => {
     test("a permission's options show the page's words and answer with their id, or null for 取消", async ({ page, shell, snap }) => {
         const turns = scriptPanel(shell);
         await openPanel(page, "zh");
-        const turn = await send(page, shell, turns, "删掉第二段");
+        const turn = await send(page, turns, "删掉第二段");
         const permission = (token: string) => ({
             token,
             toolCall: { title: "rm -rf media/tmp", kind: "execute", rawInput: { command: "rm -rf media/tmp" } },
@@ -160,7 +160,7 @@ test.describe("agent panel", () => {
         const turns = scriptPanel(shell);
         shell.handle("edit", (args) => ({ ...project("p1", 4), lastAction: String(args.reason) }));
         await openPanel(page, "zh");
-        const turn = await send(page, shell, turns, "剪一分钟");
+        const turn = await send(page, turns, "剪一分钟");
         await composer(page).fill("再加字幕");
         await composer(page).press("Enter");
         await expect(panel(page).locator(".message-queue__text")).toHaveText(["再加字幕"]);
@@ -183,7 +183,7 @@ test.describe("agent panel", () => {
     test("a proposal made for an older revision cannot be applied", async ({ page, shell }) => {
         const turns = scriptPanel(shell);
         await openPanel(page, "zh");
-        const turn = await send(page, shell, turns, "剪一分钟");
+        const turn = await send(page, turns, "剪一分钟");
         turn.resolve({ summary: "剪好了", revision: 2, segments: [{ id: "s1", start: 0, end: 3 }] });
         await expect(panel(page).locator(".proposal-card__apply")).toHaveText("项目已更新，请重新生成");
         await expect(panel(page).locator(".proposal-card__apply")).toBeDisabled();
@@ -213,7 +213,7 @@ test.describe("agent panel", () => {
         const turns = scriptPanel(shell);
         const stored = Array.from({ length: 39 }, (_, index) => ({ role: index % 2 ? "assistant" : "user", text: `m${index}` }));
         await openPanel(page, "zh", { "vantrel.conversations.v1": JSON.stringify({ p1: stored, other: [{ role: "user", text: "kept" }] }) });
-        const turn = await send(page, shell, turns, "第四十条");
+        const turn = await send(page, turns, "第四十条");
         expect((turn.args.history as unknown[]).length).toBe(10);
         turn.resolve({ summary: "第四十一条" });
         await expect(panel(page).locator(".reply").last()).toContainText("第四十一条");
@@ -234,7 +234,7 @@ test.describe("agent panel", () => {
         const dialogs: string[] = [];
         page.on("dialog", (dialog) => void dialog.dismiss().then(() => dialogs.push(dialog.message())));
         await openPanel(page, "zh");
-        const turn = await send(page, shell, turns, "多做几件事");
+        const turn = await send(page, turns, "多做几件事");
         const tool = (sequence: number, id: string, toolName: string, toolStatus: string) =>
             event(turn, sequence, { stage: "tool", toolCallId: id, tool: { toolName }, toolStatus });
         await shell.emit("agent-event", tool(1, "a", "generate_music", "completed"));
@@ -274,7 +274,7 @@ test.describe("agent panel", () => {
     test("an answer that arrives after the project changed reaches neither panel", async ({ page, shell }) => {
         const turns = scriptPanel(shell, [project("p1"), project("p2")]);
         await openPanel(page, "zh");
-        const turn = await send(page, shell, turns, "剪第一个项目");
+        const turn = await send(page, turns, "剪第一个项目");
         // The open project goes away; the second one opens in its place.
         shell.projects = [project("p2")];
         await expect.poll(() => shell.emit("project-changed", { projectId: "p1" })).toBe(1);
@@ -336,7 +336,7 @@ test.describe("agent panel composer", () => {
     test("the copy button copies the reply's text and says so", async ({ page, shell }) => {
         const turns = scriptPanel(shell);
         await openPanel(page, "zh");
-        const turn = await send(page, shell, turns, "总结一下");
+        const turn = await send(page, turns, "总结一下");
         await shell.emit("agent-event", event(turn, 1, { stage: "reply", delta: "第一段" }));
         turn.resolve({ summary: "第一段" });
         await panel(page).getByRole("button", { name: "复制回复" }).click();
@@ -353,12 +353,7 @@ test.describe("agent panel screens", () => {
             await expect(panel(page).locator(".empty-conversation__suggestions button")).toHaveCount(7);
             await snap(`agent-panel-empty-${locale}`);
 
-            const turn = await send(
-                page,
-                shell,
-                turns,
-                locale === "zh" ? "帮我剪掉安静的部分，再配一段背景音乐" : "Cut the quiet parts and add background music",
-            );
+            const turn = await send(page, turns, locale === "zh" ? "帮我剪掉安静的部分，再配一段背景音乐" : "Cut the quiet parts and add background music");
             const tool = (sequence: number, id: string, toolName: string, toolStatus: string, content?: string) =>
                 event(turn, sequence, { stage: "tool", toolCallId: id, tool: { toolName }, toolStatus, content });
             await shell.emit("agent-event", tool(1, "a", "generate_music", "completed", "music.mp3"));
