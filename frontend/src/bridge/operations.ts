@@ -132,7 +132,7 @@ export const operations = {
     cancelAgent: row(byId, answer),
     agentStatus: row(byId, answer),
     agentSnapshot: row(parameters<[id: string, afterCursor?: number]>("id", "afterCursor"), answer),
-    respondPermission: row(parameters<[token: string, optionId: string]>("token", "optionId"), answer),
+    respondPermission: row(parameters<[token: string, optionId: string | null]>("token", "optionId"), answer),
 };
 
 export type OperationName = keyof typeof operations;

@@ -17,6 +17,7 @@ import { isMotionGraphic, type Asset } from "../model/asset";
 export interface Proposal {
     projectId: string;
     revision: number;
+    summary?: string;
     timeline?: Timeline;
     segments?: Segment[];
 }

@@ -20,6 +20,14 @@ export function writeStored(key: string, value: string): void {
     }
 }
 
+export function removeStored(key: string): void {
+    try {
+        window.localStorage.removeItem(key);
+    } catch {
+        // Nothing to remove then.
+    }
+}
+
 export type PanelLayout = Record<string, number>;
 
 /** The stored sizes of the panel groups, by layout key. */

@@ -1,4 +1,4 @@
-import { AgentPickerHost } from "../agent-picker/agent-picker-host";
+import { AgentPanel } from "../agent-panel/agent-panel";
 import type { ReactNode } from "react";
 import { useCurrentProject, usePanels } from "../../store/selectors";
 import { Panel } from "../../ui/panel";
@@ -15,7 +15,7 @@ export function FramePanels({ assistant }: { assistant?: ReactNode }) {
         <Workspace
             projectId={project?.id ?? ""}
             assistantShown={assistantShown}
-            assistant={<Panel name="assistant">{assistant ?? <AgentPickerHost />}</Panel>}
+            assistant={<Panel name="assistant">{assistant ?? <AgentPanel />}</Panel>}
             bin={
                 <Panel name="bin">
                     <MediaBin />

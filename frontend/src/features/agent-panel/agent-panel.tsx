@@ -1,0 +1,156 @@
+// The assistant's panel for the open project: the conversation, the running
+// turn, the proposal, the queue, the banner and the composer with the agent
+// controls. One panel per project: a new project makes a new one.
+import { useState, type ReactNode } from "react";
+import { pageBridge, type Bridge } from "../../bridge/bridge";
+import { dispatchPageEvent } from "../../bridge/events";
+import { useCommands } from "../../commands/commands-context";
+import { translate, useInterfaceLocale } from "../../language/language";
+import { setProposal } from "../../store/app-store";
+import { useAgentSetup, useAppStore, useBusyLabel, useCurrentProject } from "../../store/selectors";
+import { useSelector } from "../../store/external-store";
+import { Dialog } from "../../ui/dialog";
+import { agentLabel } from "../agent-picker/agent-catalogue";
+import { AgentToolbar } from "../agent-picker/agent-toolbar";
+import { useAgentReadiness } from "../agent-picker/readiness";
+import { useAgentSetupController } from "../agent-picker/use-agent-setup-controller";
+import { Composer } from "./composer";
+import { ConversationThread } from "./conversation-thread";
+import { EmptyConversation } from "./empty-conversation";
+import { ErrorBanner } from "./error-banner";
+import { MessageQueue } from "./message-queue";
+import { ProposalCard } from "./proposal-card";
+import { RunningTurn } from "./running-turn";
+import { graphicLabelOf, useIncomingDraft } from "./incoming-draft";
+import { useAgentPanel } from "./use-agent-panel";
+import type { GraphicAttachmentSlot } from "./graphic-slot";
+import "./agent-panel.css";
+
+const now = () => Date.now();
+
+export function AgentPanel({ graphicSlot }: { graphicSlot?: GraphicAttachmentSlot }) {
+    const bridge = pageBridge();
+    const project = useCurrentProject();
+    if (!bridge) return null;
+    // A new project is a new panel: nothing of the last one's turn reaches it.
+    return <ProjectPanel key={project?.id ?? "empty"} bridge={bridge} graphicSlot={graphicSlot} />;
+}
+
+function ProjectPanel({ bridge, graphicSlot }: { bridge: Bridge; graphicSlot?: GraphicAttachmentSlot }) {
+    useInterfaceLocale();
+    const project = useCurrentProject();
+    const projectId = project?.id ?? "";
+    const { controller, composer } = useAgentPanel(bridge, projectId);
+    const setupController = useAgentSetupController(bridge, () => controller.change(() => ({ banner: undefined })));
+    const state = useSelector(controller.store, (held) => held);
+    const busyLabel = useBusyLabel();
+    const proposal = useAppStore((held) => held.proposal);
+    const setup = useAgentSetup();
+    const { ready, notReadyText, changing } = useAgentReadiness();
+    const commands = useCommands();
+    const [notReadyOpen, setNotReadyOpen] = useState(false);
+    useIncomingDraft(projectId, composer.takeIncomingDraft);
+
+    const busyElsewhere = busyLabel !== "" && busyLabel !== "agent";
+    const shownProposal = proposal && project && proposal.projectId === project.id ? proposal : undefined;
+    const queueing = composer.wouldQueue();
+    const openUrl = (url: string) => void bridge.openUrl(url).catch(() => undefined);
+    const copy = (text: string) => bridge.copy(text);
+
+    const submit = () => {
+        const blocked = !projectId || busyElsewhere || state.running || !state.composerText.trim();
+        if (!queueing && !blocked && !ready) {
+            const account = setup.account;
+            if (setup.selectedAgent === "viz" && (!account?.connected || account.balance <= 0)) dispatchPageEvent("vantrel-open-account");
+            else setNotReadyOpen(true);
+            return;
+        }
+        void composer.submit();
+    };
+
+    const editLast = () => {
+        const last = [...state.messages].reverse().find((message) => message.role === "user");
+        controller.change(() => ({ banner: undefined }));
+        if (!last) return;
+        composer.putRequest(last.text, {
+            graphic: last.graphic,
+            graphicLabel: last.graphic ? graphicLabelOf(project?.assets ?? [], last.graphic.assetId) : undefined,
+            skill: last.skillId ? { id: last.skillId, name: last.skillName ?? last.skillId } : undefined,
+        });
+    };
+
+    const resumeBlocked = state.running || busyLabel !== "" || !ready || shownProposal !== undefined;
+    const lastMessage = state.messages[state.messages.length - 1];
+    const live: ReactNode = state.running ? (
+        <RunningTurn state={state} now={now} onAnswer={(option) => void controller.answerPermission(option)} openUrl={openUrl} copy={copy} />
+    ) : null;
+
+    return (
+        <div className="agent-panel" aria-label={translate("项目助手")}>
+            <ConversationThread
+                messages={state.messages}
+                running={state.running}
+                follow={[state.messages.length, state.running, state.buffers.parts.length, state.buffers.permission?.token, shownProposal?.revision].join(":")}
+                openUrl={openUrl}
+                copy={copy}
+                empty={<EmptyConversation disabled={!projectId || busyLabel !== ""} onSuggest={(request) => composer.putRequest(request)} />}
+                live={live}
+                after={
+                    shownProposal && project ? (
+                        <ProposalCard
+                            proposal={shownProposal}
+                            project={project}
+                            conversationEmpty={state.messages.length === 0}
+                            busy={busyLabel !== ""}
+                            onApply={() => void commands.applyProposal()}
+                            onDismiss={() => setProposal(undefined)}
+                        />
+                    ) : null
+                }
+            />
+            <MessageQueue
+                queue={state.queue}
+                paused={state.paused}
+                editing={state.editing}
+                resumeDisabled={resumeBlocked}
+                resumeHint={shownProposal ? translate("先应用或关闭剪辑建议") : undefined}
+                onResume={composer.resumeQueue}
+                onEdit={composer.editEntry}
+                onSave={composer.saveEntry}
+                onCancel={composer.cancelEdit}
+                onRemove={composer.removeEntry}
+            />
+            {state.banner !== undefined && (
+                <ErrorBanner
+                    text={state.banner}
+                    textShown={lastMessage?.failure !== undefined}
+                    retryDisabled={busyLabel !== "" || !ready}
+                    onRetry={() => void controller.retry()}
+                    onEdit={editLast}
+                />
+            )}
+            {graphicSlot?.render({ attach: (graphic, label) => composer.putRequest(state.composerText, { graphic, graphicLabel: label }) })}
+            <Composer
+                state={state}
+                flags={{ hasProject: projectId !== "", busy: busyElsewhere, ready, changing }}
+                queueing={queueing}
+                toolbar={setupController ? <AgentToolbar controller={setupController} /> : null}
+                onText={composer.setText}
+                onSubmit={submit}
+                onStop={() => void controller.stop()}
+                onImport={() => void commands.importMedia()}
+                onDetachGraphic={composer.detachGraphic}
+                onRestore={composer.restoreSetAside}
+            />
+            {notReadyOpen && (
+                <Dialog title={agentLabel(setup.selectedAgent)} size="small" onClose={() => setNotReadyOpen(false)}>
+                    <h2 className="dialog__title">{agentLabel(setup.selectedAgent)}</h2>
+                    <p>{setup.selectedAgent === "viz" ? notReadyText : translate("助手尚未就绪，请选择可用的模型")}</p>
+                    <button type="button" className="primary" onClick={() => setNotReadyOpen(false)}>
+                        {translate("关闭")}
+                    </button>
+                </Dialog>
+            )}
+        </div>
+    );
+}
