@@ -1,6 +1,10 @@
 import type { Page } from "@playwright/test";
 import { expect, test } from "../support/fixtures";
-import { openFrame } from "../support/frame-page";
+import { openFrame, openProject } from "../support/frame-page";
+
+test.beforeEach(({ shell }) => {
+    shell.projects = [openProject];
+});
 
 const focusedName = (page: Page) => page.evaluate(() => document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.textContent ?? "");
 

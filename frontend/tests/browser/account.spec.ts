@@ -1,7 +1,11 @@
 import type { Page } from "@playwright/test";
 import type { FakeShell } from "../support/fake-shell";
 import { expect, test } from "../support/fixtures";
-import { openFrame, pageEvents, recordPageEvents, startTime } from "../support/frame-page";
+import { openFrame, pageEvents, recordPageEvents, startTime, openProject } from "../support/frame-page";
+
+test.beforeEach(({ shell }) => {
+    shell.projects = [openProject];
+});
 
 const site = "https://cloud.example";
 const signedOut = { url: site, connected: false };

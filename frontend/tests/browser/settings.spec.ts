@@ -1,7 +1,11 @@
 import type { Page } from "@playwright/test";
 import type { FakeShell } from "../support/fake-shell";
 import { expect, test } from "../support/fixtures";
-import { openFrame } from "../support/frame-page";
+import { openFrame, openProject } from "../support/frame-page";
+
+test.beforeEach(({ shell }) => {
+    shell.projects = [openProject];
+});
 
 const defaultDirectory = "/home/lin/Vantrel/projects";
 const storage = (directory = defaultDirectory) => ({ directory, defaultDirectory });

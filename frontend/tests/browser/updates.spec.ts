@@ -1,7 +1,11 @@
 import type { Page } from "@playwright/test";
 import type { FakeShell } from "../support/fake-shell";
 import { expect, test } from "../support/fixtures";
-import { openFrame, settle, startTime } from "../support/frame-page";
+import { openFrame, settle, startTime, openProject } from "../support/frame-page";
+
+test.beforeEach(({ shell }) => {
+    shell.projects = [openProject];
+});
 
 const firstCheckDelay = 15_000;
 const sixHours = 21_600_000;

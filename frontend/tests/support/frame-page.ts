@@ -4,6 +4,9 @@ import type { Page } from "@playwright/test";
 
 export const startTime = new Date("2026-01-05T10:00:00Z");
 
+/** A project to have open, so that the project list stays closed over the frame. */
+export const openProject = { id: "p1", name: "Trip", revision: 1, assets: [] };
+
 /** Opens the frame in `locale`; the clock stands still from 1 s after `startTime`, so only the test moves the page's timers. */
 export async function openFrame(page: Page, locale: "en" | "zh"): Promise<void> {
     await page.addInitScript((chosen) => localStorage.setItem("vantrel.locale", chosen), locale);
