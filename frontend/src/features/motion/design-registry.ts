@@ -11,6 +11,13 @@ import { CutoutDesign } from "./designs/cutout-design";
 import { OrbitDesign } from "./designs/orbit-design";
 import { QuoteDesign } from "./designs/quote-design";
 import { ChartDesign } from "./designs/chart-design";
+import { PrismDesign } from "./designs/prism-design";
+import { NameplateDesign } from "./designs/nameplate-design";
+import { ContrastDesign } from "./designs/contrast-design";
+import { CauseDesign } from "./designs/cause-design";
+import { RoadmapDesign } from "./designs/roadmap-design";
+import { SourceDesign } from "./designs/source-design";
+import { TakeawaysDesign } from "./designs/takeaways-design";
 import { PlainDesign } from "./plain-design";
 
 export type Design = ComponentType<{ frame: DesignFrame }>;
@@ -25,13 +32,13 @@ export const designRegistry = {
     "signature-orbit": OrbitDesign,
     "signature-quote": QuoteDesign,
     "signature-chart": ChartDesign,
-    "signature-prism": PlainDesign,
-    "signature-nameplate": PlainDesign,
-    "signature-contrast": PlainDesign,
-    "signature-cause": PlainDesign,
-    "signature-roadmap": PlainDesign,
-    "signature-source": PlainDesign,
-    "signature-takeaways": PlainDesign,
+    "signature-prism": PrismDesign,
+    "signature-nameplate": NameplateDesign,
+    "signature-contrast": ContrastDesign,
+    "signature-cause": CauseDesign,
+    "signature-roadmap": RoadmapDesign,
+    "signature-source": SourceDesign,
+    "signature-takeaways": TakeawaysDesign,
     "lower-third": PlainDesign,
     "speaker-card": PlainDesign,
     emphasis: PlainDesign,

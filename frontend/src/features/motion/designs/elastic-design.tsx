@@ -4,8 +4,7 @@ import type { DesignFrame } from "../design-frame";
 import { Entrance, TextBox, typedShare } from "../frame-parts";
 import { contemporaryTiming } from "../motion-progress";
 import { num, pictureFont } from "../svg-numbers";
-import { templateTextLines } from "../text-layout";
-import { clamp01, Credit, DesignRoot, familyLook, fontSize, lineWidth, OverVideo, textBlockHeight } from "./family-kit";
+import { clamp01, Credit, DesignRoot, familyLook, fontSize, lineWidth, OverVideo, textBlockHeight, balancedLines } from "./family-kit";
 
 export function ElasticDesign({ frame }: { frame: DesignFrame }) {
     const look = familyLook(frame);
@@ -13,7 +12,7 @@ export function ElasticDesign({ frame }: { frame: DesignFrame }) {
     const { params, H, tall } = frame;
     const [x, width] = tall ? [96, 1008] : [120, 960];
     const size = fontSize(frame, tall ? 124 : 104);
-    const lines = templateTextLines(params.text, size, width, tall ? 4 : 3);
+    const lines = balancedLines(params.text, size, width, tall ? 4 : 3);
     const lineGap = 1.18 * size;
     const subSize = fontSize(frame, 34);
     const subHeight = textBlockHeight(params.subtitle, subSize, width, 2);

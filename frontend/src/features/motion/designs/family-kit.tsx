@@ -7,7 +7,7 @@ import type { DesignFrame } from "../design-frame";
 import { Entrance, TextBox, typedShare } from "../frame-parts";
 import { explainerFull } from "../palettes";
 import { num } from "../svg-numbers";
-import { templateTextLines } from "../text-layout";
+import { templateTextLines, wrapText } from "../text-layout";
 
 export interface FamilyLook {
     ground: string;
@@ -18,6 +18,8 @@ export interface FamilyLook {
     accent: string;
     /** Type set on the accent colour. */
     onAccent: string;
+    /** Figures in the accent where it stands out from the surface, else in ink. */
+    figure: string;
     overlay: boolean;
 }
 
@@ -28,19 +30,27 @@ function luminance(colour: string): number {
     return 0.2126 * r + 0.7152 * g + 0.0722 * b;
 }
 
+function contrast(a: string, b: string): number {
+    const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (light + 0.05) / (dark + 0.05);
+}
+
 export const inkOn = (colour: string) => (luminance(colour) > 0.4 ? "#14130f" : "#ffffff");
 
 export function familyLook(frame: DesignFrame): FamilyLook {
     const { palette, params } = frame;
     const paper = frame.family === "explainer" && params.mode === "full";
+    const surface = paper ? explainerFull.panel : palette.panel;
+    const ink = paper ? explainerFull.ink : palette.ink;
     return {
         ground: paper ? explainerFull.backdrop : palette.background,
-        surface: paper ? explainerFull.panel : palette.panel,
-        ink: paper ? explainerFull.ink : palette.ink,
+        surface,
+        ink,
         muted: paper ? "#5f625c" : palette.muted,
         line: paper ? "#d9d3c2" : palette.line,
         accent: params.accent,
         onAccent: inkOn(params.accent),
+        figure: contrast(params.accent, surface) >= 2 ? params.accent : ink,
         overlay: params.mode === "overlay",
     };
 }
@@ -53,6 +63,19 @@ export function textBlockHeight(text: string, size: number, width: number, maxLi
     if (!text) return 0;
     return templateTextLines(text, size, width, maxLines).length * 1.35 * size;
 }
+
+/** The narrowest width that wraps `text` into as few lines as `width` does: lines of even length, no word left alone. */
+export function balancedWidth(text: string, size: number, width: number): number {
+    const count = wrapText(text, width / size, 0.57).length;
+    if (count < 2) return width;
+    let balanced = width;
+    while (balanced - size >= width * 0.4 && wrapText(text, (balanced - size) / size, 0.57).length === count) balanced -= size;
+    return balanced;
+}
+
+/** The lines of a large text, balanced, at most `maxLines`. */
+export const balancedLines = (text: string, size: number, width: number, maxLines: number) =>
+    templateTextLines(text, size, balancedWidth(text, size, width), maxLines);
 
 interface HeadlineOptions {
     x: number;
@@ -85,7 +108,7 @@ export function headline(frame: DesignFrame, look: FamilyLook, options: Headline
                     text={text}
                     x={textX}
                     y={y + size * 0.95}
-                    width={width}
+                    width={balancedWidth(text, size, width)}
                     size={size}
                     weight={700}
                     fill={titleFill}
@@ -212,3 +235,25 @@ export const lineWidth = (text: string, size: number) => [...text].reduce((sum, 
 
 /** Progress held to 0..1, for opacities of moves that overshoot. */
 export const clamp01 = (value: number) => Math.min(1, Math.max(0, value));
+
+export interface BodyBox {
+    x: number;
+    y: number;
+    width: number;
+    height: number;
+}
+
+/** The headline at the top, the box the design's body fills under it and the credit's baseline below. */
+export function headedBody(frame: DesignFrame, look: FamilyLook, progress: [number, number]) {
+    const { params, H, tall } = frame;
+    const size = fontSize(frame, tall ? 64 : 42);
+    const subSize = fontSize(frame, tall ? 32 : 22);
+    const top = tall ? Math.max(90, H * 0.1) : 48;
+    const head = headline(frame, look, { x: 100, y: top, width: 1000, size, subSize, progress });
+    const bottom = tall ? H - Math.max(110, H * 0.09) : H - 40;
+    const creditRoom = params.source ? fontSize(frame, 18) * 2.4 : 0;
+    const bodyTop = head.bottom + (tall ? 70 : 30);
+    const body: BodyBox = { x: 100, y: bodyTop, width: 1000, height: bottom - creditRoom - bodyTop };
+    const ground = { x: 72, y: top - 28, width: 1056, height: bottom - top + 40 };
+    return { head: head.node, body, creditY: bottom - 6, ground, top };
+}

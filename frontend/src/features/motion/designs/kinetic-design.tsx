@@ -3,8 +3,8 @@
 import type { DesignFrame } from "../design-frame";
 import { Entrance, TextBox, typedShare } from "../frame-parts";
 import { num } from "../svg-numbers";
-import { templateTextLines, typedLines } from "../text-layout";
-import { clamp01, Credit, DesignRoot, familyLook, fontSize, OverVideo, textBlockHeight } from "./family-kit";
+import { typedLines } from "../text-layout";
+import { clamp01, Credit, DesignRoot, familyLook, fontSize, OverVideo, textBlockHeight, balancedLines } from "./family-kit";
 import { signatureMoves } from "./signature-moves";
 
 export function KineticDesign({ frame }: { frame: DesignFrame }) {
@@ -13,7 +13,7 @@ export function KineticDesign({ frame }: { frame: DesignFrame }) {
     const { params, H, tall, ids } = frame;
     const [x, width] = tall ? [90, 1020] : [110, 980];
     const size = fontSize(frame, tall ? 118 : 96);
-    const lines = typedLines(templateTextLines(params.text, size, width, 4), typedShare(frame, 0));
+    const lines = typedLines(balancedLines(params.text, size, width, 4), typedShare(frame, 0));
     const lineGap = 1.2 * size;
     const subSize = fontSize(frame, tall ? 40 : 32);
     const subHeight = textBlockHeight(params.subtitle, subSize, width, 2);

@@ -93,7 +93,7 @@ export function MetricsDesign({ frame }: { frame: DesignFrame }) {
                             {lit > 0 && <rect x={num(card.x)} y={num(card.y)} width={num(card.width)} height={num(card.height * lit)} rx={params.radius} fill={look.accent} />}
                             <TextBox text={item.label} x={card.x + pad} y={card.y + pad + labelSize * 0.9} width={card.width - 2 * pad} size={labelSize} weight={600} fill={onLit ? look.onAccent : look.muted} maxLines={1} />
                             <rect x={num(card.x + pad)} y={num(card.y + pad + labelSize * 1.35)} width={main ? 80 : 48} height={6} rx={3} fill={onLit ? look.onAccent : look.accent} />
-                            <text x={num(card.x + pad)} y={num(baseline)} fontSize={num(fitted)} fontWeight={800} fill={onLit ? look.onAccent : main ? look.accent : look.ink} style={pictureFont}>
+                            <text x={num(card.x + pad)} y={num(baseline)} fontSize={num(fitted)} fontWeight={800} fill={onLit ? look.onAccent : main ? look.figure : look.ink} style={pictureFont}>
                                 {now}
                                 {item.detail && (
                                     <tspan fontSize={num(fitted * 0.4)} fontWeight={600} fill={onLit ? look.onAccent : look.muted} dx={num(fitted * 0.15)}>

@@ -4,8 +4,8 @@
 import type { DesignFrame } from "../design-frame";
 import { Entrance, TextBox, typedShare } from "../frame-parts";
 import { num, pictureFont } from "../svg-numbers";
-import { templateTextLines, typedLines } from "../text-layout";
-import { Credit, DesignRoot, DrawnPath, familyLook, fontSize, OverVideo, textBlockHeight } from "./family-kit";
+import { typedLines } from "../text-layout";
+import { Credit, DesignRoot, DrawnPath, familyLook, fontSize, OverVideo, textBlockHeight, balancedLines } from "./family-kit";
 import { signatureMoves } from "./signature-moves";
 
 export function QuoteDesign({ frame }: { frame: DesignFrame }) {
@@ -14,7 +14,7 @@ export function QuoteDesign({ frame }: { frame: DesignFrame }) {
     const { params, H, tall, ids } = frame;
     const [x, width] = tall ? [100, 1000] : [150, 900];
     const size = fontSize(frame, tall ? 92 : 68);
-    const lines = typedLines(templateTextLines(params.text, size, width, 4), typedShare(frame, 0));
+    const lines = typedLines(balancedLines(params.text, size, width, 4), typedShare(frame, 0));
     const lineGap = 1.3 * size;
     const markSize = tall ? 300 : 220;
     const subSize = fontSize(frame, tall ? 40 : 30);
