@@ -45,8 +45,20 @@ function FamiliesPage() {
                     </h2>
                     {tiles.flatMap((tile) =>
                         (["overlay", "full"] as const).map((mode) => (
-                            <div key={`${tile.name}-${mode}`} data-tile={`${tile.name}-${mode}`} style={{ width: tile.width, height: tile.height, background: checker }}>
-                                {renderComposition(template.id, paramsOf(template.id, mode), momentOf(template.duration), fps, tile.width, tile.height, template.duration)}
+                            <div
+                                key={`${tile.name}-${mode}`}
+                                data-tile={`${tile.name}-${mode}`}
+                                style={{ width: tile.width, height: tile.height, background: checker }}
+                            >
+                                {renderComposition(
+                                    template.id,
+                                    paramsOf(template.id, mode),
+                                    momentOf(template.duration),
+                                    fps,
+                                    tile.width,
+                                    tile.height,
+                                    template.duration,
+                                )}
                             </div>
                         )),
                     )}

@@ -39,7 +39,9 @@ export function CauseDesign({ frame }: { frame: DesignFrame }) {
                     ? [from.cx, from.cy + node + 10, to.cx, to.cy - node - 12]
                     : [from.cx + node + 10, from.cy, to.cx - node - 12, to.cy];
                 const drawn = item(i + 0.5, timing.itemStep * 0.9);
-                const head = tall ? `M${num(x2 - 14)} ${num(y2 - 16)} L${num(x2)} ${num(y2)} L${num(x2 + 14)} ${num(y2 - 16)}` : `M${num(x2 - 16)} ${num(y2 - 14)} L${num(x2)} ${num(y2)} L${num(x2 - 16)} ${num(y2 + 14)}`;
+                const head = tall
+                    ? `M${num(x2 - 14)} ${num(y2 - 16)} L${num(x2)} ${num(y2)} L${num(x2 + 14)} ${num(y2 - 16)}`
+                    : `M${num(x2 - 16)} ${num(y2 - 14)} L${num(x2)} ${num(y2)} L${num(x2 - 16)} ${num(y2 + 14)}`;
                 return (
                     <g key={i} data-part="link">
                         <DrawnPath d={`M${num(x1)} ${num(y1)} L${num(x2)} ${num(y2)}`} progress={drawn} stroke={look.muted} width={5} />
@@ -57,10 +59,39 @@ export function CauseDesign({ frame }: { frame: DesignFrame }) {
                         <Entrance frame={frame} name={`node-${i}`} progress={lit} pivot={[at.cx, at.cy]}>
                             <circle cx={num(at.cx)} cy={num(at.cy)} r={node} fill={look.surface} stroke={look.line} strokeWidth={4} />
                             <circle cx={num(at.cx)} cy={num(at.cy)} r={num(node * lit)} fill={fill} />
-                            <TextBox text={String(i + 1)} x={at.cx} y={at.cy + node * 0.36} width={node * 2} size={node} weight={800} fill={lit >= 0.5 ? (outcome ? look.onAccent : look.ground) : look.ink} maxLines={1} anchor="middle" />
-                            <TextBox text={entry.label} x={at.x} y={at.y} width={at.width} size={labelSize} weight={700} fill={look.ink} maxLines={2} anchor={at.anchor} />
+                            <TextBox
+                                text={String(i + 1)}
+                                x={at.cx}
+                                y={at.cy + node * 0.36}
+                                width={node * 2}
+                                size={node}
+                                weight={800}
+                                fill={lit >= 0.5 ? (outcome ? look.onAccent : look.ground) : look.ink}
+                                maxLines={1}
+                                anchor="middle"
+                            />
+                            <TextBox
+                                text={entry.label}
+                                x={at.x}
+                                y={at.y}
+                                width={at.width}
+                                size={labelSize}
+                                weight={700}
+                                fill={look.ink}
+                                maxLines={2}
+                                anchor={at.anchor}
+                            />
                             {entry.detail && (
-                                <TextBox text={entry.detail} x={at.x} y={at.y + labelSize * 1.1 + detailSize} width={at.width} size={detailSize} fill={look.muted} maxLines={3} anchor={at.anchor} />
+                                <TextBox
+                                    text={entry.detail}
+                                    x={at.x}
+                                    y={at.y + labelSize * 1.1 + detailSize}
+                                    width={at.width}
+                                    size={detailSize}
+                                    fill={look.muted}
+                                    maxLines={3}
+                                    anchor={at.anchor}
+                                />
                             )}
                         </Entrance>
                     </ItemGroup>

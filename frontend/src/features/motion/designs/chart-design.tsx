@@ -64,7 +64,12 @@ export function ChartDesign({ frame }: { frame: DesignFrame }) {
                     <stop offset="1" stopColor={look.accent} stopOpacity={0} />
                 </linearGradient>
             </defs>
-            <OverVideo look={look} box={{ x: 72, y: top - 28, width: 1056, height: plot.bottom + labelSize * 2.4 + (params.source ? 40 : 0) - top + 28 }} radius={params.radius} progress={beat(0)} />
+            <OverVideo
+                look={look}
+                box={{ x: 72, y: top - 28, width: 1056, height: plot.bottom + labelSize * 2.4 + (params.source ? 40 : 0) - top + 28 }}
+                radius={params.radius}
+                progress={beat(0)}
+            />
             {head.node}
             <g stroke={look.line} strokeWidth={1.5} opacity={num(beat(0.4))}>
                 {grid.map((y, i) => (
@@ -83,10 +88,29 @@ export function ChartDesign({ frame }: { frame: DesignFrame }) {
                 const lit = items.length === 1 ? sweep > 0 : reached >= i;
                 return (
                     <ItemGroup key={i} index={i}>
-                        <TextBox text={item.label} x={points[i].x} y={plot.bottom + labelSize * 1.6} width={plot.width / Math.max(2, items.length) + 10} size={labelSize} fill={look.muted} maxLines={1} anchor="middle" />
+                        <TextBox
+                            text={item.label}
+                            x={points[i].x}
+                            y={plot.bottom + labelSize * 1.6}
+                            width={plot.width / Math.max(2, items.length) + 10}
+                            size={labelSize}
+                            fill={look.muted}
+                            maxLines={1}
+                            anchor="middle"
+                        />
                         {lit && <circle cx={num(points[i].x)} cy={num(points[i].y)} r={9} fill={look.accent} stroke={look.ground} strokeWidth={4} />}
                         {lit && i < items.length - 1 && (
-                            <TextBox text={groupedNumber(item.value, 0)} x={points[i].x} y={points[i].y - 22} width={160} size={labelSize} weight={650} fill={look.ink} maxLines={1} anchor="middle" />
+                            <TextBox
+                                text={groupedNumber(item.value, 0)}
+                                x={points[i].x}
+                                y={points[i].y - 22}
+                                width={160}
+                                size={labelSize}
+                                weight={650}
+                                fill={look.ink}
+                                maxLines={1}
+                                anchor="middle"
+                            />
                         )}
                     </ItemGroup>
                 );
@@ -96,8 +120,25 @@ export function ChartDesign({ frame }: { frame: DesignFrame }) {
                     <circle cx={num(end.x)} cy={num(end.y)} r={num(22 + 26 * focus)} fill={look.accent} fillOpacity={0.22} />
                     <circle cx={num(end.x)} cy={num(end.y)} r={13} fill={look.accent} />
                     <rect x={num(callX)} y={num(callY)} width={num(callWidth)} height={num(callHeight)} rx={12} fill={look.accent} />
-                    <TextBox text={callText} x={callX + 20} y={callY + callSize * 1.05} width={callWidth} size={callSize} weight={800} fill={look.onAccent} maxLines={1} />
-                    <TextBox text={last.label} x={callX + 20} y={callY + callSize * 1.25 + labelSize * 1.2} width={callWidth} size={labelSize} fill={look.onAccent} maxLines={1} />
+                    <TextBox
+                        text={callText}
+                        x={callX + 20}
+                        y={callY + callSize * 1.05}
+                        width={callWidth}
+                        size={callSize}
+                        weight={800}
+                        fill={look.onAccent}
+                        maxLines={1}
+                    />
+                    <TextBox
+                        text={last.label}
+                        x={callX + 20}
+                        y={callY + callSize * 1.25 + labelSize * 1.2}
+                        width={callWidth}
+                        size={labelSize}
+                        fill={look.onAccent}
+                        maxLines={1}
+                    />
                 </g>
             )}
             <Credit frame={frame} look={look} x={100} y={plot.bottom + labelSize * 2.4 + 28} width={1000} progress={beat(3)} />

@@ -20,15 +20,42 @@ export function ContrastDesign({ frame }: { frame: DesignFrame }) {
     const single = items.length === 1;
     // The sides' outlines, in the body's own coordinates.
     const shapes = single
-        ? [[[0, 0], [body.width, 0], [body.width, body.height], [0, body.height]]]
+        ? [
+              [
+                  [0, 0],
+                  [body.width, 0],
+                  [body.width, body.height],
+                  [0, body.height],
+              ],
+          ]
         : across
           ? [
-                [[0, 0], [half + cut - gap, 0], [half - cut - gap, body.height], [0, body.height]],
-                [[half + cut + gap, 0], [body.width, 0], [body.width, body.height], [half - cut + gap, body.height]],
+                [
+                    [0, 0],
+                    [half + cut - gap, 0],
+                    [half - cut - gap, body.height],
+                    [0, body.height],
+                ],
+                [
+                    [half + cut + gap, 0],
+                    [body.width, 0],
+                    [body.width, body.height],
+                    [half - cut + gap, body.height],
+                ],
             ]
           : [
-                [[0, 0], [body.width, 0], [body.width, half - cut - gap], [0, half + cut - gap]],
-                [[0, half + cut + gap], [body.width, half - cut + gap], [body.width, body.height], [0, body.height]],
+                [
+                    [0, 0],
+                    [body.width, 0],
+                    [body.width, half - cut - gap],
+                    [0, half + cut - gap],
+                ],
+                [
+                    [0, half + cut + gap],
+                    [body.width, half - cut + gap],
+                    [body.width, body.height],
+                    [0, body.height],
+                ],
             ];
     const labelSize = fontSize(frame, tall ? 72 : 48);
     const detailSize = fontSize(frame, tall ? 38 : 26);
@@ -59,8 +86,26 @@ export function ContrastDesign({ frame }: { frame: DesignFrame }) {
                     <ItemGroup key={index} index={index}>
                         <g opacity={num(clamp01(p * 1.5))} transform={across ? `translate(${num(away)} 0)` : `translate(0 ${num(away)})`}>
                             <polygon points={points} fill={second ? look.accent : look.surface} stroke={second ? "none" : look.line} strokeWidth={1.5} />
-                            <TextBox text={second ? "B" : "A"} x={words.x} y={wordsTop + labelSize * 0.6} width={words.width} size={labelSize * 0.5} weight={800} fill={second ? look.onAccent : look.figure} maxLines={1} />
-                            <TextBox text={entry.label} x={words.x} y={wordsTop + labelSize * 0.9 + 30 + labelSize * 0.7} width={words.width} size={labelSize} weight={750} fill={ink} maxLines={2} />
+                            <TextBox
+                                text={second ? "B" : "A"}
+                                x={words.x}
+                                y={wordsTop + labelSize * 0.6}
+                                width={words.width}
+                                size={labelSize * 0.5}
+                                weight={800}
+                                fill={second ? look.onAccent : look.figure}
+                                maxLines={1}
+                            />
+                            <TextBox
+                                text={entry.label}
+                                x={words.x}
+                                y={wordsTop + labelSize * 0.9 + 30 + labelSize * 0.7}
+                                width={words.width}
+                                size={labelSize}
+                                weight={750}
+                                fill={ink}
+                                maxLines={2}
+                            />
                             {entry.detail && (
                                 <TextBox
                                     text={entry.detail}
@@ -79,7 +124,14 @@ export function ContrastDesign({ frame }: { frame: DesignFrame }) {
             {!single && relation > 0 && (
                 <g data-part="relation" opacity={num(relation)} transform={`translate(${num(rx)} ${num(ry)}) scale(${num(0.5 + 0.5 * relation)})`}>
                     <circle r={44} fill={look.ink} />
-                    <path d={across ? "M-20 0 H18 M6 -13 L20 0 L6 13" : "M0 -20 V18 M-13 6 L0 20 L13 6"} fill="none" stroke={look.ground} strokeWidth={7} strokeLinecap="round" strokeLinejoin="round" />
+                    <path
+                        d={across ? "M-20 0 H18 M6 -13 L20 0 L6 13" : "M0 -20 V18 M-13 6 L0 20 L13 6"}
+                        fill="none"
+                        stroke={look.ground}
+                        strokeWidth={7}
+                        strokeLinecap="round"
+                        strokeLinejoin="round"
+                    />
                 </g>
             )}
             <Credit frame={frame} look={look} x={100} y={creditY} width={1000} progress={beat(afterItems(items.length) + 0.5)} />

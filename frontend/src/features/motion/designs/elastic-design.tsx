@@ -26,7 +26,12 @@ export function ElasticDesign({ frame }: { frame: DesignFrame }) {
     const subTop = top + lines.length * lineGap + 36;
     return (
         <DesignRoot frame={frame}>
-            <OverVideo look={look} box={{ x: x - 40, y: top - 40, width: width + 80, height: height + 80 }} radius={params.radius} progress={timing.progress(0)} />
+            <OverVideo
+                look={look}
+                box={{ x: x - 40, y: top - 40, width: width + 80, height: height + 80 }}
+                radius={params.radius}
+                progress={timing.progress(0)}
+            />
             <rect data-part="band" x={num(x - 16)} y={num(bandY)} width={num((lastWidth + 32) * band)} height={num(size * 0.42)} fill={look.accent} />
             <g fontSize={num(size)} fontWeight={800} fill={look.ink} style={pictureFont}>
                 {lines.map((line, index) => {

@@ -203,7 +203,15 @@ export function Credit({ frame, look, x, y, width, anchor = "start", progress }:
     return (
         <Entrance frame={frame} name="credit" progress={progress}>
             {look.overlay && (
-                <rect x={num(left - 12)} y={num(y - size * 1.15)} width={num(shown + 24)} height={num(size * 1.7)} rx={6} fill={look.ground} fillOpacity={0.85} />
+                <rect
+                    x={num(left - 12)}
+                    y={num(y - size * 1.15)}
+                    width={num(shown + 24)}
+                    height={num(size * 1.7)}
+                    rx={6}
+                    fill={look.ground}
+                    fillOpacity={0.85}
+                />
             )}
             <TextBox
                 text={source}

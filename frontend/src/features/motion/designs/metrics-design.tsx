@@ -82,18 +82,62 @@ export function MetricsDesign({ frame }: { frame: DesignFrame }) {
                 const figureSize = Math.min(card.height * (main ? 0.42 : 0.5), fontSize(frame, main ? 120 : 68));
                 const final = groupedNumber(item.value, 0);
                 // The figure's size comes from its final text, so it does not jump while it counts.
-                const fitted = Math.min(figureSize, (card.width - 2 * pad) / Math.max(1, (lineWidth(final, 1) + (item.detail ? 0.2 + lineWidth(item.detail, 0.4) : 0)) * 1.05));
+                const fitted = Math.min(
+                    figureSize,
+                    (card.width - 2 * pad) / Math.max(1, (lineWidth(final, 1) + (item.detail ? 0.2 + lineWidth(item.detail, 0.4) : 0)) * 1.05),
+                );
                 const now = groupedNumber(Math.round(item.value * counter(index)), 0);
                 const baseline = card.y + card.height - pad;
                 const labelSize = fontSize(frame, main ? 30 : 22);
                 return (
                     <ItemGroup key={index} index={index}>
                         <Entrance frame={frame} name={`metric-${index}`} progress={timing.progress(0.6 + index * 0.5 * (motion.stagger / 0.22))}>
-                            <rect x={num(card.x)} y={num(card.y)} width={num(card.width)} height={num(card.height)} rx={params.radius} fill={look.surface} stroke={look.line} strokeWidth={1.5} />
-                            {lit > 0 && <rect x={num(card.x)} y={num(card.y)} width={num(card.width)} height={num(card.height * lit)} rx={params.radius} fill={look.accent} />}
-                            <TextBox text={item.label} x={card.x + pad} y={card.y + pad + labelSize * 0.9} width={card.width - 2 * pad} size={labelSize} weight={600} fill={onLit ? look.onAccent : look.muted} maxLines={1} />
-                            <rect x={num(card.x + pad)} y={num(card.y + pad + labelSize * 1.35)} width={main ? 80 : 48} height={6} rx={3} fill={onLit ? look.onAccent : look.accent} />
-                            <text x={num(card.x + pad)} y={num(baseline)} fontSize={num(fitted)} fontWeight={800} fill={onLit ? look.onAccent : main ? look.figure : look.ink} style={pictureFont}>
+                            <rect
+                                x={num(card.x)}
+                                y={num(card.y)}
+                                width={num(card.width)}
+                                height={num(card.height)}
+                                rx={params.radius}
+                                fill={look.surface}
+                                stroke={look.line}
+                                strokeWidth={1.5}
+                            />
+                            {lit > 0 && (
+                                <rect
+                                    x={num(card.x)}
+                                    y={num(card.y)}
+                                    width={num(card.width)}
+                                    height={num(card.height * lit)}
+                                    rx={params.radius}
+                                    fill={look.accent}
+                                />
+                            )}
+                            <TextBox
+                                text={item.label}
+                                x={card.x + pad}
+                                y={card.y + pad + labelSize * 0.9}
+                                width={card.width - 2 * pad}
+                                size={labelSize}
+                                weight={600}
+                                fill={onLit ? look.onAccent : look.muted}
+                                maxLines={1}
+                            />
+                            <rect
+                                x={num(card.x + pad)}
+                                y={num(card.y + pad + labelSize * 1.35)}
+                                width={main ? 80 : 48}
+                                height={6}
+                                rx={3}
+                                fill={onLit ? look.onAccent : look.accent}
+                            />
+                            <text
+                                x={num(card.x + pad)}
+                                y={num(baseline)}
+                                fontSize={num(fitted)}
+                                fontWeight={800}
+                                fill={onLit ? look.onAccent : main ? look.figure : look.ink}
+                                style={pictureFont}
+                            >
                                 {now}
                                 {item.detail && (
                                     <tspan fontSize={num(fitted * 0.4)} fontWeight={600} fill={onLit ? look.onAccent : look.muted} dx={num(fitted * 0.15)}>

@@ -36,7 +36,17 @@ export function NameplateDesign({ frame }: { frame: DesignFrame }) {
             </clipPath>
             <g clipPath={`url(#${clip})`}>
                 <Entrance frame={frame} name="name" progress={beat(0.35)}>
-                    <TextBox text={params.text} x={x + pad + 20} y={y + pad + nameSize * 0.95} width={inner} size={nameSize} weight={750} fill={look.ink} maxLines={1} typed={typedShare(frame, 0)} />
+                    <TextBox
+                        text={params.text}
+                        x={x + pad + 20}
+                        y={y + pad + nameSize * 0.95}
+                        width={inner}
+                        size={nameSize}
+                        weight={750}
+                        fill={look.ink}
+                        maxLines={1}
+                        typed={typedShare(frame, 0)}
+                    />
                 </Entrance>
                 {params.subtitle && (
                     <Entrance frame={frame} name="role" progress={beat(0.9)}>

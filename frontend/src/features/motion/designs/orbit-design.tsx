@@ -47,7 +47,12 @@ export function OrbitDesign({ frame }: { frame: DesignFrame }) {
                     <stop offset="1" stopColor={look.accent} stopOpacity={0} />
                 </radialGradient>
             </defs>
-            <OverVideo look={look} box={{ x: 80, y: titleTop - 30, width: 1040, height: bottom + subHeight + 60 - titleTop }} radius={params.radius} progress={beat(0)} />
+            <OverVideo
+                look={look}
+                box={{ x: 80, y: titleTop - 30, width: 1040, height: bottom + subHeight + 60 - titleTop }}
+                radius={params.radius}
+                progress={beat(0)}
+            />
             <circle cx={cx} cy={num(cy)} r={num(r * 1.1)} fill={`url(#${glow})`} opacity={num(turn)} />
             {orbits.map((orbit, index) => {
                 const angle = orbit.tilt - 70 * (1 - turn) * (index % 2 ? -1 : 1);
@@ -56,13 +61,26 @@ export function OrbitDesign({ frame }: { frame: DesignFrame }) {
                 const travel = ((t * (18 + index * 9) + index * 120) * Math.PI) / 180;
                 return (
                     <g key={index} data-part="orbit" opacity={num(clamp01(turn * 1.5))} transform={`rotate(${num(angle)} ${cx} ${num(cy)})`}>
-                        <ellipse cx={cx} cy={num(cy)} rx={num(rx)} ry={num(ry)} fill="none" stroke={index === 0 ? look.accent : look.muted} strokeWidth={index === 0 ? 4 : 2} strokeOpacity={orbit.opacity} />
+                        <ellipse
+                            cx={cx}
+                            cy={num(cy)}
+                            rx={num(rx)}
+                            ry={num(ry)}
+                            fill="none"
+                            stroke={index === 0 ? look.accent : look.muted}
+                            strokeWidth={index === 0 ? 4 : 2}
+                            strokeOpacity={orbit.opacity}
+                        />
                         <circle cx={num(cx + Math.cos(travel) * rx)} cy={num(cy + Math.sin(travel) * ry)} r={14 - index * 3} fill={look.accent} />
                     </g>
                 );
             })}
             {face > 0 && (
-                <g data-part="figure" opacity={num(clamp01(face * 1.5))} transform={`translate(${cx} ${num(cy)}) scale(${num(0.7 + 0.3 * face)}) translate(${-cx} ${num(-cy)})`}>
+                <g
+                    data-part="figure"
+                    opacity={num(clamp01(face * 1.5))}
+                    transform={`translate(${cx} ${num(cy)}) scale(${num(0.7 + 0.3 * face)}) translate(${-cx} ${num(-cy)})`}
+                >
                     {[5, 4, 3, 2, 1].map((depth) => (
                         <text key={depth} {...faceProps} x={cx + depth * 1.6} y={num(baseline + depth * 2.2)} fill={look.line}>
                             {shown}
@@ -74,11 +92,30 @@ export function OrbitDesign({ frame }: { frame: DesignFrame }) {
                 </g>
             )}
             <Entrance frame={frame} name="title" progress={beat(2)}>
-                <TextBox text={params.text} x={600} y={titleTop + titleSize * 0.95} width={1000} size={titleSize} weight={700} fill={look.ink} maxLines={2} anchor="middle" />
+                <TextBox
+                    text={params.text}
+                    x={600}
+                    y={titleTop + titleSize * 0.95}
+                    width={1000}
+                    size={titleSize}
+                    weight={700}
+                    fill={look.ink}
+                    maxLines={2}
+                    anchor="middle"
+                />
             </Entrance>
             {params.subtitle && (
                 <Entrance frame={frame} name="subtitle" progress={beat(3)}>
-                    <TextBox text={params.subtitle} x={600} y={bottom + subSize * 0.95} width={1000} size={subSize} fill={look.muted} maxLines={2} anchor="middle" />
+                    <TextBox
+                        text={params.subtitle}
+                        x={600}
+                        y={bottom + subSize * 0.95}
+                        width={1000}
+                        size={subSize}
+                        fill={look.muted}
+                        maxLines={2}
+                        anchor="middle"
+                    />
                 </Entrance>
             )}
             <Credit frame={frame} look={look} x={100} y={bottom + subHeight + 34} width={1000} anchor="middle" progress={beat(4)} />

@@ -49,7 +49,16 @@ export function QuoteDesign({ frame }: { frame: DesignFrame }) {
             <DrawnPath d={`M${x} ${num(markY)} L${x + 180} ${num(markY)}`} progress={beat(lines.length + 0.6)} stroke={look.accent} width={8} />
             {params.subtitle && (
                 <Entrance frame={frame} name="attribution" progress={beat(lines.length + 1.2)}>
-                    <TextBox text={params.subtitle} x={x} y={markY + 36 + subSize * 0.95} width={width} size={subSize} weight={600} fill={look.muted} maxLines={2} />
+                    <TextBox
+                        text={params.subtitle}
+                        x={x}
+                        y={markY + 36 + subSize * 0.95}
+                        width={width}
+                        size={subSize}
+                        weight={600}
+                        fill={look.muted}
+                        maxLines={2}
+                    />
                 </Entrance>
             )}
             <Credit frame={frame} look={look} x={x} y={top + height - 10} width={width} progress={beat(lines.length + 2)} />

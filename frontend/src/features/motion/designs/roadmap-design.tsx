@@ -46,10 +46,37 @@ export function RoadmapDesign({ frame }: { frame: DesignFrame }) {
                 return (
                     <ItemGroup key={i} index={i}>
                         <g opacity={num(clamp01(fold * 2))} transform={`translate(0 ${num(c.y)}) scale(1 ${num(open)}) translate(0 ${num(-c.y)})`}>
-                            <rect x={num(c.x)} y={num(c.y)} width={num(c.width)} height={num(c.height)} rx={4} fill={look.surface} stroke={look.line} strokeWidth={1.5} />
+                            <rect
+                                x={num(c.x)}
+                                y={num(c.y)}
+                                width={num(c.width)}
+                                height={num(c.height)}
+                                rx={4}
+                                fill={look.surface}
+                                stroke={look.line}
+                                strokeWidth={1.5}
+                            />
                             <rect x={num(c.x)} y={num(c.y)} width={10} height={num(c.height)} fill={look.accent} />
-                            <TextBox text={String(i + 1).padStart(2, "0")} x={wordsX} y={c.y + pad + numberSize * 0.9} width={wordsWidth} size={numberSize} weight={800} fill={look.ink} maxLines={1} />
-                            <TextBox text={entry.label} x={wordsX} y={labelTop + labelSize * 0.9} width={wordsWidth} size={labelSize} weight={700} fill={look.ink} maxLines={2} />
+                            <TextBox
+                                text={String(i + 1).padStart(2, "0")}
+                                x={wordsX}
+                                y={c.y + pad + numberSize * 0.9}
+                                width={wordsWidth}
+                                size={numberSize}
+                                weight={800}
+                                fill={look.ink}
+                                maxLines={1}
+                            />
+                            <TextBox
+                                text={entry.label}
+                                x={wordsX}
+                                y={labelTop + labelSize * 0.9}
+                                width={wordsWidth}
+                                size={labelSize}
+                                weight={700}
+                                fill={look.ink}
+                                maxLines={2}
+                            />
                             {entry.detail && (
                                 <TextBox
                                     text={entry.detail}
@@ -61,7 +88,16 @@ export function RoadmapDesign({ frame }: { frame: DesignFrame }) {
                                     maxLines={tall ? 2 : 3}
                                 />
                             )}
-                            {fold < 1 && <rect x={num(c.x)} y={num(c.y)} width={num(c.width)} height={num(c.height)} fill="#000000" fillOpacity={num(0.25 * (1 - fold))} />}
+                            {fold < 1 && (
+                                <rect
+                                    x={num(c.x)}
+                                    y={num(c.y)}
+                                    width={num(c.width)}
+                                    height={num(c.height)}
+                                    fill="#000000"
+                                    fillOpacity={num(0.25 * (1 - fold))}
+                                />
+                            )}
                         </g>
                     </ItemGroup>
                 );

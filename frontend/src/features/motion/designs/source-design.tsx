@@ -32,7 +32,17 @@ export function SourceDesign({ frame }: { frame: DesignFrame }) {
         <DesignRoot frame={frame}>
             <Entrance frame={frame} name="sheet" progress={beat(0)}>
                 <rect x={x + 8} y={num(y + 12)} width={width} height={num(sheetHeight)} rx={4} fill="#000000" fillOpacity={0.14} />
-                <rect data-part="sheet" x={x} y={num(y)} width={width} height={num(sheetHeight)} rx={4} fill={look.surface} stroke={look.line} strokeWidth={1.5} />
+                <rect
+                    data-part="sheet"
+                    x={x}
+                    y={num(y)}
+                    width={width}
+                    height={num(sheetHeight)}
+                    rx={4}
+                    fill={look.surface}
+                    stroke={look.line}
+                    strokeWidth={1.5}
+                />
             </Entrance>
             {lines.map((line, index) => {
                 // The highlighter runs over each line in turn once the excerpt is in.
@@ -52,20 +62,55 @@ export function SourceDesign({ frame }: { frame: DesignFrame }) {
             })}
             <Entrance frame={frame} name="excerpt" progress={beat(0.4)}>
                 {shownLines.map((line, index) => (
-                    <TextBox key={index} text={line} x={x + pad} y={y + pad + index * lineGap + size * 0.95} width={inner + size} size={size} weight={700} fill={look.ink} maxLines={1} />
+                    <TextBox
+                        key={index}
+                        text={line}
+                        x={x + pad}
+                        y={y + pad + index * lineGap + size * 0.95}
+                        width={inner + size}
+                        size={size}
+                        weight={700}
+                        fill={look.ink}
+                        maxLines={1}
+                    />
                 ))}
                 {params.source && (
-                    <TextBox text={`—— ${params.source}`} x={x + pad} y={y + sheetHeight - pad + creditSize * 0.6} width={inner} size={creditSize} fill={look.muted} maxLines={1} />
+                    <TextBox
+                        text={`—— ${params.source}`}
+                        x={x + pad}
+                        y={y + sheetHeight - pad + creditSize * 0.6}
+                        width={inner}
+                        size={creditSize}
+                        fill={look.muted}
+                        maxLines={1}
+                    />
                 )}
             </Entrance>
             {params.subtitle && (
                 <g data-part="note">
                     <DrawnPath d={`M${num(noteX)} ${num(noteY - 40)} q10 42 62 52`} progress={note} stroke={look.accent} width={6} />
                     {look.overlay && note > 0 && (
-                        <rect x={num(noteX + 70)} y={num(noteY - 18)} width={num(noteWidth + 24)} height={num(noteHeight - 50)} rx={8} fill={look.ground} fillOpacity={num(0.88 * note)} />
+                        <rect
+                            x={num(noteX + 70)}
+                            y={num(noteY - 18)}
+                            width={num(noteWidth + 24)}
+                            height={num(noteHeight - 50)}
+                            rx={8}
+                            fill={look.ground}
+                            fillOpacity={num(0.88 * note)}
+                        />
                     )}
                     <g opacity={num(note)}>
-                        <TextBox text={params.subtitle} x={noteX + 84} y={noteY + noteSize * 0.7} width={noteWidth} size={noteSize} weight={600} fill={look.ink} maxLines={2} />
+                        <TextBox
+                            text={params.subtitle}
+                            x={noteX + 84}
+                            y={noteY + noteSize * 0.7}
+                            width={noteWidth}
+                            size={noteSize}
+                            weight={600}
+                            fill={look.ink}
+                            maxLines={2}
+                        />
                     </g>
                 </g>
             )}

@@ -90,15 +90,41 @@ export function WipeDesign({ frame }: { frame: DesignFrame }) {
                         return (
                             <ItemGroup key={index} index={index}>
                                 <g opacity={num(timing.progress(1 + index * 0.5))}>
-                                    <rect x={num(chipX)} y={num(box.y + 18)} width={num(chipWidth)} height={num(chip * 1.8)} rx={num(chip * 0.9)} fill={look.surface} fillOpacity={0.92} />
-                                    <TextBox text={words} x={chipX + 18} y={box.y + 18 + chip * 1.22} width={chipWidth - 30} size={chip} weight={600} fill={look.ink} maxLines={1} />
+                                    <rect
+                                        x={num(chipX)}
+                                        y={num(box.y + 18)}
+                                        width={num(chipWidth)}
+                                        height={num(chip * 1.8)}
+                                        rx={num(chip * 0.9)}
+                                        fill={look.surface}
+                                        fillOpacity={0.92}
+                                    />
+                                    <TextBox
+                                        text={words}
+                                        x={chipX + 18}
+                                        y={box.y + 18 + chip * 1.22}
+                                        width={chipWidth - 30}
+                                        size={chip}
+                                        weight={600}
+                                        fill={look.ink}
+                                        maxLines={1}
+                                    />
                                 </g>
                             </ItemGroup>
                         );
                     })}
                 </g>
             )}
-            <rect x={num(shown.x)} y={num(shown.y)} width={num(Math.max(0, shown.width))} height={num(shown.height)} rx={params.radius} fill="none" stroke={look.surface} strokeWidth={4} />
+            <rect
+                x={num(shown.x)}
+                y={num(shown.y)}
+                width={num(Math.max(0, shown.width))}
+                height={num(shown.height)}
+                rx={params.radius}
+                fill="none"
+                stroke={look.surface}
+                strokeWidth={4}
+            />
             <Credit frame={frame} look={look} x={box.x} y={box.y + box.height + 33} width={box.width - 12} anchor="end" progress={timing.progress(2)} />
         </DesignRoot>
     );
