@@ -28,7 +28,7 @@ export function CutoutDesign({ frame }: { frame: DesignFrame }) {
         const turn = angle * (1 + 3 * (1 - stuck));
         return (
             <g data-part={part} opacity={num(clamp01(stuck * 1.6))} transform={`rotate(${num(turn)} ${num(cx)} ${num(cy)})`}>
-                <rect x={num(x + dx)} y={num(y + dy)} width={width} height={num(height)} fill={fill} />
+                <rect data-part={part === "sheet-top" ? "panel" : undefined} x={num(x + dx)} y={num(y + dy)} width={width} height={num(height)} fill={fill} />
             </g>
         );
     };

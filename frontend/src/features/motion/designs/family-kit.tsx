@@ -144,19 +144,23 @@ interface BoxProps {
     height: number;
 }
 
-/** Over video, a card of the palette's ground behind the design's type; nothing in full mode. */
+/**
+ * The block a design lays its type out in. Over video it is a card of the
+ * palette's ground behind the type; covering the picture it is only the
+ * block's outline, undrawn, so the layout can be measured in both modes.
+ */
 export function OverVideo({ look, box, radius, progress = 1 }: { look: FamilyLook; box: BoxProps; radius: number; progress?: number }) {
-    if (!look.overlay || progress <= 0) return null;
+    const shown = look.overlay && progress > 0;
     return (
         <rect
-            data-part="backing"
+            data-part="panel"
             x={num(box.x)}
             y={num(box.y)}
             width={num(box.width)}
             height={num(box.height)}
             rx={radius}
-            fill={look.ground}
-            fillOpacity={num(0.9 * Math.min(1, progress * 1.5))}
+            fill={shown ? look.ground : "none"}
+            fillOpacity={shown ? num(0.9 * Math.min(1, progress * 1.5)) : undefined}
         />
     );
 }

@@ -27,7 +27,15 @@ export function NameplateDesign({ frame }: { frame: DesignFrame }) {
             {strip > 0 && (
                 <g data-part="strip">
                     <rect x={x + 10} y={num(y + 12)} width={num(stripWidth)} height={num(height)} fill="#000000" fillOpacity={0.16} />
-                    <rect x={x} y={num(y)} width={num(stripWidth)} height={num(height)} rx={Math.min(params.radius, 12)} fill={look.surface} />
+                    <rect
+                        data-part="panel"
+                        x={x}
+                        y={num(y)}
+                        width={num(stripWidth)}
+                        height={num(height)}
+                        rx={Math.min(params.radius, 12)}
+                        fill={look.surface}
+                    />
                     <rect x={x} y={num(y)} width={14} height={num(height)} fill={look.accent} />
                 </g>
             )}

@@ -33,7 +33,7 @@ export function SourceDesign({ frame }: { frame: DesignFrame }) {
             <Entrance frame={frame} name="sheet" progress={beat(0)}>
                 <rect x={x + 8} y={num(y + 12)} width={width} height={num(sheetHeight)} rx={4} fill="#000000" fillOpacity={0.14} />
                 <rect
-                    data-part="sheet"
+                    data-part="panel"
                     x={x}
                     y={num(y)}
                     width={width}
