@@ -85,19 +85,21 @@ export function ChartDesign({ frame }: { frame: DesignFrame }) {
                 </g>
             )}
             {items.map((item, i) => {
-                const lit = items.length === 1 ? sweep > 0 : reached >= i;
+                const lit = sweep > 0 && reached >= i;
                 return (
                     <ItemGroup key={i} index={i}>
-                        <TextBox
-                            text={item.label}
-                            x={points[i].x}
-                            y={plot.bottom + labelSize * 1.6}
-                            width={plot.width / Math.max(2, items.length) + 10}
-                            size={labelSize}
-                            fill={look.muted}
-                            maxLines={1}
-                            anchor="middle"
-                        />
+                        <g opacity={num(beat(0.4))}>
+                            <TextBox
+                                text={item.label}
+                                x={points[i].x}
+                                y={plot.bottom + labelSize * 1.6}
+                                width={plot.width / Math.max(2, items.length) + 10}
+                                size={labelSize}
+                                fill={look.muted}
+                                maxLines={1}
+                                anchor="middle"
+                            />
+                        </g>
                         {lit && <circle cx={num(points[i].x)} cy={num(points[i].y)} r={9} fill={look.accent} stroke={look.ground} strokeWidth={4} />}
                         {lit && i < items.length - 1 && (
                             <TextBox

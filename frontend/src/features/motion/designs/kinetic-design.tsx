@@ -50,7 +50,7 @@ export function KineticDesign({ frame }: { frame: DesignFrame }) {
                     </g>
                 );
             })}
-            <rect data-part="marker" x={x} y={num(markerY)} width={num(260 * marker)} height={12} fill={look.accent} />
+            <rect data-part="marker" x={x} y={num(markerY)} width={num((tall ? 360 : 260) * marker)} height={tall ? 18 : 12} fill={look.accent} />
             {params.subtitle && (
                 <Entrance frame={frame} name="subtitle" progress={beat(lines.length + 1)}>
                     <TextBox text={params.subtitle} x={x} y={markerY + 42 + subSize * 0.95} width={width} size={subSize} fill={look.muted} maxLines={2} />

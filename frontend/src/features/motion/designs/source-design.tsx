@@ -5,7 +5,7 @@ import type { DesignFrame } from "../design-frame";
 import { Entrance, TextBox, typedShare } from "../frame-parts";
 import { num } from "../svg-numbers";
 import { typedLines } from "../text-layout";
-import { DesignRoot, DrawnPath, familyLook, fontSize, lineWidth, textBlockHeight, balancedLines } from "./family-kit";
+import { balancedWidth, DesignRoot, DrawnPath, familyLook, fontSize, lineWidth, textBlockHeight, balancedLines } from "./family-kit";
 import { explainerMoves } from "./explainer-moves";
 
 export function SourceDesign({ frame }: { frame: DesignFrame }) {
@@ -103,9 +103,9 @@ export function SourceDesign({ frame }: { frame: DesignFrame }) {
                     <g opacity={num(note)}>
                         <TextBox
                             text={params.subtitle}
+                            width={balancedWidth(params.subtitle, noteSize, noteWidth)}
                             x={noteX + 84}
                             y={noteY + noteSize * 0.7}
-                            width={noteWidth}
                             size={noteSize}
                             weight={600}
                             fill={look.ink}
