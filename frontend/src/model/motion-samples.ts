@@ -9,6 +9,14 @@ type SampleItem = Partial<MotionItem> & { label: string };
 
 /** Per template id: items beyond the catalogue defaults' own, in the order they are added. */
 const extraItems: Record<string, readonly SampleItem[]> = {
+    "signature-chart": [
+        { label: "六月", value: 80 },
+        { label: "七月", value: 76 },
+        { label: "八月", value: 91 },
+    ],
+    "signature-cause": [{ label: "口碑扩散", detail: "新用户持续增长" }],
+    "signature-roadmap": [{ label: "发布复盘", detail: "根据数据调整" }],
+    "signature-takeaways": [{ label: "坚持复盘", detail: "每周回看一次" }],
     "speaker-card": [{ label: "从业年限", detail: "十二年" }],
     "numbered-points": [
         { label: "及时反馈", detail: "让问题尽早暴露" },

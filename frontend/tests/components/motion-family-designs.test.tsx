@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { renderComposition } from "../../src/features/motion/composition";
 import { motionCatalogue, templateFamily, type MotionTemplate } from "../../src/model/motion-catalogue";
 import { templateParams, type MotionItem } from "../../src/model/motion-params";
+import { motionSampleItems } from "../../src/model/motion-samples";
 
 afterEach(cleanup);
 
@@ -16,11 +17,8 @@ function draw(template: MotionTemplate, patch: Record<string, unknown>, { width 
     return render(renderComposition(template.id, result.value, Math.round(at * 30), 30, width, height, template.duration)).container;
 }
 
-/** Items in the shape the template's defaults give, repeated up to `count`. */
-function itemsFor(template: MotionTemplate, count: number): MotionItem[] {
-    const samples = (template.defaults.items as MotionItem[] | undefined) ?? [];
-    return Array.from({ length: count }, (_, i) => ({ ...samples[i % samples.length], label: `第${i + 1}项` }));
-}
+/** The template's first `count` sample items. */
+const itemsFor = (template: MotionTemplate, count: number): MotionItem[] => motionSampleItems[template.id].slice(0, count);
 
 /** Where a line of text starts and ends across, counting characters as the designs wrap them. */
 function extentOf(text: Element, x: number): [number, number] {

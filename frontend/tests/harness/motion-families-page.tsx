@@ -1,11 +1,13 @@
 // A test page of the family designs (contemporary, explainer, signature):
 // each template in 16:9 and 9:16, over video and covering it, at a moment
-// chosen by the address (?at=start|middle|end, ?ids=a,b to show fewer).
+// chosen by the address (?at=start|middle|end, ?ids=a,b to show fewer,
+// ?items=most for every template's largest number of sample items).
 import { createRoot } from "react-dom/client";
 import { renderComposition } from "../../src/features/motion/composition";
 import { useInterfaceLocale } from "../../src/language/language";
 import { motionCatalogue, templateFamily } from "../../src/model/motion-catalogue";
 import { templateParams } from "../../src/model/motion-params";
+import { motionSampleItems } from "../../src/model/motion-samples";
 
 const fps = 30;
 const query = new URLSearchParams(location.search);
@@ -27,7 +29,8 @@ function momentOf(duration: number): number {
 }
 
 function paramsOf(templateId: string, mode: string) {
-    const result = templateParams(templateId, { ...(patch as object), mode });
+    const items = query.get("items") === "most" && motionSampleItems[templateId].length > 0 ? { items: motionSampleItems[templateId] } : {};
+    const result = templateParams(templateId, { ...(patch as object), ...items, mode });
     if (!result.ok) throw new Error(`${templateId}: ${result.message}`);
     return result.value;
 }
