@@ -12,7 +12,7 @@ export function CutoutDesign({ frame }: { frame: DesignFrame }) {
     const width = tall ? 960 : 820;
     const x = (1200 - width) / 2;
     const pad = tall ? 70 : 56;
-    const size = fontSize(frame, tall ? 92 : 72);
+    const size = fontSize(frame, tall ? 112 : 72);
     const subSize = fontSize(frame, tall ? 38 : 30);
     const inner = width - 2 * pad;
     const titleHeight = textBlockHeight(params.text, size, inner, 3);

@@ -12,7 +12,7 @@ export function KineticDesign({ frame }: { frame: DesignFrame }) {
     const { beat, spring } = signatureMoves(frame);
     const { params, H, tall, ids } = frame;
     const [x, width] = tall ? [90, 1020] : [110, 980];
-    const size = fontSize(frame, tall ? 118 : 96);
+    const size = fontSize(frame, tall ? 150 : 96);
     const lines = typedLines(balancedLines(params.text, size, width, 4), typedShare(frame, 0));
     const lineGap = 1.2 * size;
     const subSize = fontSize(frame, tall ? 40 : 32);

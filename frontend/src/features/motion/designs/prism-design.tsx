@@ -15,7 +15,7 @@ export function PrismDesign({ frame }: { frame: DesignFrame }) {
     const look = familyLook(frame);
     const { beat, spring } = signatureMoves(frame);
     const { params, H, tall } = frame;
-    const size = fontSize(frame, tall ? 96 : 76);
+    const size = fontSize(frame, tall ? 116 : 76);
     const subSize = fontSize(frame, tall ? 36 : 30);
     const [x, width] = tall ? [100, 1000] : [100, 600];
     const titleHeight = textBlockHeight(params.text, size, width, 3);

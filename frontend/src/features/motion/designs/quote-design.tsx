@@ -13,7 +13,7 @@ export function QuoteDesign({ frame }: { frame: DesignFrame }) {
     const { beat } = signatureMoves(frame);
     const { params, H, tall, ids } = frame;
     const [x, width] = tall ? [100, 1000] : [150, 900];
-    const size = fontSize(frame, tall ? 92 : 68);
+    const size = fontSize(frame, tall ? 110 : 68);
     const lines = typedLines(balancedLines(params.text, size, width, 4), typedShare(frame, 0));
     const lineGap = 1.3 * size;
     const markSize = tall ? 300 : 220;
