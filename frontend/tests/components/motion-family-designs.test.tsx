@@ -30,9 +30,12 @@ function extentOf(text: Element, x: number): [number, number] {
 }
 
 describe("the family designs", () => {
-    it("give each of the fifteen templates its own design", () => {
+    it("are the fifteen templates of the three families", () => {
         expect(families).toHaveLength(15);
-        for (const template of families) expect(draw(template, {}).querySelector("[data-design]")?.getAttribute("data-design")).toBe(template.id);
+    });
+
+    it.each(families.map((template) => [template.id, template] as const))("give %s its own design", (id, template) => {
+        expect(draw(template, {}).querySelector("[data-design]")?.getAttribute("data-design")).toBe(id);
     });
 
     const counts = withItems.flatMap((template) =>
