@@ -3,27 +3,42 @@
 // of the generic frame; an id without an entry draws "模板不可用".
 import type { ComponentType } from "react";
 import type { DesignFrame } from "./design-frame";
+import { ElasticDesign } from "./designs/elastic-design";
+import { MetricsDesign } from "./designs/metrics-design";
+import { WipeDesign } from "./designs/wipe-design";
+import { KineticDesign } from "./designs/kinetic-design";
+import { CutoutDesign } from "./designs/cutout-design";
+import { OrbitDesign } from "./designs/orbit-design";
+import { QuoteDesign } from "./designs/quote-design";
+import { ChartDesign } from "./designs/chart-design";
+import { PrismDesign } from "./designs/prism-design";
+import { NameplateDesign } from "./designs/nameplate-design";
+import { ContrastDesign } from "./designs/contrast-design";
+import { CauseDesign } from "./designs/cause-design";
+import { RoadmapDesign } from "./designs/roadmap-design";
+import { SourceDesign } from "./designs/source-design";
+import { TakeawaysDesign } from "./designs/takeaways-design";
 import { PlainDesign } from "./plain-design";
 
 export type Design = ComponentType<{ frame: DesignFrame }>;
 
 /** One slot per template (a unit test holds the keys equal to the catalogue's ids). */
 export const designRegistry = {
-    "motion-elastic": PlainDesign,
-    "motion-wipe": PlainDesign,
-    "motion-metrics": PlainDesign,
-    "signature-kinetic": PlainDesign,
-    "signature-cutout": PlainDesign,
-    "signature-orbit": PlainDesign,
-    "signature-quote": PlainDesign,
-    "signature-chart": PlainDesign,
-    "signature-prism": PlainDesign,
-    "signature-nameplate": PlainDesign,
-    "signature-contrast": PlainDesign,
-    "signature-cause": PlainDesign,
-    "signature-roadmap": PlainDesign,
-    "signature-source": PlainDesign,
-    "signature-takeaways": PlainDesign,
+    "motion-elastic": ElasticDesign,
+    "motion-wipe": WipeDesign,
+    "motion-metrics": MetricsDesign,
+    "signature-kinetic": KineticDesign,
+    "signature-cutout": CutoutDesign,
+    "signature-orbit": OrbitDesign,
+    "signature-quote": QuoteDesign,
+    "signature-chart": ChartDesign,
+    "signature-prism": PrismDesign,
+    "signature-nameplate": NameplateDesign,
+    "signature-contrast": ContrastDesign,
+    "signature-cause": CauseDesign,
+    "signature-roadmap": RoadmapDesign,
+    "signature-source": SourceDesign,
+    "signature-takeaways": TakeawaysDesign,
     "lower-third": PlainDesign,
     "speaker-card": PlainDesign,
     emphasis: PlainDesign,

@@ -123,7 +123,19 @@ export function TextBox({ text, x, y, width, size, weight = 500, fill, maxLines 
 /** The design's panel: 1056 wide at x 72, centred in the height, filled and outlined by the palette. */
 export function Panel({ frame, fill = frame.palette.panel }: { frame: DesignFrame; fill?: string }) {
     const { top, height } = panelBox(frame);
-    return <rect x={72} y={num(top)} width={1056} height={num(height)} rx={frame.params.radius} fill={fill} stroke={frame.palette.line} strokeWidth={1.5} />;
+    return (
+        <rect
+            data-part="panel"
+            x={72}
+            y={num(top)}
+            width={1056}
+            height={num(height)}
+            rx={frame.params.radius}
+            fill={fill}
+            stroke={frame.palette.line}
+            strokeWidth={1.5}
+        />
+    );
 }
 
 /** The main text at the panel's head: 42 × fontScale (a quarter larger when tall), weight 650. */

@@ -53,30 +53,32 @@ export function PlainDesign({ frame }: { frame: DesignFrame }) {
                     const detail = dataItems ? groupedNumber(item.value, 0) + (item.detail ? ` ${item.detail}` : "") : item.detail;
                     return (
                         <Entrance key={index} frame={frame} name={`item-${index}`} progress={beatProgress(frame, 2 + index)}>
-                            <rect x={120} y={rowY - 18} width={8} height={22} rx={2} fill={params.accent} />
-                            <TextBox
-                                text={item.label}
-                                x={146}
-                                y={rowY}
-                                width={420}
-                                size={26}
-                                weight={600}
-                                fill={ink}
-                                maxLines={1}
-                                typed={typedShare(frame, 2 + index)}
-                            />
-                            {detail && (
+                            <g data-item={index}>
+                                <rect x={120} y={rowY - 18} width={8} height={22} rx={2} fill={params.accent} />
                                 <TextBox
-                                    text={detail}
-                                    x={590}
+                                    text={item.label}
+                                    x={146}
                                     y={rowY}
-                                    width={490}
-                                    size={22}
-                                    fill={palette.muted}
+                                    width={420}
+                                    size={26}
+                                    weight={600}
+                                    fill={ink}
                                     maxLines={1}
                                     typed={typedShare(frame, 2 + index)}
                                 />
-                            )}
+                                {detail && (
+                                    <TextBox
+                                        text={detail}
+                                        x={590}
+                                        y={rowY}
+                                        width={490}
+                                        size={22}
+                                        fill={palette.muted}
+                                        maxLines={1}
+                                        typed={typedShare(frame, 2 + index)}
+                                    />
+                                )}
+                            </g>
                         </Entrance>
                     );
                 })}
