@@ -27,46 +27,46 @@ export function CounterDialDesign({ frame }: { frame: DesignFrame }) {
             <Entrance frame={frame} name="panel" progress={frame.progress(0)}>
                 <Panel frame={frame} />
             </Entrance>
-            {ring ? (
-                <g>
-                    <circle cx={gx} cy={num(gy)} r={radius} fill="none" stroke={palette.line} strokeWidth={28} />
-                    <g transform={`rotate(-90 ${gx} ${num(gy)})`}>
-                        <DrawnPath d={`M ${gx + radius} ${num(gy)} a ${radius} ${radius} 0 1 1 -0.1 0`} share={share} stroke={params.accent} width={28} />
+            <Entrance frame={frame} name="gauge" progress={frame.progress(0, 0.1)} pivot={[gx, gy]}>
+                {ring ? (
+                    <g>
+                        <circle cx={gx} cy={num(gy)} r={radius} fill="none" stroke={palette.line} strokeWidth={28} />
+                        <DrawnPath d={`M ${gx} ${num(gy - radius)} a ${radius} ${radius} 0 1 1 -0.1 0`} share={share} stroke={params.accent} width={28} />
+                        <text
+                            x={gx}
+                            y={num(gy + 22 * scale)}
+                            textAnchor="middle"
+                            fontSize={num(64 * scale)}
+                            fontWeight={800}
+                            fill={palette.ink}
+                            style={pictureFont}
+                        >
+                            {text}
+                        </text>
                     </g>
-                    <text
-                        x={gx}
-                        y={num(gy + 22 * scale)}
-                        textAnchor="middle"
-                        fontSize={num(64 * scale)}
-                        fontWeight={800}
-                        fill={palette.ink}
-                        style={pictureFont}
-                    >
-                        {text}
-                    </text>
-                </g>
-            ) : (
-                <g>
-                    {barShape.map((shape, index) => {
-                        const grow = frame.progress(1 + index * 0.5, 0, params.motion.enterDuration);
-                        const barHeight = radius * 1.6 * shape * grow;
-                        const x = gx - radius + index * ((radius * 2) / barShape.length);
-                        return (
-                            <rect
-                                key={index}
-                                x={num(x)}
-                                y={num(gy + radius * 0.8 - barHeight)}
-                                width={num((radius * 2) / barShape.length - 12)}
-                                height={num(barHeight)}
-                                rx={4}
-                                fill={params.accent}
-                                fillOpacity={num(0.35 + 0.65 * (index / (barShape.length - 1)))}
-                            />
-                        );
-                    })}
-                    <line x1={gx - radius} x2={gx + radius} y1={num(gy + radius * 0.8)} y2={num(gy + radius * 0.8)} stroke={palette.line} strokeWidth={2} />
-                </g>
-            )}
+                ) : (
+                    <g>
+                        {barShape.map((shape, index) => {
+                            const grow = frame.progress(1 + index * 0.5, 0, params.motion.enterDuration);
+                            const barHeight = radius * 1.6 * shape * grow;
+                            const x = gx - radius + index * ((radius * 2) / barShape.length);
+                            return (
+                                <rect
+                                    key={index}
+                                    x={num(x)}
+                                    y={num(gy + radius * 0.8 - barHeight)}
+                                    width={num((radius * 2) / barShape.length - 12)}
+                                    height={num(barHeight)}
+                                    rx={4}
+                                    fill={params.accent}
+                                    fillOpacity={num(0.35 + 0.65 * (index / (barShape.length - 1)))}
+                                />
+                            );
+                        })}
+                        <line x1={gx - radius} x2={gx + radius} y1={num(gy + radius * 0.8)} y2={num(gy + radius * 0.8)} stroke={palette.line} strokeWidth={2} />
+                    </g>
+                )}
+            </Entrance>
             <Entrance frame={frame} name="label" progress={frame.progress(1)}>
                 <TextBox
                     text={params.text}

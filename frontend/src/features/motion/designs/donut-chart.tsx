@@ -28,7 +28,7 @@ export function DonutChartDesign({ frame }: { frame: DesignFrame }) {
                 <Panel frame={frame} />
             </Entrance>
             <PanelHead frame={frame} subtitle={false} />
-            <circle cx={cx} cy={num(cy)} r={num(radius)} fill="none" stroke={palette.line} strokeWidth={num(thickness)} />
+            <circle cx={cx} cy={num(cy)} r={num(radius)} fill="none" stroke={palette.line} strokeWidth={num(thickness)} opacity={num(frame.progress(0, 0.1))} />
             {items.map((item, index) => {
                 const share = item.value / total;
                 const start = starts[index];

@@ -95,9 +95,9 @@ export function EvidenceDesign({ frame }: { frame: DesignFrame }) {
     );
 }
 
-/** The credit as an address: its text after the last "·", spaces removed. */
+/** The credit as an address: its text before any "·", spaces removed. */
 function addressOf(source: string): string {
-    return source.split("·").at(-1)!.trim().replace(/\s+/g, "");
+    return source.split("·")[0].trim().replace(/\s+/g, "");
 }
 
 function PageLines({ frame, x, y, width, height }: { frame: DesignFrame; x: number; y: number; width: number; height: number }) {

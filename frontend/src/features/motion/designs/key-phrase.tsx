@@ -24,7 +24,7 @@ export function KeyPhraseDesign({ frame }: { frame: DesignFrame }) {
     const mark = frame.progress(1, params.motion.enterDuration * 0.6);
     // The cursor blinks twice a second once typing has ended, and stays lit while it types.
     const cursorLit = typed < 1 || Math.floor(frame.t * 2) % 2 === 0;
-    const subtitleY = firstBaseline + (lines.length - 1) * lineGap * size + 70;
+    const subtitleY = firstBaseline + (lines.length - 1) * lineGap * size + 40 + 40 * textScale(frame);
     return (
         <g data-design={typewriter ? "typewriter" : "emphasis"}>
             <Entrance frame={frame} name="panel" progress={frame.progress(0)}>

@@ -64,7 +64,7 @@ export function QuoteDesign({ frame }: { frame: DesignFrame }) {
     );
 }
 
-const reactions = ["♥ 1.2万", "💬 386", "↗ 分享"];
+const reactions = ["♥ 1.2万", "评论 386", "↗ 分享"];
 
 function Reactions({ frame, y }: { frame: DesignFrame; y: number }) {
     return (

@@ -104,20 +104,22 @@ function Step({ frame, index, cx, cy, radius, textX, textY, textWidth, anchor = 
     const scale = textScale(frame) * Math.min(1, textWidth / 200);
     return (
         <g data-item={index}>
-            <circle cx={num(cx)} cy={num(cy)} r={num(radius)} fill={lit > 0.5 ? params.accent : palette.panel} stroke={params.accent} strokeWidth={4} />
-            {!milestones && (
-                <text
-                    x={num(cx)}
-                    y={num(cy + radius * 0.36)}
-                    textAnchor="middle"
-                    fontSize={num(radius)}
-                    fontWeight={800}
-                    fill={lit > 0.5 ? "#182625" : palette.muted}
-                    style={pictureFont}
-                >
-                    {index + 1}
-                </text>
-            )}
+            <Entrance frame={frame} name={`node-${index}`} progress={frame.progress(1 + index)} pivot={[cx, cy]}>
+                <circle cx={num(cx)} cy={num(cy)} r={num(radius)} fill={lit > 0.5 ? params.accent : palette.panel} stroke={params.accent} strokeWidth={4} />
+                {!milestones && (
+                    <text
+                        x={num(cx)}
+                        y={num(cy + radius * 0.36)}
+                        textAnchor="middle"
+                        fontSize={num(radius)}
+                        fontWeight={800}
+                        fill={lit > 0.5 ? "#182625" : palette.muted}
+                        style={pictureFont}
+                    >
+                        {index + 1}
+                    </text>
+                )}
+            </Entrance>
             <Entrance frame={frame} name={`step-${index}`} progress={frame.progress(1 + index, 0.3)}>
                 <TextBox
                     text={item.label}

@@ -28,30 +28,32 @@ export function ValueChartDesign({ frame }: { frame: DesignFrame }) {
                 <Panel frame={frame} />
             </Entrance>
             <PanelHead frame={frame} subtitle={false} />
-            <g data-part="grid">
-                {[0, 0.25, 0.5, 0.75, 1].map((share) => (
-                    <g key={share}>
-                        <line
-                            x1={plot.left}
-                            x2={plot.right}
-                            y1={num(yOf(most * share))}
-                            y2={num(yOf(most * share))}
-                            stroke={palette.line}
-                            strokeWidth={share === 0 ? 2 : 1}
-                        />
-                        <text
-                            x={plot.left - 14}
-                            y={num(yOf(most * share) + 7)}
-                            textAnchor="end"
-                            fontSize={num(18 * scale)}
-                            fill={palette.muted}
-                            style={pictureFont}
-                        >
-                            {groupedNumber(most * share, 0)}
-                        </text>
-                    </g>
-                ))}
-            </g>
+            <Entrance frame={frame} name="grid" progress={frame.progress(0, 0.1)}>
+                <g data-part="grid">
+                    {[0, 0.25, 0.5, 0.75, 1].map((share) => (
+                        <g key={share}>
+                            <line
+                                x1={plot.left}
+                                x2={plot.right}
+                                y1={num(yOf(most * share))}
+                                y2={num(yOf(most * share))}
+                                stroke={palette.line}
+                                strokeWidth={share === 0 ? 2 : 1}
+                            />
+                            <text
+                                x={plot.left - 14}
+                                y={num(yOf(most * share) + 7)}
+                                textAnchor="end"
+                                fontSize={num(18 * scale)}
+                                fill={palette.muted}
+                                style={pictureFont}
+                            >
+                                {groupedNumber(most * share, 0)}
+                            </text>
+                        </g>
+                    ))}
+                </g>
+            </Entrance>
             {line && drawn > 0 && (
                 <g>
                     <clipPath id={frame.ids("line-area")}>
@@ -68,7 +70,7 @@ export function ValueChartDesign({ frame }: { frame: DesignFrame }) {
             )}
             {items.map((item, index) => {
                 // A bar grows in its own turn; a point shows once the line has reached it.
-                const grow = line ? (drawn >= index / Math.max(1, count - 1) ? 1 : 0) : frame.progress(1 + index, 0.1);
+                const grow = line ? (drawn > 0 && drawn >= index / Math.max(1, count - 1) ? 1 : 0) : frame.progress(1 + index, 0.1);
                 const x = xOf(index);
                 const y = plot.bottom - (plot.bottom - yOf(item.value)) * grow;
                 return (
@@ -100,7 +102,15 @@ export function ValueChartDesign({ frame }: { frame: DesignFrame }) {
                                 {groupedNumber(item.value, 0)}
                             </text>
                         )}
-                        <text x={num(x)} y={num(plot.bottom + label * 1.5)} textAnchor="middle" fontSize={num(label)} fill={palette.muted} style={pictureFont}>
+                        <text
+                            x={num(x)}
+                            y={num(plot.bottom + label * 1.5)}
+                            textAnchor="middle"
+                            fontSize={num(label)}
+                            fill={palette.muted}
+                            opacity={num(frame.progress(0, 0.1))}
+                            style={pictureFont}
+                        >
                             {item.label}
                         </text>
                     </g>
