@@ -42,7 +42,7 @@ export function KeyPhraseDesign({ frame }: { frame: DesignFrame }) {
                         fillOpacity={0.7}
                     />
                 ))}
-            <Entrance frame={frame} name="phrase" progress={typewriter ? 1 : frame.progress(0)}>
+            <Entrance frame={frame} name="phrase" progress={frame.progress(0)}>
                 <TextBox text={params.text} x={120} y={firstBaseline} width={960} size={size} weight={800} fill={palette.ink} maxLines={3} typed={typed} />
             </Entrance>
             {typewriter && frame.progress(0) > 0 && cursorLit && (
