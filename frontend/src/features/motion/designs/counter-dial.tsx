@@ -18,7 +18,7 @@ export function CounterDialDesign({ frame }: { frame: DesignFrame }) {
     // Wide: the gauge to the right of the text; tall: under it.
     const [gx, gy] = frame.tall ? [600, top + height * 0.36] : [870, top + height * 0.55];
     const textX = 120;
-    const textTop = frame.tall ? top + height * 0.7 : top + 150;
+    const textTop = frame.tall ? top + height * (ring ? 0.7 : 0.62) : top + 150;
     const numberSize = Math.min((frame.tall ? 120 : 104) * params.fontScale, (frame.tall ? 900 : 560) / Math.max(3, [...text].length * 0.62));
     const radius = frame.tall ? 190 : 150;
     const share = Math.min(1, Math.max(0, (params.from + (params.value - params.from) * counted) / 100));

@@ -14,10 +14,11 @@ export function DonutChartDesign({ frame }: { frame: DesignFrame }) {
     const total = items.reduce((sum, item) => sum + item.value, 0) || 1;
     const first = contentTop(frame, false);
     const bottom = top + height - (params.source ? 60 : 30);
-    const radius = frame.tall ? 230 : Math.min(170, (bottom - first) / 2 - 20);
-    const [cx, cy] = frame.tall ? [600, first + radius + 40] : [340, (first + bottom) / 2];
-    const legendX = frame.tall ? 200 : 620;
-    const legendTop = frame.tall ? cy + radius + 70 : first + 20;
+    // The panel is as wide in tall pictures, only higher: the ring stays left of its legend, larger.
+    const radius = Math.min(frame.tall ? 210 : 170, (bottom - first) / 2 - 20);
+    const [cx, cy] = [340, (first + bottom) / 2];
+    const legendX = 620;
+    const legendTop = first + 20;
     const rowGap = Math.min(56 * scale, (bottom - legendTop) / Math.max(1, items.length));
     const sweep = frame.progress(1, 0, params.motion.enterDuration * 2);
     const thickness = radius * 0.38;
