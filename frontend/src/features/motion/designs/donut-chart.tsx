@@ -55,7 +55,7 @@ export function DonutChartDesign({ frame }: { frame: DesignFrame }) {
                                 maxLines={1}
                             />
                             <text
-                                x={legendX + (frame.tall ? 780 : 450)}
+                                x={legendX + 450}
                                 y={num(rowY)}
                                 textAnchor="end"
                                 fontSize={num(Math.min(26 * scale, rowGap * 0.5))}
