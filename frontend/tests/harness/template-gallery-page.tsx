@@ -54,7 +54,7 @@ function Tile({ template, params, frame, width, background, attributes }: TilePr
 
 function GalleryView() {
     const ids = (query.get("ids") ?? "").split(",");
-    const width = tall ? 200 : 400;
+    const width = tall ? 260 : 400;
     return (
         <>
             {motionCatalogue

@@ -18,7 +18,22 @@ import { CauseDesign } from "./designs/cause-design";
 import { RoadmapDesign } from "./designs/roadmap-design";
 import { SourceDesign } from "./designs/source-design";
 import { TakeawaysDesign } from "./designs/takeaways-design";
-import { PlainDesign } from "./plain-design";
+import { AgendaDesign } from "./designs/agenda";
+import { ChatBubblesDesign } from "./designs/chat-bubbles";
+import { ChecklistDesign } from "./designs/checklist";
+import { ComparisonCardDesign } from "./designs/comparison-card";
+import { CounterDialDesign } from "./designs/counter-dial";
+import { DonutChartDesign } from "./designs/donut-chart";
+import { EvidenceDesign } from "./designs/evidence";
+import { HeadlineDesign } from "./designs/headline";
+import { KeyPhraseDesign } from "./designs/key-phrase";
+import { LowerThirdDesign } from "./designs/lower-third";
+import { NumberedPointsDesign } from "./designs/numbered-points";
+import { QuoteDesign as QuoteCardDesign } from "./designs/quote";
+import { SpeakerCardDesign } from "./designs/speaker-card";
+import { StatCounterDesign } from "./designs/stat-counter";
+import { StepsDesign } from "./designs/steps";
+import { ValueChartDesign } from "./designs/value-chart";
 
 export type Design = ComponentType<{ frame: DesignFrame }>;
 
@@ -39,30 +54,30 @@ export const designRegistry = {
     "signature-roadmap": RoadmapDesign,
     "signature-source": SourceDesign,
     "signature-takeaways": TakeawaysDesign,
-    "lower-third": PlainDesign,
-    "speaker-card": PlainDesign,
-    emphasis: PlainDesign,
-    typewriter: PlainDesign,
-    "quote-card": PlainDesign,
-    title: PlainDesign,
-    "chapter-overview": PlainDesign,
-    "numbered-points": PlainDesign,
-    checklist: PlainDesign,
-    "comparison-card": PlainDesign,
-    "flow-steps": PlainDesign,
-    "timeline-milestones": PlainDesign,
-    "stat-counter": PlainDesign,
-    "revenue-counter": PlainDesign,
-    "progress-ring": PlainDesign,
-    "bar-chart": PlainDesign,
-    "line-chart": PlainDesign,
-    "donut-chart": PlainDesign,
-    "evidence-card": PlainDesign,
-    "browser-card": PlainDesign,
-    "news-card": PlainDesign,
-    "chat-bubbles": PlainDesign,
-    "social-post": PlainDesign,
-    "recap-cta": PlainDesign,
+    "lower-third": LowerThirdDesign,
+    "speaker-card": SpeakerCardDesign,
+    emphasis: KeyPhraseDesign,
+    typewriter: KeyPhraseDesign,
+    "quote-card": QuoteCardDesign,
+    title: HeadlineDesign,
+    "chapter-overview": AgendaDesign,
+    "numbered-points": NumberedPointsDesign,
+    checklist: ChecklistDesign,
+    "comparison-card": ComparisonCardDesign,
+    "flow-steps": StepsDesign,
+    "timeline-milestones": StepsDesign,
+    "stat-counter": StatCounterDesign,
+    "revenue-counter": CounterDialDesign,
+    "progress-ring": CounterDialDesign,
+    "bar-chart": ValueChartDesign,
+    "line-chart": ValueChartDesign,
+    "donut-chart": DonutChartDesign,
+    "evidence-card": EvidenceDesign,
+    "browser-card": EvidenceDesign,
+    "news-card": HeadlineDesign,
+    "chat-bubbles": ChatBubblesDesign,
+    "social-post": QuoteCardDesign,
+    "recap-cta": AgendaDesign,
 } satisfies Record<string, Design>;
 
 export type CatalogueTemplateId = keyof typeof designRegistry;
