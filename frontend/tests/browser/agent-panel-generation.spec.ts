@@ -168,6 +168,7 @@ test.describe("agent panel with the generation screens", () => {
                 projectId,
                 kind: "graphics",
                 status: "done",
+                progress: 1,
                 requestId: "r-9",
                 assetId: "mg-1",
                 title: "Launch title",
