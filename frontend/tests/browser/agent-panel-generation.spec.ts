@@ -143,6 +143,37 @@ test.describe("agent panel with the generation screens", () => {
         });
     }
 
+    test("a task's “View the conversation” brings its reply back into view", async ({ page, shell }) => {
+        const { cloud } = scriptPanel(shell);
+        const conversation = Array.from({ length: 16 }, (_, index) =>
+            index % 2 === 0
+                ? { role: "user", text: `Request ${index / 2 + 1}` }
+                : { id: `r-${(index + 1) / 2}`, role: "assistant", text: `Reply ${(index + 1) / 2}\n\n${"A long paragraph of the reply. ".repeat(12)}` },
+        );
+        cloud.jobs.u1 = [
+            {
+                id: "g-1",
+                status: "success",
+                mediaType: "image",
+                prompt: "Harbour at sunrise",
+                createdAt: "2026-12-17T07:10:00Z",
+                source: { origin: "agent", requestId: "r-2", toolCallId: "call-1" },
+            },
+        ];
+        await page.addInitScript((stored) => localStorage.setItem("vantrel.conversations.v1", stored), JSON.stringify({ [projectId]: conversation }));
+        await openPanel(page, "en");
+        const reply = page.locator("#conversation-r-2");
+        await expect(page.locator("#conversation-r-8")).toBeInViewport();
+        await expect(reply).not.toBeInViewport();
+        await panel(page).getByRole("button", { name: "View project tasks" }).click();
+        await panel(page)
+            .getByRole("button", { name: /Harbour at sunrise/ })
+            .click();
+        await panel(page).getByRole("button", { name: "View the conversation" }).click();
+        await expect(panel(page).locator(".tasks-workspace")).toHaveCount(0);
+        await expect(reply).toBeInViewport();
+    });
+
     test("“Generate a project image” opens the image workspace, and the assistant tab brings the conversation back", async ({ page, shell }) => {
         scriptPanel(shell);
         await openPanel(page, "en");
