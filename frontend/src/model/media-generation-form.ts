@@ -33,7 +33,8 @@ function itemText(item: unknown): string | undefined {
     return typeof record.text === "string" ? record.text : undefined;
 }
 
-function asForm(value: unknown): MediaGenerationForm | undefined {
+/** `value` as a form, when it is one (a form kept with a reply is read back through this). */
+export function mediaGenerationFormOf(value: unknown): MediaGenerationForm | undefined {
     if (!value || typeof value !== "object") return undefined;
     const record = value as Record<string, unknown>;
     const ok =
@@ -61,7 +62,7 @@ export function findMediaGenerationForm(part: ToolPart): MediaGenerationForm | u
         } catch {
             continue;
         }
-        const form = asForm(parsed) ?? asForm((parsed as Record<string, unknown> | null)?.result);
+        const form = mediaGenerationFormOf(parsed) ?? mediaGenerationFormOf((parsed as Record<string, unknown> | null)?.result);
         if (form) return form;
     }
     return undefined;

@@ -130,7 +130,7 @@ test.describe("tasks workspace", () => {
         cloud.jobs.u1 = tasks();
         await open(page, "tasks");
         await page.getByRole("button", { name: /Harbour at sunrise/ }).click();
-        await page.getByRole("button", { name: "Preview sunrise-over-harbour.png" }).click();
+        await page.locator(".task-detail").getByRole("button", { name: "Preview sunrise-over-harbour.png" }).click();
         await page.locator(".task-detail").getByRole("button", { name: "Add to timeline" }).click();
         expect(await page.evaluate(() => window.__generationLog?.filter((entry) => entry[0] !== "event"))).toEqual([
             ["previewAsset", "img-1"],

@@ -23,7 +23,7 @@ import {
     VideoWorkspace,
 } from "../../src/features/generation";
 import type { GenerationJob } from "../../src/model/generation";
-import type { ToolPart } from "../../src/model/media-generation-form";
+import { findMediaGenerationForm, type ToolPart } from "../../src/model/media-generation-form";
 import { useCurrentProject } from "../../src/store/selectors";
 
 interface ReplyPart {
@@ -121,9 +121,9 @@ function GenerationHost() {
                 {view === "conversation" && (
                     <div style={{ display: "flex", flexDirection: "column", gap: 12, padding: 12 }}>
                         {replies.map((reply) => (
-                            <div key={`${reply.requestId}.${reply.toolCallId}`} data-request-id={reply.requestId}>
+                            <div key={`${reply.requestId}.${reply.toolCallId}`} id={`conversation-${reply.requestId}`}>
                                 <ToolPartCard
-                                    part={reply.part}
+                                    form={findMediaGenerationForm(reply.part)}
                                     toolCallId={reply.toolCallId}
                                     requestId={reply.requestId}
                                     openProjectId={project?.id ?? ""}

@@ -1,7 +1,8 @@
-// The assistant's panel for the open project: the conversation, the running
-// turn, the proposal, the queue, the banner and the composer with the agent
-// controls. One panel per project: a new project makes a new one.
-import { useState, type ReactNode } from "react";
+// The assistant's panel for the open project: the creation header, the
+// conversation, the running turn, the proposal, the queue, the banner and the
+// composer with the agent controls, or a generation workspace in their place.
+// One panel per project: a new project makes a new one.
+import { useCallback, useState, type ReactNode } from "react";
 import { pageBridge, type Bridge } from "../../bridge/bridge";
 import { dispatchPageEvent } from "../../bridge/events";
 import { useCommands } from "../../commands/commands-context";
@@ -10,6 +11,7 @@ import { setProposal } from "../../store/app-store";
 import { useAgentSetup, useAppStore, useBusyLabel, useCurrentProject } from "../../store/selectors";
 import { useSelector } from "../../store/external-store";
 import { Dialog } from "../../ui/dialog";
+import { CreationHeader, ToolPartCard } from "../generation";
 import { agentLabel } from "../agent-picker/agent-catalogue";
 import { AgentToolbar } from "../agent-picker/agent-toolbar";
 import { useAgentReadiness } from "../agent-picker/readiness";
@@ -22,8 +24,12 @@ import { MessageQueue } from "./message-queue";
 import { ProposalCard } from "./proposal-card";
 import { RunningTurn } from "./running-turn";
 import { graphicLabelOf, useIncomingDraft } from "./incoming-draft";
+import { PanelWorkspace } from "./panel-workspace";
+import { findEventMediaForm } from "./tool-parts";
 import { useAgentPanel } from "./use-agent-panel";
+import { usePanelGeneration } from "./use-panel-generation";
 import type { GraphicAttachmentSlot } from "./graphic-slot";
+import type { ToolCardRenderer } from "./reply-view";
 import "./agent-panel.css";
 
 const now = () => Date.now();
@@ -40,7 +46,8 @@ function ProjectPanel({ bridge, graphicSlot }: { bridge: Bridge; graphicSlot?: G
     useInterfaceLocale();
     const project = useCurrentProject();
     const projectId = project?.id ?? "";
-    const { controller, composer } = useAgentPanel(bridge, projectId);
+    const { controller, composer } = useAgentPanel(bridge, projectId, findEventMediaForm);
+    const generation = usePanelGeneration(project, controller, composer);
     const setupController = useAgentSetupController(bridge, () => controller.change(() => ({ banner: undefined })));
     const state = useSelector(controller.store, (held) => held);
     const busyLabel = useBusyLabel();
@@ -49,13 +56,31 @@ function ProjectPanel({ bridge, graphicSlot }: { bridge: Bridge; graphicSlot?: G
     const { ready, notReadyText, changing } = useAgentReadiness();
     const commands = useCommands();
     const [notReadyOpen, setNotReadyOpen] = useState(false);
-    useIncomingDraft(projectId, composer.takeIncomingDraft);
+    const { showAssistant } = generation;
+    const takeDraft = useCallback<typeof composer.takeIncomingDraft>(
+        (text, graphic, label) => {
+            showAssistant();
+            composer.takeIncomingDraft(text, graphic, label);
+        },
+        [composer, showAssistant],
+    );
+    useIncomingDraft(projectId, takeDraft);
 
     const busyElsewhere = busyLabel !== "" && busyLabel !== "agent";
     const shownProposal = proposal && project && proposal.projectId === project.id ? proposal : undefined;
     const queueing = composer.wouldQueue();
     const openUrl = (url: string) => void bridge.openUrl(url).catch(() => undefined);
     const copy = (text: string) => bridge.copy(text);
+    const toolCard: ToolCardRenderer = (part, requestId) => (
+        <ToolPartCard
+            form={part.mediaForm}
+            toolCallId={part.id}
+            requestId={requestId}
+            openProjectId={projectId}
+            assets={project?.assets ?? []}
+            callbacks={generation.callbacks}
+        />
+    );
 
     const submit = () => {
         const blocked = !projectId || busyElsewhere || state.running || !state.composerText.trim();
@@ -82,66 +107,99 @@ function ProjectPanel({ bridge, graphicSlot }: { bridge: Bridge; graphicSlot?: G
     const resumeBlocked = state.running || busyLabel !== "" || !ready || shownProposal !== undefined;
     const lastMessage = state.messages[state.messages.length - 1];
     const live: ReactNode = state.running ? (
-        <RunningTurn state={state} now={now} onAnswer={(option) => void controller.answerPermission(option)} openUrl={openUrl} copy={copy} />
+        <RunningTurn
+            state={state}
+            now={now}
+            onAnswer={(option) => void controller.answerPermission(option)}
+            openUrl={openUrl}
+            copy={copy}
+            toolCard={toolCard}
+        />
     ) : null;
 
+    const { workspaceShown } = generation;
     return (
         <div className="agent-panel" aria-label={translate("项目助手")}>
-            <ConversationThread
-                messages={state.messages}
-                running={state.running}
-                follow={[state.messages.length, state.running, state.buffers.parts.length, state.buffers.permission?.token, shownProposal?.revision].join(":")}
-                openUrl={openUrl}
-                copy={copy}
-                empty={<EmptyConversation disabled={!projectId || busyLabel !== ""} onSuggest={(request) => composer.putRequest(request)} />}
-                live={live}
-                after={
-                    shownProposal && project ? (
-                        <ProposalCard
-                            proposal={shownProposal}
-                            project={project}
-                            conversationEmpty={state.messages.length === 0}
-                            busy={busyLabel !== ""}
-                            onApply={() => void commands.applyProposal()}
-                            onDismiss={() => setProposal(undefined)}
-                        />
-                    ) : null
-                }
+            <CreationHeader
+                tab={generation.view.tab}
+                onSelectTab={generation.selectTab}
+                turnRunning={state.running}
+                tasks={generation.tasks}
+                tasksOpen={generation.view.tasksOpen}
+                onToggleTasks={generation.toggleTasks}
             />
-            <MessageQueue
-                queue={state.queue}
-                paused={state.paused}
-                editing={state.editing}
-                resumeDisabled={resumeBlocked}
-                resumeHint={shownProposal ? translate("先应用或关闭剪辑建议") : undefined}
-                onResume={composer.resumeQueue}
-                onEdit={composer.editEntry}
-                onSave={composer.saveEntry}
-                onCancel={composer.cancelEdit}
-                onRemove={composer.removeEntry}
-            />
-            {state.banner !== undefined && (
-                <ErrorBanner
-                    text={state.banner}
-                    textShown={lastMessage?.failure !== undefined}
-                    retryDisabled={busyLabel !== "" || !ready}
-                    onRetry={() => void controller.retry()}
-                    onEdit={editLast}
-                />
+            {workspaceShown && (
+                <div className="agent-panel__workspace">
+                    <PanelWorkspace generation={generation} project={project} />
+                </div>
             )}
-            {graphicSlot?.render({ attach: (graphic, label) => composer.putRequest(state.composerText, { graphic, graphicLabel: label }) })}
-            <Composer
-                state={state}
-                flags={{ hasProject: projectId !== "", busy: busyElsewhere, ready, changing }}
-                queueing={queueing}
-                toolbar={setupController ? <AgentToolbar controller={setupController} /> : null}
-                onText={composer.setText}
-                onSubmit={submit}
-                onStop={() => void controller.stop()}
-                onImport={() => void commands.importMedia()}
-                onDetachGraphic={composer.detachGraphic}
-                onRestore={composer.restoreSetAside}
-            />
+            {/* Kept while a workspace is shown, so the thread's place and the cards' states stay. */}
+            <div className="agent-panel__conversation" hidden={workspaceShown}>
+                <ConversationThread
+                    messages={state.messages}
+                    running={state.running}
+                    follow={[state.messages.length, state.running, state.buffers.parts.length, state.buffers.permission?.token, shownProposal?.revision].join(
+                        ":",
+                    )}
+                    openUrl={openUrl}
+                    copy={copy}
+                    toolCard={toolCard}
+                    empty={
+                        <EmptyConversation
+                            disabled={!projectId || busyLabel !== ""}
+                            onSuggest={(request) => composer.putRequest(request)}
+                            onImages={() => generation.openImages()}
+                        />
+                    }
+                    live={live}
+                    after={
+                        shownProposal && project ? (
+                            <ProposalCard
+                                proposal={shownProposal}
+                                project={project}
+                                conversationEmpty={state.messages.length === 0}
+                                busy={busyLabel !== ""}
+                                onApply={() => void commands.applyProposal()}
+                                onDismiss={() => setProposal(undefined)}
+                            />
+                        ) : null
+                    }
+                />
+                <MessageQueue
+                    queue={state.queue}
+                    paused={state.paused}
+                    editing={state.editing}
+                    resumeDisabled={resumeBlocked}
+                    resumeHint={shownProposal ? translate("先应用或关闭剪辑建议") : undefined}
+                    onResume={composer.resumeQueue}
+                    onEdit={composer.editEntry}
+                    onSave={composer.saveEntry}
+                    onCancel={composer.cancelEdit}
+                    onRemove={composer.removeEntry}
+                />
+                {state.banner !== undefined && (
+                    <ErrorBanner
+                        text={state.banner}
+                        textShown={lastMessage?.failure !== undefined}
+                        retryDisabled={busyLabel !== "" || !ready}
+                        onRetry={() => void controller.retry()}
+                        onEdit={editLast}
+                    />
+                )}
+                {graphicSlot?.render({ attach: (graphic, label) => composer.putRequest(state.composerText, { graphic, graphicLabel: label }) })}
+                <Composer
+                    state={state}
+                    flags={{ hasProject: projectId !== "", busy: busyElsewhere, ready, changing }}
+                    queueing={queueing}
+                    toolbar={setupController ? <AgentToolbar controller={setupController} /> : null}
+                    onText={composer.setText}
+                    onSubmit={submit}
+                    onStop={() => void controller.stop()}
+                    onImport={() => void commands.importMedia()}
+                    onDetachGraphic={composer.detachGraphic}
+                    onRestore={composer.restoreSetAside}
+                />
+            </div>
             {notReadyOpen && (
                 <Dialog title={agentLabel(setup.selectedAgent)} size="small" onClose={() => setNotReadyOpen(false)}>
                     <h2 className="dialog__title">{agentLabel(setup.selectedAgent)}</h2>

@@ -3,7 +3,7 @@
 import { useEffect, useRef, type ReactNode } from "react";
 import { translate } from "../../language/language";
 import type { ChatMessage } from "../../model/chat";
-import { ReplyView } from "./reply-view";
+import { ReplyView, type ToolCardRenderer } from "./reply-view";
 
 interface ConversationThreadProps {
     messages: readonly ChatMessage[];
@@ -15,9 +15,10 @@ interface ConversationThreadProps {
     after: ReactNode;
     openUrl: (url: string) => void;
     copy: (text: string) => Promise<unknown>;
+    toolCard?: ToolCardRenderer;
 }
 
-export function ConversationThread({ messages, running, follow, empty, live, after, openUrl, copy }: ConversationThreadProps) {
+export function ConversationThread({ messages, running, follow, empty, live, after, openUrl, copy, toolCard }: ConversationThreadProps) {
     const end = useRef<HTMLDivElement>(null);
     const toEnd = () => {
         end.current?.scrollIntoView({ block: "end" });
@@ -35,7 +36,7 @@ export function ConversationThread({ messages, running, follow, empty, live, aft
                             <p>{message.text}</p>
                         </div>
                     ) : (
-                        <ReplyView key={message.id ?? index} message={message} running={false} openUrl={openUrl} copy={copy} />
+                        <ReplyView key={message.id ?? index} message={message} running={false} openUrl={openUrl} copy={copy} toolCard={toolCard} />
                     ),
                 )}
                 {live}

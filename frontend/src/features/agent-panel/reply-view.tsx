@@ -1,32 +1,44 @@
 // One reply of the agent: its text and activity blocks, and once finished
 // its duration, its failure box or outcome line, and the copy button.
-import { useEffect, useState } from "react";
+import { Fragment, useEffect, useState, type ReactNode } from "react";
 import { translate } from "../../language/language";
-import type { ChatMessage } from "../../model/chat";
+import type { ChatMessage, ToolPart } from "../../model/chat";
 import { ActivityBlock } from "./activity-block";
 import { MarkdownText } from "./markdown-text";
 import { failureWording, modelErrorOf } from "./model-error";
 import { copiedText, replyBlocks } from "./reply-blocks";
 import { elapsedText } from "./status-line";
 
+/** The card a tool part of the reply `requestId` holds (the media-generation form), shown under its activity block. */
+export type ToolCardRenderer = (part: ToolPart, requestId: string) => ReactNode;
+
 interface ReplyViewProps {
     message: ChatMessage;
     running: boolean;
     openUrl: (url: string) => void;
     copy: (text: string) => Promise<unknown>;
+    toolCard?: ToolCardRenderer;
 }
 
-export function ReplyView({ message, running, openUrl, copy }: ReplyViewProps) {
+export function ReplyView({ message, running, openUrl, copy, toolCard }: ReplyViewProps) {
     const blocks = replyBlocks(message, running);
     const modelError = modelErrorOf(message.text);
     const failure = message.failure ?? (modelError !== undefined ? message.text : undefined);
     const failed = message.outcome === "failed" && failure !== undefined;
     const copyText = copiedText(message, blocks);
+    const requestId = message.id;
     return (
         <article className="reply" id={message.id ? `conversation-${message.id}` : undefined}>
             {blocks.map((block, index) =>
                 block.kind === "activity" ? (
-                    <ActivityBlock key={index} tools={block.tools} />
+                    <Fragment key={index}>
+                        <ActivityBlock tools={block.tools} />
+                        {toolCard &&
+                            requestId &&
+                            block.tools
+                                .filter((tool) => tool.mediaForm !== undefined)
+                                .map((tool) => <Fragment key={tool.id}>{toolCard(tool, requestId)}</Fragment>)}
+                    </Fragment>
                 ) : modelError === undefined ? (
                     <MarkdownText key={index} text={block.text} openUrl={openUrl} />
                 ) : null,

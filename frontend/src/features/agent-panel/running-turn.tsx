@@ -5,7 +5,7 @@ import { translate } from "../../language/language";
 import type { ChatMessage } from "../../model/chat";
 import type { PanelState } from "./panel-state";
 import { PermissionRequestView } from "./permission-request";
-import { ReplyView } from "./reply-view";
+import { ReplyView, type ToolCardRenderer } from "./reply-view";
 import { elapsedText, statusLine } from "./status-line";
 import { Spinner } from "../../ui/spinner";
 
@@ -15,6 +15,7 @@ interface RunningTurnProps {
     onAnswer: (optionId: string | null) => void;
     openUrl: (url: string) => void;
     copy: (text: string) => Promise<unknown>;
+    toolCard?: ToolCardRenderer;
 }
 
 /** Re-renders once a second while mounted. */
@@ -27,7 +28,7 @@ function useSecondTick(now: () => number): number {
     return time;
 }
 
-export function RunningTurn({ state, now, onAnswer, openUrl, copy }: RunningTurnProps) {
+export function RunningTurn({ state, now, onAnswer, openUrl, copy, toolCard }: RunningTurnProps) {
     const time = Math.max(useSecondTick(now), state.lastEventAt);
     const elapsed = Math.floor((time - state.startedAt) / 1000);
     const idle = Math.floor((time - state.lastEventAt) / 1000);
@@ -36,7 +37,7 @@ export function RunningTurn({ state, now, onAnswer, openUrl, copy }: RunningTurn
     const elapsedWords = elapsedText(elapsed);
     return (
         <div className="running-turn">
-            {state.buffers.parts.length > 0 && <ReplyView message={live} running openUrl={openUrl} copy={copy} />}
+            {state.buffers.parts.length > 0 && <ReplyView message={live} running openUrl={openUrl} copy={copy} toolCard={toolCard} />}
             <div className="running-turn__status" role="status" aria-label={`${translate("本轮执行状态")} · ${translate("已用时 {0}", { 0: elapsedWords })}`}>
                 <Spinner />
                 <span className="running-turn__line">{line.text}</span>

@@ -3,6 +3,7 @@
 import type { AgentEvent } from "../../model/agent-event";
 import type { MessagePart, ToolPart, ToolStatus } from "../../model/chat";
 import { toolStatuses } from "../../model/chat";
+import { findMediaGenerationForm } from "../../model/media-generation-form";
 
 export const detailLimit = 800;
 
@@ -46,8 +47,11 @@ const asStatus = (value: unknown): ToolStatus | undefined => (toolStatuses.inclu
 /** The title an event's message gives: without a trailing " · " and the word after it. */
 const titleFromMessage = (message: string | undefined) => text(message?.replace(/ · \S*$/, ""));
 
-/** Finds the media-generation form an event's tool offers; none until the generation screens plug one in. */
+/** Finds the media-generation form an event's tool offers. */
 export type MediaFormFinder = (event: AgentEvent, part: ToolPart) => unknown;
+
+/** The parameter card's form in the event's full content, read before it is cut down to the part's detail. */
+export const findEventMediaForm: MediaFormFinder = (event, part) => findMediaGenerationForm({ name: part.name, status: part.status, content: event.content });
 
 /** The tool part that `event` makes of `old` (the part with its id, when there is one). */
 export function nextToolPart(event: AgentEvent, old: ToolPart | undefined, findMediaForm?: MediaFormFinder): ToolPart {

@@ -14,7 +14,6 @@ export interface GenerationCallbacks {
 /** Scrolls the reply of `requestId` into the middle of its list once the conversation is shown again. */
 export function scrollReplyIntoView(requestId: string, delay = 50): void {
     window.setTimeout(() => {
-        const reply = [...document.querySelectorAll<HTMLElement>("[data-request-id]")].find((element) => element.dataset.requestId === requestId);
-        reply?.scrollIntoView({ block: "center" });
+        document.getElementById(`conversation-${requestId}`)?.scrollIntoView({ block: "center" });
     }, delay);
 }

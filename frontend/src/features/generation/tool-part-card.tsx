@@ -1,10 +1,11 @@
 import type { Asset } from "../../model/asset";
-import { findMediaGenerationForm, type ToolPart } from "../../model/media-generation-form";
+import { mediaGenerationFormOf } from "../../model/media-generation-form";
 import type { GenerationCallbacks } from "./generation-callbacks";
 import { MediaGenerationCard } from "./media-generation-card";
 
 interface ToolPartCardProps {
-    part: ToolPart;
+    /** The form a reply's tool part keeps; read back from storage, so checked again here. */
+    form: unknown;
     toolCallId: string;
     /** The reply's request id. */
     requestId: string;
@@ -13,9 +14,9 @@ interface ToolPartCardProps {
     callbacks: Pick<GenerationCallbacks, "jobSubmitted">;
 }
 
-/** The parameter card a reply's tool part holds, when it holds one for the open project. */
-export function ToolPartCard({ part, toolCallId, requestId, openProjectId, assets, callbacks }: ToolPartCardProps) {
-    const form = findMediaGenerationForm(part);
-    if (!form || form.projectId !== openProjectId) return null;
-    return <MediaGenerationCard form={form} requestId={requestId} toolCallId={toolCallId} assets={assets} callbacks={callbacks} />;
+/** The parameter card of a reply's tool part, when it holds a form for the open project. */
+export function ToolPartCard({ form, toolCallId, requestId, openProjectId, assets, callbacks }: ToolPartCardProps) {
+    const checked = mediaGenerationFormOf(form);
+    if (!checked || checked.projectId !== openProjectId) return null;
+    return <MediaGenerationCard form={checked} requestId={requestId} toolCallId={toolCallId} assets={assets} callbacks={callbacks} />;
 }
