@@ -21,16 +21,18 @@ test.describe("generation synchronisation", () => {
         await expect(page.getByRole("button", { name: /A harbour at dawn/ })).toBeVisible();
         await expect.poll(() => cloud.calls("get_generation_job").length).toBe(1);
         expect(cloud.calls("list_generation_jobs")).toEqual([{ projectId }]);
+        // The top bar's account button reads the account too, once as the page starts.
+        const readsAtStart = shell.callsOf("cloudAccount").length;
 
         for (let tick = 1; tick <= 4; tick += 1) {
             await page.clock.runFor(3000);
             await expect.poll(() => cloud.calls("get_generation_job").length).toBe(1 + tick);
             expect(cloud.calls("list_generation_jobs").length).toBe(1);
         }
-        expect(shell.callsOf("cloudAccount").length).toBe(1);
+        expect(shell.callsOf("cloudAccount").length).toBe(readsAtStart);
         await page.clock.runFor(3000);
         await expect.poll(() => cloud.calls("list_generation_jobs").length).toBe(2);
-        await expect.poll(() => shell.callsOf("cloudAccount").length).toBe(2);
+        await expect.poll(() => shell.callsOf("cloudAccount").length).toBe(readsAtStart + 1);
         expect(cloud.calls("get_generation_job").at(-1)).toEqual({ projectId, jobId: "g-run" });
     });
 
