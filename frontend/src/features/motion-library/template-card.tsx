@@ -71,7 +71,15 @@ export function TemplateCard({ template, selected, disabled, onPreview, onAdd, o
             >
                 <span className="template-card__picture">
                     {params &&
-                        renderComposition(template.id, params, Math.floor(Math.min(shown, template.duration) * previewFps), previewFps, 960, 540, template.duration)}
+                        renderComposition(
+                            template.id,
+                            params,
+                            Math.floor(Math.min(shown, template.duration) * previewFps),
+                            previewFps,
+                            960,
+                            540,
+                            template.duration,
+                        )}
                     <span className="template-card__tag">{translate(" 预览")}</span>
                 </span>
                 <span className="template-card__name">{template.name}</span>
@@ -79,7 +87,13 @@ export function TemplateCard({ template, selected, disabled, onPreview, onAdd, o
                 <span className="template-card__description">{template.description}</span>
             </button>
             <div className="template-card__actions">
-                <button type="button" aria-label={`${translate("调整并添加 ")}${template.name}`} title={translate("调整参数后添加")} disabled={disabled} onClick={onAdd}>
+                <button
+                    type="button"
+                    aria-label={`${translate("调整并添加 ")}${template.name}`}
+                    title={translate("调整参数后添加")}
+                    disabled={disabled}
+                    onClick={onAdd}
+                >
                     <Icon name="plus" />
                 </button>
                 <button

@@ -21,7 +21,9 @@ export function ContentFields({ template, params, onChange, disabled, pictures }
     return (
         <>
             <TextInput label={mainTextLabel(template.id)} value={params.text} maxLength={120} disabled={disabled} onChange={(text) => onChange({ text })} />
-            {template.id === customSceneId && <p className="field__note">{translate("自定义场景的文字、图片、图表与关键帧可附加到对话中，让 Agent 持续编辑。")}</p>}
+            {template.id === customSceneId && (
+                <p className="field__note">{translate("自定义场景的文字、图片、图表与关键帧可附加到对话中，让 Agent 持续编辑。")}</p>
+            )}
             {has("subtitle") && (
                 <TextInput
                     label={template.id === "lower-third" ? "身份 / 职位" : "辅助文字"}
@@ -44,7 +46,13 @@ export function ContentFields({ template, params, onChange, disabled, pictures }
                 </div>
             )}
             {has("image") && (
-                <PictureSelect label="项目图片" value={params.imageAssetId} pictures={pictures} disabled={disabled} onChange={(imageAssetId) => onChange({ imageAssetId })} />
+                <PictureSelect
+                    label="项目图片"
+                    value={params.imageAssetId}
+                    pictures={pictures}
+                    disabled={disabled}
+                    onChange={(imageAssetId) => onChange({ imageAssetId })}
+                />
             )}
             {has("secondImage") && (
                 <PictureSelect
@@ -55,7 +63,9 @@ export function ContentFields({ template, params, onChange, disabled, pictures }
                     onChange={(secondImageAssetId) => onChange({ secondImageAssetId })}
                 />
             )}
-            {has("source") && <TextInput label="来源 / 署名" value={params.source} maxLength={200} disabled={disabled} onChange={(source) => onChange({ source })} />}
+            {has("source") && (
+                <TextInput label="来源 / 署名" value={params.source} maxLength={200} disabled={disabled} onChange={(source) => onChange({ source })} />
+            )}
         </>
     );
 }

@@ -60,7 +60,12 @@ export function ItemRows({ template, params, onChange, disabled }: ParamsFieldPr
                         )}
                         {template.id === "checklist" && (
                             <label className="template-editor__check">
-                                <input type="checkbox" checked={item.checked} disabled={disabled} onChange={(event) => change(index, { checked: event.target.checked })} />
+                                <input
+                                    type="checkbox"
+                                    checked={item.checked}
+                                    disabled={disabled}
+                                    onChange={(event) => change(index, { checked: event.target.checked })}
+                                />
                                 <span>{`${translate("勾选项目 ")}${n}`}</span>
                             </label>
                         )}

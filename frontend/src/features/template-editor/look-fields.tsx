@@ -25,12 +25,24 @@ export function StyleFields({ template, params, onChange, disabled }: ParamsFiel
     if (template.id === customSceneId) return null;
     return (
         <div className="template-editor__row">
-            <ChoiceInput<MotionParams["theme"]> label="主题" value={params.theme} choices={themes} disabled={disabled} onChange={(theme) => onChange({ theme })} />
+            <ChoiceInput<MotionParams["theme"]>
+                label="主题"
+                value={params.theme}
+                choices={themes}
+                disabled={disabled}
+                onChange={(theme) => onChange({ theme })}
+            />
             <label className="field">
                 <span className="field__label">{translate("强调色")}</span>
                 <input type="color" value={params.accent} disabled={disabled} onChange={(event) => onChange({ accent: event.target.value })} />
             </label>
-            <ChoiceInput<MotionParams["mode"]> label="画面形式" value={params.mode} choices={modes} disabled={disabled} onChange={(mode) => onChange({ mode })} />
+            <ChoiceInput<MotionParams["mode"]>
+                label="画面形式"
+                value={params.mode}
+                choices={modes}
+                disabled={disabled}
+                onChange={(mode) => onChange({ mode })}
+            />
         </div>
     );
 }

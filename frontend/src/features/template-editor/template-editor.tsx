@@ -128,4 +128,3 @@ export function TemplateEditor({ template, project, asset, initialParams, at, bu
         </Dialog>
     );
 }
-
