@@ -41,14 +41,19 @@ export function useReducedMotion(): boolean {
     );
 }
 
-/** Whether `element` is at least partly on screen. */
-export function useOnScreen(element: HTMLElement | null): boolean {
+/** Whether `element` is at least partly on screen now, and whether it has been since it appeared. */
+export function useOnScreen(element: HTMLElement | null): { visible: boolean; seen: boolean } {
     const [visible, setVisible] = useState(false);
+    const [seen, setSeen] = useState(false);
     useEffect(() => {
         if (!element) return;
-        const observer = new IntersectionObserver((entries) => setVisible(entries.some((entry) => entry.isIntersecting)));
+        const observer = new IntersectionObserver((entries) => {
+            const now = entries.some((entry) => entry.isIntersecting);
+            setVisible(now);
+            if (now) setSeen(true);
+        });
         observer.observe(element);
         return () => observer.disconnect();
     }, [element]);
-    return visible;
+    return { visible, seen };
 }

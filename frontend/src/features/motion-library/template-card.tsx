@@ -32,7 +32,8 @@ export function TemplateCard({ template, selected, disabled, onPreview, onAdd, o
     const [element, setElement] = useState<HTMLElement | null>(null);
     const [hovered, setHovered] = useState(false);
     const [focused, setFocused] = useState(false);
-    const visible = useOnScreen(element);
+    // A card draws its picture once it has come on screen: the library holds dozens.
+    const { visible, seen } = useOnScreen(element);
     const reduced = useReducedMotion();
     const live = (hovered || focused) && visible && !reduced;
     const [time, setTime] = usePreviewClock(live, template.duration);
@@ -71,6 +72,7 @@ export function TemplateCard({ template, selected, disabled, onPreview, onAdd, o
             >
                 <span className="template-card__picture">
                     {params &&
+                        seen &&
                         renderComposition(
                             template.id,
                             params,
