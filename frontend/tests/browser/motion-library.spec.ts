@@ -42,7 +42,7 @@ async function openLibrary(page: Page, shell: FakeShell, locale: "en" | "zh") {
 
 const card = (bin: Locator, templateId: string) => bin.locator(`.template-card[data-template-id="${templateId}"]`);
 
-async function openEditor(page: Page, bin: Locator, locale: "en" | "zh", templateId: string) {
+async function openEditor(page: Page, bin: Locator, templateId: string) {
     await card(bin, templateId).locator("button").nth(1).click();
     const editor = page.getByRole("dialog");
     await expect(editor).toBeVisible();
@@ -121,7 +121,7 @@ test.describe("motion-graphics library", () => {
             await page.evaluate(() => document.fonts.ready);
             await snap(`motion-library-${locale}`);
             for (const id of ["lower-third", "bar-chart", "motion-wipe"]) {
-                const editor = await openEditor(page, bin, locale, id);
+                const editor = await openEditor(page, bin, id);
                 await snap(`template-editor-${id}-${locale}`);
                 await editor.getByRole("button", { name: locale === "en" ? "Cancel" : "取消" }).click();
                 await expect(editor).toBeHidden();
@@ -132,7 +132,7 @@ test.describe("motion-graphics library", () => {
 test.describe("template editor", () => {
     test("refuses a bar chart of zeros, a fourth metric, and keeps typed decimals", async ({ page, shell }) => {
         const bin = await openLibrary(page, shell, "zh");
-        let editor = await openEditor(page, bin, "zh", "bar-chart");
+        let editor = await openEditor(page, bin, "bar-chart");
         const values = editor.getByLabel(/^项目 \d+ 数值$/);
         for (let at = 0; at < (await values.count()); at += 1) await values.nth(at).fill("0");
         await expect(editor.getByRole("alert")).toHaveText("请检查文字、数据或参数。");
@@ -140,13 +140,13 @@ test.describe("template editor", () => {
         await expect(editor.getByText("请补全有效内容")).toBeVisible();
         await editor.getByRole("button", { name: "取消" }).click();
 
-        editor = await openEditor(page, bin, "zh", "motion-metrics");
+        editor = await openEditor(page, bin, "motion-metrics");
         await expect(editor.getByLabel(/^指标 \d+ 单位$/)).toHaveCount(3);
         await expect(editor.getByRole("button", { name: "添加项目" })).toBeDisabled();
         await editor.getByRole("button", { name: "取消" }).click();
 
         shell.handle("tool", () => ({ project: project(8) }));
-        editor = await openEditor(page, bin, "zh", "stat-counter");
+        editor = await openEditor(page, bin, "stat-counter");
         await editor.getByLabel("数字", { exact: true }).fill("3.14159");
         await editor.getByLabel("数字", { exact: true }).fill("2.5");
         await editor.getByLabel("保存位置").selectOption("assets");
@@ -184,7 +184,7 @@ test.describe("template editor", () => {
             const mg2 = { ...assets[2], id: "mg2", name: "Lower third", graphic: { engine: "remotion", templateId: "lower-third", duration: 5, params: {} } };
             return { project: { ...project(8), assets: [...assets, mg2], timeline: { ...timeline, clips: [...timeline.clips, clip] } }, clipId: "new-clip" };
         });
-        const editor = await openEditor(page, bin, "en", "lower-third");
+        const editor = await openEditor(page, bin, "lower-third");
         await expect(editor.getByRole("heading", { name: /^Adjust / })).toBeVisible();
         await editor.getByLabel("Name", { exact: true }).fill("Lin Qiao");
         await editor.getByRole("button", { name: texts.en.add }).click();

@@ -36,11 +36,12 @@ afterEach(() => {
 });
 
 describe("graphicAttachment", () => {
-    const stored = { id: "mg", kind: "image", name: "Title", graphic: { templateId: "lower-third", params: { text: "林乔", accent: "#ff0000" } } } as Asset;
+    const storedParams = { text: "林乔", accent: "#ff0000" };
+    const stored = { id: "mg", kind: "image", name: "Title", graphic: { templateId: "lower-third", params: storedParams } } as Asset;
     it.each([
         ["the template's own parameters", checked("lower-third"), undefined, {}],
         ["a changed text against the defaults", checked("lower-third", { text: "林乔" }), undefined, { text: "林乔" }],
-        ["the stored parameters of the asset", checked("lower-third", stored.graphic?.params), stored, {}],
+        ["the stored parameters of the asset", checked("lower-third", storedParams), stored, {}],
         ["a value changed back to the default against the asset", checked("lower-third", { text: "林乔" }), stored, { accent: "#b8f26a" }],
         ["a number that JSON cannot carry", { ...checked("lower-third"), fontScale: Number.NaN, radius: 4 }, undefined, { radius: 4 }],
     ])("carries only the content that differs: %s", (_, params, asset, contentPatch) => {
