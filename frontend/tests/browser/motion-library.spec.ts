@@ -185,7 +185,7 @@ test.describe("template editor", () => {
             return { project: { ...project(8), assets: [...assets, mg2], timeline: { ...timeline, clips: [...timeline.clips, clip] } }, clipId: "new-clip" };
         });
         const editor = await openEditor(page, bin, "lower-third");
-        await expect(editor.getByRole("heading", { name: /^Adjust / })).toBeVisible();
+        await expect(editor.getByRole("heading", { name: "Adjust 人物姓名条" })).toBeVisible();
         await editor.getByLabel("Name", { exact: true }).fill("Lin Qiao");
         await editor.getByRole("button", { name: texts.en.add }).click();
         await expect(page.getByRole("alert").filter({ hasText: "Another operation updated the project" })).toBeVisible();
