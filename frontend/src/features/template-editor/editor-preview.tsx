@@ -42,7 +42,8 @@ function imageSourcesOf(projectId: string, pictures: readonly Asset[]): ImageSou
 export function EditorPreview({ projectId, templateId, params, duration, valid, canvas, pictures }: EditorPreviewProps) {
     const [playing, setPlaying] = useState(false);
     const length = Number.isFinite(duration) && duration > 0 ? duration : 0.1;
-    const [time, setTime] = usePreviewClock(playing, length);
+    // It opens on the frame the library's cards stand still at, where the design is complete.
+    const [time, setTime] = usePreviewClock(playing, length, Math.min(2.3, length / 2));
     const frame = Math.floor(Math.min(time, length) * canvas.fps);
     const imageUrl = params.imageAssetId ? mediaUrl(projectId, params.imageAssetId) : undefined;
     const sources = params.scene || params.secondImageAssetId ? imageSourcesOf(projectId, pictures) : undefined;
