@@ -9,6 +9,7 @@ import type { MotionTemplate } from "../../model/motion-catalogue";
 import type { MotionParams } from "../../model/motion-params";
 import { projectMedia, type Project } from "../../model/project";
 import { Dialog } from "../../ui/dialog";
+import { Icon } from "../../ui/icon";
 import { ContentFields } from "./content-fields";
 import { durationFits, parameterError, projectPictures, saveRequest, shortestDuration, type SaveTarget } from "./editor-rules";
 import { EditorPreview, type Canvas } from "./editor-preview";
@@ -109,7 +110,8 @@ export function TemplateEditor({ template, project, asset, initialParams, at, bu
                         </p>
                     )}
                     <div className="template-editor__attach">
-                        <button type="button" disabled={!valid || busy || saving} onClick={attach}>
+                        <button type="button" className="template-editor__attach-button" disabled={!valid || busy || saving} onClick={attach}>
+                            <Icon name="paperclip" size={14} />
                             {translate(" 附加到对话")}
                         </button>
                         <span className="field__note">{translate("携带当前动画与未保存的调整，在主对话中描述需求。")}</span>
