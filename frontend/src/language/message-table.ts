@@ -1641,7 +1641,7 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["纸张编辑", "Paper editorial"],
     ["深色演播室", "Dark studio"],
     ["科技网格", "Tech grid"],
-    ["透明叠加", "Transparent overlay"],
+    ["透明叠加", "Overlay"],
     ["完整画面", "Full frame"],
     ["我的素材，并加入时间线", "My media, and add to the timeline"],
     ["仅保存到我的素材", "Save to my media only"],
