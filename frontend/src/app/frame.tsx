@@ -12,6 +12,7 @@ import { SettingsDialog } from "../features/settings/settings-dialog";
 import { AssetDialog } from "../features/asset-dialog/asset-dialog";
 import { ProjectList } from "../features/project-list/project-list";
 import { LoadingScreen } from "../features/start-up/loading-screen";
+import { TemplateEditorHost } from "../features/template-editor/template-editor-host";
 import { TopBar } from "../features/top-bar/top-bar";
 import { UpdateOverlay } from "../features/updates/update-overlay";
 import { FramePanels } from "../features/workspace/frame-panels";
@@ -42,6 +43,7 @@ export function Frame({ bridge, assistant }: { bridge: Bridge; assistant?: React
             <AboutDialog />
             {(!project || projectListOpen) && <ProjectList />}
             <AssetDialog />
+            <TemplateEditorHost />
             <Toast notice={notice} onClose={commands.onClearNotice} />
             <BusyPill label={busyLabel} />
         </div>

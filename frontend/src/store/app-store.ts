@@ -269,6 +269,11 @@ export function togglePlayback(): void {
     change(({ playhead }) => ({ playhead: { ...playhead, playing: !playhead.playing } }));
 }
 
+/** Stops playback where it stands. */
+export function pausePlayback(): void {
+    change(({ playhead }) => (playhead.playing ? { playhead: { ...playhead, playing: false } } : {}));
+}
+
 export function setProposal(proposal: Proposal | undefined): void {
     change(() => ({ proposal }));
 }

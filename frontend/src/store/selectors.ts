@@ -33,4 +33,6 @@ export const useUpdateBlocked = (): boolean =>
     );
 export const usePlayheadTime = (): number => useAppStore((state) => state.playhead.time);
 export const useSelection = (): AppStoreState["selection"] => useAppStore((state) => state.selection);
+/** What the player shows in place of the timeline. */
+export const usePlayerPreview = (): AppStoreState["preview"] => useAppStore((state) => state.preview);
 export const useShowCaptions = (): boolean => useAppStore((state) => state.showCaptions);

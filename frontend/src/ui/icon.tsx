@@ -24,6 +24,9 @@ const paths = {
     volume: "M4 9h4l5-4v14l-5-4H4zM16 9a4 4 0 0 1 0 6M18.5 6.5a8 8 0 0 1 0 11",
     "volume-off": "M4 9h4l5-4v14l-5-4H4zM16 9l6 6M22 9l-6 6",
     close: "M6 6l12 12M18 6L6 18",
+    paperclip: "M20 11l-8.5 8.5a5 5 0 0 1-7-7L13 4a3.5 3.5 0 0 1 5 5l-8.5 8.5a2 2 0 0 1-3-3L14 7",
+    play: "M7 5l12 7-12 7z",
+    pause: "M7 5h3v14H7zM14 5h3v14h-3z",
 } as const;
 
 export type IconName = keyof typeof paths;

@@ -4,6 +4,8 @@ import { useCommands } from "../../commands/commands-context";
 import { translate } from "../../language/language";
 import { graphicLength } from "../../model/asset-facts";
 import { isMotionGraphic, type Asset, type Graphic } from "../../model/asset";
+import { graphicAttachment } from "../../model/graphic-attachment";
+import { templateParams } from "../../model/motion-params";
 import { changePanels, timelineTime } from "../../store/app-store";
 
 /** The room the menu keeps on screen, in pixels. */
@@ -15,16 +17,11 @@ export function menuPosition(x: number, y: number, viewport: { width: number; he
 }
 
 /** A motion graphic as the conversation receives it: its stored parameters unchanged, placed at the playhead. */
-function graphicAttachment(projectId: string, asset: Asset & { graphic: Graphic }) {
-    return {
-        projectId,
-        templateId: asset.graphic.templateId,
-        assetId: asset.id,
-        at: timelineTime(),
-        duration: graphicLength(asset),
-        insert: true,
-        contentPatch: {},
-    };
+function storedGraphicAttachment(projectId: string, asset: Asset & { graphic: Graphic }) {
+    const templateId = asset.graphic.templateId ?? "";
+    const stored = templateParams(templateId, asset.graphic.params ?? {});
+    if (!stored.ok) return { projectId, templateId, assetId: asset.id, at: timelineTime(), duration: graphicLength(asset), insert: true, contentPatch: {} };
+    return graphicAttachment(projectId, templateId, stored.value, timelineTime(), graphicLength(asset), asset, true);
 }
 
 interface AssetMenuProps {
@@ -62,7 +59,7 @@ export function AssetMenu({ projectId, asset, x, y, busy, onClose }: AssetMenuPr
         ...(graphic
             ? [
                   { text: "编辑动画…", run: editGraphic },
-                  { text: "附加到对话", run: () => commands.sendToAgent("", graphicAttachment(projectId, graphic), asset.name) },
+                  { text: "附加到对话", run: () => commands.sendToAgent("", storedGraphicAttachment(projectId, graphic), asset.name) },
               ]
             : []),
         { text: "从项目移除", run: () => void commands.removeProjectAsset(asset.id), disabled: busy },
