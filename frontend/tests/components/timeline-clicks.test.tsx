@@ -4,33 +4,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { TimelineEditor } from "../../src/features/timeline/timeline-editor";
 import type { TimelineEditorProps } from "../../src/features/timeline/timeline-editor-props";
 import { setInterfaceLocale } from "../../src/language/language";
-import { assets, caption, clip, timeline, track } from "../unit/timeline/timeline-fixtures";
+import { caption, clip, timeline, track } from "../unit/timeline/timeline-fixtures";
+import { timelineEditorProps } from "../support/timeline-editor-props";
 
 function show(more: Partial<TimelineEditorProps> = {}) {
     const props = {
-        projectId: "p1",
-        revision: 3,
-        timeline: timeline([track("v1")], [clip("video", "v1", 1, 2), clip("title", "v1", 4, 2, { assetId: "mg" })], [caption("k", 1.5, 2.5)]),
-        assets,
-        time: 0,
-        busy: false,
-        selectedClipId: "",
-        selectedClipIds: [],
-        showCaptions: true,
-        canUndo: false,
-        onActivate: vi.fn(),
-        onSelect: vi.fn(),
-        onToggleSelect: vi.fn(),
-        onSelectMany: vi.fn(),
-        onSeek: vi.fn(),
-        onPlayAt: vi.fn(),
-        onExportRange: vi.fn(),
-        onChange: vi.fn(() => Promise.resolve(true)),
-        onUndo: vi.fn(),
-        onEditGraphic: vi.fn(),
-        onToggleCaptions: vi.fn(),
-        onTogglePlayback: vi.fn(),
-        onPrepareWaveform: vi.fn(() => Promise.resolve(true)),
+        ...timelineEditorProps(timeline([track("v1")], [clip("video", "v1", 1, 2), clip("title", "v1", 4, 2, { assetId: "mg" })], [caption("k", 1.5, 2.5)])),
         ...more,
     } satisfies TimelineEditorProps;
     render(<TimelineEditor {...props} />);

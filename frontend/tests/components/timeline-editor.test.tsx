@@ -5,36 +5,11 @@ import { TimelineEditor } from "../../src/features/timeline/timeline-editor";
 import type { TimelineEditorProps } from "../../src/features/timeline/timeline-editor-props";
 import { setInterfaceLocale } from "../../src/language/language";
 import type { Timeline } from "../../src/model/timeline";
-import { assets, clip, timeline, track } from "../unit/timeline/timeline-fixtures";
+import { clip, timeline, track } from "../unit/timeline/timeline-fixtures";
+import { timelineEditorProps } from "../support/timeline-editor-props";
 
 function show(shown: Timeline, more: Partial<TimelineEditorProps> = {}) {
-    const props: TimelineEditorProps = {
-        projectId: "p1",
-        revision: 3,
-        timeline: shown,
-        assets,
-        time: 0,
-        busy: false,
-        selectedClipId: "",
-        selectedClipIds: [],
-        showCaptions: true,
-        canUndo: false,
-        onActivate: vi.fn(),
-        onSelect: vi.fn(),
-        onToggleSelect: vi.fn(),
-        onSelectMany: vi.fn(),
-        onSeek: vi.fn(),
-        onPlayAt: vi.fn(),
-        onExportRange: vi.fn(),
-        onChange: vi.fn(() => Promise.resolve(true)),
-        onUndo: vi.fn(),
-        onDropAsset: vi.fn(),
-        onEditGraphic: vi.fn(),
-        onToggleCaptions: vi.fn(),
-        onTogglePlayback: vi.fn(),
-        onPrepareWaveform: vi.fn(() => Promise.resolve(true)),
-        ...more,
-    };
+    const props: TimelineEditorProps = { ...timelineEditorProps(shown), onDropAsset: vi.fn(), ...more };
     render(<TimelineEditor {...props} />);
     return props;
 }

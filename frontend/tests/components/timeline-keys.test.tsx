@@ -1,36 +1,19 @@
 /** @vitest-environment jsdom */
 import { act, cleanup, render } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { TimelineEditor } from "../../src/features/timeline/timeline-editor";
 import type { TimelineEditorProps } from "../../src/features/timeline/timeline-editor-props";
 import { setInterfaceLocale } from "../../src/language/language";
-import { assets, clip, timeline, track } from "../unit/timeline/timeline-fixtures";
+import { clip, timeline, track } from "../unit/timeline/timeline-fixtures";
+import { timelineEditorProps } from "../support/timeline-editor-props";
 
 function show(more: Partial<TimelineEditorProps> = {}) {
     const props = {
-        projectId: "p1",
-        revision: 3,
-        timeline: timeline([track("v1")], [clip("a", "v1", 0, 2), clip("b", "v1", 2, 2)]),
-        assets,
+        ...timelineEditorProps(timeline([track("v1")], [clip("a", "v1", 0, 2), clip("b", "v1", 2, 2)])),
         time: 1,
-        busy: false,
         selectedClipId: "a",
         selectedClipIds: ["a"],
-        showCaptions: true,
         canUndo: true,
-        onActivate: vi.fn(),
-        onSelect: vi.fn(),
-        onToggleSelect: vi.fn(),
-        onSelectMany: vi.fn(),
-        onSeek: vi.fn(),
-        onPlayAt: vi.fn(),
-        onExportRange: vi.fn(),
-        onChange: vi.fn(() => Promise.resolve(true)),
-        onUndo: vi.fn(),
-        onEditGraphic: vi.fn(),
-        onToggleCaptions: vi.fn(),
-        onTogglePlayback: vi.fn(),
-        onPrepareWaveform: vi.fn(() => Promise.resolve(true)),
         ...more,
     } satisfies TimelineEditorProps;
     render(

@@ -1,11 +1,12 @@
 import { translate, useInterfaceLocale } from "../../language/language";
 import { taglineKey } from "../../language/message-table";
-import { changePanels, requestUpdateCheck } from "../../store/app-store";
+import { changePanels } from "../../store/app-store";
 import { useAppVersion, usePanels } from "../../store/selectors";
 import { appIconPath, brandDisplayName } from "../../ui/brand";
 import { Dialog } from "../../ui/dialog";
 import { Wordmark } from "../../ui/wordmark";
 import "./about.css";
+import { UpdateCheckButton } from "../updates/update-check-button";
 
 /** The About dialog, opened from the menu: the icon, the wordmark, the version and a check for updates. */
 export function AboutDialog() {
@@ -26,15 +27,7 @@ export function AboutDialog() {
                 </p>
             </div>
             <div className="dialog__actions about-dialog__actions">
-                <button
-                    type="button"
-                    onClick={() => {
-                        close();
-                        requestUpdateCheck();
-                    }}
-                >
-                    {translate("检查更新")}
-                </button>
+                <UpdateCheckButton onClose={close} />
             </div>
         </Dialog>
     );

@@ -44,6 +44,29 @@ export function ChoiceField<T extends string | number>({ label, value, choices, 
     );
 }
 
+interface YesNoFieldProps {
+    label: string;
+    yes: Choice<string>;
+    no: Choice<string>;
+    value: boolean;
+    onChange: (value: boolean) => void;
+    disabled?: boolean;
+}
+
+/** A whole-row choice between two labelled values that stand for yes and no. */
+export function YesNoField({ label, yes, no, value, onChange, disabled }: YesNoFieldProps) {
+    return (
+        <ChoiceField
+            label={label}
+            wide
+            value={value ? yes.value : no.value}
+            choices={[yes, no]}
+            disabled={disabled}
+            onChange={(chosen) => onChange(chosen === yes.value)}
+        />
+    );
+}
+
 interface TextFieldProps {
     label: string;
     value: string;

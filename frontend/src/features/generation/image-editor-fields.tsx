@@ -3,7 +3,8 @@ import { hideBrokenPicture } from "./picture";
 import { translate } from "../../language/language";
 import type { Asset } from "../../model/asset";
 import type { GenerationInput, GenerationReference } from "../../model/generation";
-import { ChoiceField, imageCounts, imageRatios, plainChoices, qualityLabel } from "./form-fields";
+import { ChoiceField, imageCounts, imageRatios, plainChoices } from "./form-fields";
+import { BackgroundField, modelChoices, QualityField, ResolutionField } from "./model-option-fields";
 import type { EditorState } from "./image-editor-store";
 
 interface ImageEditorFieldsProps {
@@ -21,16 +22,14 @@ export function ImageEditorFields({ projectId, state, fallbackModelName, assets,
     const { input, models, references, submitting } = state;
     const model = models.find((candidate) => candidate.id === input.modelId);
     const max = model?.maxReferences ?? 0;
-    const modelChoices = models.length
-        ? models.map((candidate) => ({ value: candidate.id, label: candidate.name ?? candidate.id }))
-        : [{ value: input.modelId, label: fallbackModelName ?? translate("正在连接云服务…") }];
+    const choices = models.length ? modelChoices(models) : [{ value: input.modelId, label: fallbackModelName ?? translate("正在连接云服务…") }];
     return (
         <>
             <div className="generation-grid">
                 <ChoiceField
                     label={translate("生图模型")}
                     value={input.modelId}
-                    choices={modelChoices}
+                    choices={choices}
                     disabled={submitting || !models.length}
                     onChange={(modelId) => onChange({ modelId })}
                 />
@@ -48,37 +47,9 @@ export function ImageEditorFields({ projectId, state, fallbackModelName, assets,
                     disabled={submitting}
                     onChange={(imageCount) => onChange({ imageCount })}
                 />
-                {model?.resolutions?.length ? (
-                    <ChoiceField
-                        label={translate("分辨率")}
-                        value={input.resolution}
-                        choices={plainChoices(model.resolutions)}
-                        disabled={submitting}
-                        onChange={(resolution) => onChange({ resolution })}
-                    />
-                ) : null}
-                {model?.qualities?.length ? (
-                    <ChoiceField
-                        label={translate("画质")}
-                        value={input.quality}
-                        choices={plainChoices(model.qualities, qualityLabel)}
-                        disabled={submitting}
-                        onChange={(quality) => onChange({ quality })}
-                    />
-                ) : null}
-                {model?.transparentBackground && (
-                    <ChoiceField
-                        label={translate("背景")}
-                        wide
-                        value={input.background ?? "opaque"}
-                        choices={[
-                            { value: "opaque", label: translate("普通背景") },
-                            { value: "transparent", label: translate("透明背景") },
-                        ]}
-                        disabled={submitting}
-                        onChange={(background) => onChange({ background })}
-                    />
-                )}
+                <ResolutionField model={model} input={input} disabled={submitting} onChange={onChange} />
+                <QualityField model={model} input={input} disabled={submitting} onChange={onChange} />
+                <BackgroundField model={model} input={input} disabled={submitting} onChange={onChange} unsetAsOpaque />
             </div>
             {(max > 0 || references.length > 0) && (
                 <EditorReferences

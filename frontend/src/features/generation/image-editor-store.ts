@@ -9,7 +9,6 @@ import {
     inputText,
     modelFor,
     normaliseInput,
-    notConnected,
     type CloudAccount,
     type GenerationInput,
     type GenerationJob,
@@ -21,26 +20,18 @@ import {
 import type { Project } from "../../model/project";
 import { createExternalStore, type ExternalStore } from "../../store/external-store";
 import { readStoredJson, writeStoredJson } from "../../store/local-storage";
+import { accountReady, announceSubmission, cloudFormStart, fetchCloud, quoteScheduler, type CloudFormState } from "./cloud-form-store";
 
 export const editorQuoteDelay = 300;
 
 export type StoredDraft = GenerationInput & { references?: GenerationReference[]; scope?: string; pending?: PendingSubmission };
 
-export interface EditorState {
+export interface EditorState extends CloudFormState {
     input: GenerationInput;
     references: GenerationReference[];
     scope?: string;
     pending?: PendingSubmission;
-    models: GenerationModel[];
-    enabled: boolean;
-    account: CloudAccount;
-    loaded: boolean;
-    loadError: string;
-    quote?: { value: Quote; input: string };
-    quoteError: string;
-    submitting: boolean;
     uploading: boolean;
-    error: string;
 }
 
 export interface EditorDependencies {
@@ -113,15 +104,8 @@ export function createEditorStore(projectId: string, job: GenerationJob | undefi
         references: stored?.references ?? (job?.referenceIds ?? []).map((id) => ({ id })),
         scope: stored?.scope,
         pending: stored?.pending,
-        models: [],
-        enabled: false,
-        account: notConnected,
-        loaded: false,
-        loadError: "",
-        quoteError: "",
-        submitting: false,
+        ...cloudFormStart(),
         uploading: false,
-        error: "",
     });
     const set = (update: Partial<EditorState>) => state.update((held) => ({ ...held, ...update }));
     const save = () => {
@@ -129,37 +113,22 @@ export function createEditorStore(projectId: string, job: GenerationJob | undefi
         writeStoredJson<StoredDraft>(key, { ...input, references, scope, pending });
     };
     let loads = 0;
-    let quotes = 0;
-    let quoteTimer = 0;
-
-    function scheduleQuote() {
-        quotes += 1;
-        const ticket = quotes;
-        window.clearTimeout(quoteTimer);
-        set({ quote: undefined, quoteError: "" });
-        const held = state.get();
-        if (!held.account.connected || !held.enabled || !held.input.prompt.trim() || !held.models.some((model) => model.id === held.input.modelId)) return;
-        const input = fullInput(held);
-        quoteTimer = window.setTimeout(async () => {
-            try {
-                const value = await deps.tools.quote("image", input);
-                if (ticket === quotes) set({ quote: { value, input: inputText(input) } });
-            } catch (error) {
-                if (ticket === quotes) set({ quoteError: stripInvokeError(error) });
-            }
-        }, editorQuoteDelay);
-    }
+    const scheduleQuote = quoteScheduler(
+        editorQuoteDelay,
+        set,
+        () => {
+            const held = state.get();
+            if (!held.account.connected || !held.enabled || !held.input.prompt.trim() || !held.models.some((model) => model.id === held.input.modelId))
+                return undefined;
+            return fullInput(held);
+        },
+        (input) => deps.tools.quote("image", input),
+    );
 
     async function load() {
         loads += 1;
         const ticket = loads;
-        const [catalogue, account] = await Promise.all([
-            deps.tools.listModels().then(
-                (value) => ({ value, error: "" }),
-                (error: unknown) => ({ value: undefined, error: stripInvokeError(error) }),
-            ),
-            deps.tools.account(),
-        ]);
+        const { catalogue, account } = await fetchCloud(deps.tools);
         if (ticket !== loads) return;
         const held = state.get();
         const update: Partial<EditorState> = { account, loaded: true, loadError: catalogue.error };
@@ -242,16 +211,12 @@ export function createEditorStore(projectId: string, job: GenerationJob | undefi
             return undefined;
         } finally {
             set({ submitting: false });
-            dispatchPageEvent("vantrel-generation-changed");
-            dispatchPageEvent("vantrel-credits-changed");
+            announceSubmission();
         }
     }
 
     async function addReference(assetId: string) {
-        if (!state.get().account.connected) {
-            dispatchPageEvent("vantrel-open-account");
-            return;
-        }
+        if (!accountReady(state.get().account)) return;
         set({ uploading: true, error: "" });
         try {
             const reference = await deps.tools.uploadReference(projectId, assetId);

@@ -1,11 +1,13 @@
-import { useEffect, useMemo } from "react";
-import { dispatchPageEvent, listenPageEvent } from "../../bridge/events";
+import { useMemo } from "react";
+import { dispatchPageEvent } from "../../bridge/events";
 import { translate, translateMessage } from "../../language/language";
 import type { Asset } from "../../model/asset";
 import type { GenerationJob } from "../../model/generation";
 import { adopt } from "../../store/app-store";
 import { useSelector } from "../../store/external-store";
 import { TextField } from "./form-fields";
+import { RetryableError } from "./retryable-error";
+import { useCloudLoad } from "./use-cloud-load";
 import { useGeneration } from "./generation-context";
 import { ImageEditorFields } from "./image-editor-fields";
 import { createEditorStore, currentEditorQuote } from "./image-editor-store";
@@ -27,12 +29,7 @@ export function ImageTaskEditor({ projectId, job, assets, onSubmitted, onCancel 
     const store = useMemo(() => createEditorStore(projectId, job, { tools, adoptProject: adopt }), [projectId, job?.id, tools]);
     const state = useSelector(store.state, (held) => held);
 
-    useEffect(() => {
-        void store.load();
-        const reload = () => void store.load();
-        const stops = [listenPageEvent("vantrel-cloud-changed", reload), listenPageEvent("vantrel-credits-changed", reload)];
-        return () => stops.forEach((stop) => stop());
-    }, [store]);
+    useCloudLoad(store);
 
     const quote = currentEditorQuote(state);
     const submitText = translate(job ? "生成新版本" : "生成图片") + (quote ? translate(" · {0} 积分", { 0: quote.costCredits }) : "");
@@ -68,22 +65,8 @@ export function ImageTaskEditor({ projectId, job, assets, onSubmitted, onCancel 
                 onAddReference={(assetId) => void store.addReference(assetId)}
                 onRemoveReference={store.removeReference}
             />
-            {state.loadError && (
-                <p className="form-error">
-                    {translateMessage(state.loadError)}{" "}
-                    <button type="button" onClick={() => dispatchPageEvent("vantrel-cloud-changed")}>
-                        {translate("刷新连接")}
-                    </button>
-                </p>
-            )}
-            {state.quoteError && (
-                <p className="form-error">
-                    {translateMessage(state.quoteError)}{" "}
-                    <button type="button" onClick={store.retryQuote}>
-                        {translate("重试报价")}
-                    </button>
-                </p>
-            )}
+            {state.loadError && <RetryableError message={state.loadError} retryLabel="刷新连接" onRetry={() => dispatchPageEvent("vantrel-cloud-changed")} />}
+            {state.quoteError && <RetryableError message={state.quoteError} retryLabel="重试报价" onRetry={store.retryQuote} />}
             {state.error && <p className="form-error">{translateMessage(state.error)}</p>}
             <div className="image-task-editor__actions">
                 {job && onCancel && (

@@ -1,7 +1,8 @@
 import { translate } from "../../language/language";
 import type { Asset } from "../../model/asset";
 import { durationFixedByModel, type GenerationInput, type GenerationModel, type MediaType } from "../../model/generation";
-import { ChoiceField, imageCounts, imageRatios, plainChoices, qualityLabel, TextField } from "./form-fields";
+import { ChoiceField, imageCounts, imageRatios, plainChoices, TextField, YesNoField } from "./form-fields";
+import { BackgroundField, modelChoices, QualityField, ResolutionField } from "./model-option-fields";
 import { ReferencePicker } from "./reference-picker";
 
 interface MediaCardFieldsProps {
@@ -36,7 +37,7 @@ export function MediaCardFields({ mediaType, input, models, assets, disabled, on
                 <ChoiceField
                     label={translate("模型")}
                     value={model?.id}
-                    choices={models.map((candidate) => ({ value: candidate.id, label: candidate.name ?? candidate.id }))}
+                    choices={modelChoices(models)}
                     disabled={disabled}
                     onChange={(modelId) => onChange({ modelId })}
                 />
@@ -49,15 +50,7 @@ export function MediaCardFields({ mediaType, input, models, assets, disabled, on
                         onChange={(aspectRatio) => onChange({ aspectRatio })}
                     />
                 )}
-                {model?.resolutions?.length ? (
-                    <ChoiceField
-                        label={translate("分辨率")}
-                        value={input.resolution}
-                        choices={plainChoices(model.resolutions)}
-                        disabled={disabled}
-                        onChange={(resolution) => onChange({ resolution })}
-                    />
-                ) : null}
+                <ResolutionField model={model} input={input} disabled={disabled} onChange={onChange} />
                 {model?.durations?.length ? (
                     <ChoiceField
                         label={translate("时长")}
@@ -76,52 +69,26 @@ export function MediaCardFields({ mediaType, input, models, assets, disabled, on
                         onChange={(imageCount) => onChange({ imageCount })}
                     />
                 )}
-                {model?.qualities?.length ? (
-                    <ChoiceField
-                        label={translate("画质")}
-                        value={input.quality}
-                        choices={plainChoices(model.qualities, qualityLabel)}
-                        disabled={disabled}
-                        onChange={(quality) => onChange({ quality })}
-                    />
-                ) : null}
-                {model?.transparentBackground && (
-                    <ChoiceField
-                        label={translate("背景")}
-                        wide
-                        value={input.background}
-                        choices={[
-                            { value: "opaque", label: translate("普通背景") },
-                            { value: "transparent", label: translate("透明背景") },
-                        ]}
-                        disabled={disabled}
-                        onChange={(background) => onChange({ background })}
-                    />
-                )}
+                <QualityField model={model} input={input} disabled={disabled} onChange={onChange} />
+                <BackgroundField model={model} input={input} disabled={disabled} onChange={onChange} />
                 {model?.audio === "optional" && (
-                    <ChoiceField
+                    <YesNoField
                         label={translate("视频声音")}
-                        wide
-                        value={input.generateAudio ? "on" : "off"}
-                        choices={[
-                            { value: "on", label: translate("包含声音") },
-                            { value: "off", label: translate("无声") },
-                        ]}
+                        yes={{ value: "on", label: translate("包含声音") }}
+                        no={{ value: "off", label: translate("无声") }}
+                        value={Boolean(input.generateAudio)}
                         disabled={disabled}
-                        onChange={(value) => onChange({ generateAudio: value === "on" })}
+                        onChange={(generateAudio) => onChange({ generateAudio })}
                     />
                 )}
                 {model?.supportsInstrumental && (
-                    <ChoiceField
+                    <YesNoField
                         label={translate("音乐类型")}
-                        wide
-                        value={input.instrumental ? "instrumental" : "vocals"}
-                        choices={[
-                            { value: "instrumental", label: translate("纯音乐") },
-                            { value: "vocals", label: translate("带人声") },
-                        ]}
+                        yes={{ value: "instrumental", label: translate("纯音乐") }}
+                        no={{ value: "vocals", label: translate("带人声") }}
+                        value={Boolean(input.instrumental)}
                         disabled={disabled}
-                        onChange={(value) => onChange({ instrumental: value === "instrumental" })}
+                        onChange={(instrumental) => onChange({ instrumental })}
                     />
                 )}
             </div>

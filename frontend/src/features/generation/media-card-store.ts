@@ -9,7 +9,6 @@ import {
     inputText,
     modelFor,
     normaliseInput,
-    notConnected,
     type CloudAccount,
     type GenerationInput,
     type GenerationJob,
@@ -21,6 +20,7 @@ import type { MediaGenerationForm } from "../../model/media-generation-form";
 import type { Project } from "../../model/project";
 import { createExternalStore, type ExternalStore } from "../../store/external-store";
 import { readStoredJson, writeStoredJson } from "../../store/local-storage";
+import { accountReady, announceSubmission, cloudFormStart, fetchCloud, quoteScheduler, type CloudFormState } from "./cloud-form-store";
 
 export const cardQuoteDelay = 250;
 
@@ -32,16 +32,7 @@ export interface StoredCard {
     scope?: string;
 }
 
-export interface CardState extends StoredCard {
-    models: GenerationModel[];
-    enabled: boolean;
-    account: CloudAccount;
-    loaded: boolean;
-    loadError: string;
-    quote?: { value: Quote; input: string };
-    quoteError: string;
-    submitting: boolean;
-    error: string;
+export interface CardState extends StoredCard, CloudFormState {
     /** The job the submission answered. */
     job?: GenerationJob;
 }
@@ -95,14 +86,7 @@ function createCardStore(key: string, form: MediaGenerationForm, requestId: stri
         pending: stored?.pending,
         jobId: stored?.jobId,
         scope: stored?.scope,
-        models: [],
-        enabled: false,
-        account: notConnected,
-        loaded: false,
-        loadError: "",
-        quoteError: "",
-        submitting: false,
-        error: "",
+        ...cloudFormStart(),
     });
     const set = (update: Partial<CardState>) => state.update((held) => ({ ...held, ...update }));
     const save = () => {
@@ -110,8 +94,6 @@ function createCardStore(key: string, form: MediaGenerationForm, requestId: stri
         writeStoredJson<StoredCard>(key, { input, pending, jobId, scope });
     };
     let loads = 0;
-    let quotes = 0;
-    let quoteTimer = 0;
 
     const normalised = (input: GenerationInput, models: readonly GenerationModel[]) => {
         const model = modelFor(models, input.modelId);
@@ -119,33 +101,21 @@ function createCardStore(key: string, form: MediaGenerationForm, requestId: stri
     };
 
     // Any change of the input, the retry counter or the job drops the quote and asks again a moment later.
-    function scheduleQuote() {
-        quotes += 1;
-        const ticket = quotes;
-        window.clearTimeout(quoteTimer);
-        set({ quote: undefined, quoteError: "" });
-        const { input, models, jobId } = state.get();
-        if (!input.prompt.trim() || !models.some((model) => model.id === input.modelId) || jobId) return;
-        quoteTimer = window.setTimeout(async () => {
-            try {
-                const value = await deps.tools.quote(form.mediaType, input);
-                if (ticket === quotes) set({ quote: { value, input: inputText(input) } });
-            } catch (error) {
-                if (ticket === quotes) set({ quoteError: stripInvokeError(error) });
-            }
-        }, cardQuoteDelay);
-    }
+    const scheduleQuote = quoteScheduler(
+        cardQuoteDelay,
+        set,
+        () => {
+            const { input, models, jobId } = state.get();
+            if (!input.prompt.trim() || !models.some((model) => model.id === input.modelId) || jobId) return undefined;
+            return input;
+        },
+        (input) => deps.tools.quote(form.mediaType, input),
+    );
 
     async function load() {
         loads += 1;
         const ticket = loads;
-        const [catalogue, account] = await Promise.all([
-            deps.tools.listModels(form.mediaType).then(
-                (value) => ({ value, error: "" }),
-                (error: unknown) => ({ value: undefined, error: stripInvokeError(error) }),
-            ),
-            deps.tools.account(),
-        ]);
+        const { catalogue, account } = await fetchCloud(deps.tools, form.mediaType);
         if (ticket !== loads) return;
         const held = state.get();
         const update: Partial<CardState> = { account, loaded: true, loadError: catalogue.error };
@@ -218,16 +188,12 @@ function createCardStore(key: string, form: MediaGenerationForm, requestId: stri
             set({ error: stripInvokeError(error) });
         } finally {
             set({ submitting: false });
-            dispatchPageEvent("vantrel-generation-changed");
-            dispatchPageEvent("vantrel-credits-changed");
+            announceSubmission();
         }
     }
 
     async function addReference(assetId: string) {
-        if (!state.get().account.connected) {
-            dispatchPageEvent("vantrel-open-account");
-            return;
-        }
+        if (!accountReady(state.get().account)) return;
         try {
             const reference = await deps.tools.uploadReference(form.projectId, assetId);
             change({ referenceIds: [...(state.get().input.referenceIds ?? []), reference.id] });

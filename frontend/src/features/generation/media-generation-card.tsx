@@ -1,11 +1,12 @@
-import { useEffect, useMemo } from "react";
-import { listenPageEvent } from "../../bridge/events";
+import { useMemo } from "react";
 import { translate, translateMessage } from "../../language/language";
 import type { Asset } from "../../model/asset";
 import type { GenerationJob, MediaType } from "../../model/generation";
 import type { MediaGenerationForm } from "../../model/media-generation-form";
 import { adopt } from "../../store/app-store";
 import { useSelector } from "../../store/external-store";
+import { RetryableError } from "./retryable-error";
+import { useCloudLoad } from "./use-cloud-load";
 import { useGeneration, useGenerationJobs } from "./generation-context";
 import type { GenerationCallbacks } from "./generation-callbacks";
 import { cardStoreFor, currentQuote, type CardState } from "./media-card-store";
@@ -51,12 +52,7 @@ export function MediaGenerationCard({ form, requestId, toolCallId, assets, callb
     const state = useSelector(store.state, (held) => held);
     const listed = useGenerationJobs(form.projectId).find((job) => job.id === state.jobId);
 
-    useEffect(() => {
-        void store.load();
-        const reload = () => void store.load();
-        const stops = [listenPageEvent("vantrel-cloud-changed", reload), listenPageEvent("vantrel-credits-changed", reload)];
-        return () => stops.forEach((stop) => stop());
-    }, [store]);
+    useCloudLoad(store);
 
     const title = translate(titles[form.mediaType]);
     if (state.jobId) {
@@ -87,14 +83,7 @@ export function MediaGenerationCard({ form, requestId, toolCallId, assets, callb
                 onRemoveReference={store.removeReference}
             />
             {state.loadError && <p className="form-error">{translateMessage(state.loadError)}</p>}
-            {state.quoteError && (
-                <p className="form-error">
-                    {translateMessage(state.quoteError)}{" "}
-                    <button type="button" onClick={store.retryQuote}>
-                        {translate("刷新报价")}
-                    </button>
-                </p>
-            )}
+            {state.quoteError && <RetryableError message={state.quoteError} retryLabel="刷新报价" onRetry={store.retryQuote} />}
             {state.error && <p className="form-error">{translateMessage(state.error)}</p>}
             <button type="button" className="primary generation-card__submit" disabled={!canSubmit} onClick={() => void store.submit(callbacks.jobSubmitted)}>
                 {submitLabel(state, title)}

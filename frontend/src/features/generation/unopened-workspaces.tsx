@@ -1,11 +1,10 @@
 // The creation workspaces whose tabs this version hides: video and audio are
 // not open yet; the animation workspace lists the project's animations.
 import { useState } from "react";
-import { mediaUrl } from "../../bridge/media-url";
-import { hideBrokenPicture } from "./picture";
 import { translate } from "../../language/language";
 import { isMotionGraphic, type Asset } from "../../model/asset";
 import type { GenerationCallbacks } from "./generation-callbacks";
+import { ResultAsset } from "./result-assets";
 
 function NotYetOpen({ notice }: { notice: string }) {
     return (
@@ -77,28 +76,13 @@ export function AnimationWorkspace({ projectId, assets, onCreate, callbacks }: A
                 <p className="generation-empty">{translate("创建的动画会显示在这里，并加入我的素材。")}</p>
             ) : (
                 <ul className="result-assets">
-                    {animations.map((asset) => {
-                        const name = asset.name ?? asset.id;
-                        return (
-                            <li key={asset.id} className="result-asset">
-                                <button
-                                    type="button"
-                                    className="result-asset__thumb"
-                                    aria-label={translate("预览 {0}", { 0: name })}
-                                    onClick={() => callbacks.previewAsset(asset.id)}
-                                >
-                                    <img src={mediaUrl(projectId, asset.id, "thumbnail")} alt="" onError={hideBrokenPicture} />
-                                </button>
-                                <span className="result-asset__name">{name}</span>
-                                <button type="button" onClick={() => callbacks.addToTimeline(asset.id)}>
-                                    {translate("加入时间轴")}
-                                </button>
-                                <button type="button" onClick={() => callbacks.refineAnimation(asset.id)}>
-                                    {translate("交给助手完善")}
-                                </button>
-                            </li>
-                        );
-                    })}
+                    {animations.map((asset) => (
+                        <ResultAsset key={asset.id} projectId={projectId} asset={asset} callbacks={callbacks} picture="thumbnail">
+                            <button type="button" onClick={() => callbacks.refineAnimation(asset.id)}>
+                                {translate("交给助手完善")}
+                            </button>
+                        </ResultAsset>
+                    ))}
                 </ul>
             )}
         </section>

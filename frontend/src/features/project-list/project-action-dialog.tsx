@@ -1,9 +1,9 @@
-import { useState, type FormEvent } from "react";
+import { useState } from "react";
 import { useCommands } from "../../commands/commands-context";
 import { stripInvokeError } from "../../commands/failures";
 import { translate, translateMessage } from "../../language/language";
 import type { Project } from "../../model/project";
-import { Dialog } from "../../ui/dialog";
+import { FormDialog } from "../../ui/form-dialog";
 
 /** What the dialog does: a new project, or a rename or delete of `project`. */
 export type ProjectAction = { kind: "create" } | { kind: "rename"; project: Project } | { kind: "delete"; project: Project };
@@ -14,54 +14,36 @@ const titles = { create: "新建项目", rename: "重命名项目", delete: "删
 export function ProjectActionDialog({ action, onClose }: { action: ProjectAction; onClose: () => void }) {
     const { projects } = useCommands();
     const [name, setName] = useState(action.kind === "create" ? translate("未命名项目") : action.project.name);
-    const [saving, setSaving] = useState(false);
-    const [failure, setFailure] = useState("");
     const deleting = action.kind === "delete";
 
-    const submit = async (event: FormEvent) => {
-        event.preventDefault();
-        setSaving(true);
-        setFailure("");
-        try {
-            if (action.kind === "create") await projects.create(name);
-            else if (action.kind === "rename") await projects.rename(action.project, name);
-            else await projects.remove(action.project);
-            onClose();
-        } catch (error) {
-            setFailure(translateMessage(stripInvokeError(error)));
-            setSaving(false);
-        }
+    const save = async () => {
+        if (action.kind === "create") await projects.create(name);
+        else if (action.kind === "rename") await projects.rename(action.project, name);
+        else await projects.remove(action.project);
     };
 
-    const title = translate(titles[action.kind]);
-    const submitText = saving ? translate("正在保存…") : translate(deleting ? "删除项目" : "保存项目");
     return (
-        <Dialog title={title} size="small" onClose={onClose} canClose={() => !saving}>
-            <form className="project-action" onSubmit={(event) => void submit(event)}>
-                {action.kind === "delete" ? (
-                    <p className="project-action__text">
-                        {translate("删除「{0}」？项目将从列表移除，无法在界面撤销。原始素材和已导出的视频保留。", { 0: action.project.name })}
-                    </p>
-                ) : (
-                    <label className="field">
-                        <span className="field__label">{translate("项目名称")}</span>
-                        <input value={name} maxLength={120} onChange={(event) => setName(event.target.value)} />
-                    </label>
-                )}
-                {failure && (
-                    <p className="form-error" role="alert">
-                        {failure}
-                    </p>
-                )}
-                <div className="dialog-actions">
-                    <button type="button" disabled={saving} onClick={onClose}>
-                        {translate("取消")}
-                    </button>
-                    <button type="submit" className="primary" disabled={saving || (!deleting && name.trim() === "")}>
-                        {submitText}
-                    </button>
-                </div>
-            </form>
-        </Dialog>
+        <FormDialog
+            title={translate(titles[action.kind])}
+            className="project-action"
+            submitLabel={translate(deleting ? "删除项目" : "保存项目")}
+            savingLabel={translate("正在保存…")}
+            cancelLabel={translate("取消")}
+            canSubmit={deleting || name.trim() !== ""}
+            save={save}
+            failureText={(error) => translateMessage(stripInvokeError(error))}
+            onClose={onClose}
+        >
+            {action.kind === "delete" ? (
+                <p className="project-action__text">
+                    {translate("删除「{0}」？项目将从列表移除，无法在界面撤销。原始素材和已导出的视频保留。", { 0: action.project.name })}
+                </p>
+            ) : (
+                <label className="field">
+                    <span className="field__label">{translate("项目名称")}</span>
+                    <input value={name} maxLength={120} onChange={(event) => setName(event.target.value)} />
+                </label>
+            )}
+        </FormDialog>
     );
 }

@@ -3,11 +3,12 @@ import type { Bridge } from "../../bridge/bridge";
 import { stripInvokeError } from "../../commands/failures";
 import { translate, translateMessage, useInterfaceLocale } from "../../language/language";
 import { LanguageSelector } from "../../language/language-selector";
-import { changePanels, requestUpdateCheck } from "../../store/app-store";
+import { changePanels } from "../../store/app-store";
 import { useAppVersion, usePanels } from "../../store/selectors";
 import { Dialog } from "../../ui/dialog";
 import { ProjectLocationRow } from "./project-location-row";
 import { SettingsRow } from "./settings-row";
+import { UpdateCheckButton } from "../updates/update-check-button";
 import "./settings.css";
 
 /** The settings dialog. It lives with the frame, so the analytics choice is read once; the rest is read at each opening. */
@@ -70,15 +71,7 @@ function OpenSettings({ bridge, analyticsEnabled, onAnalyticsChanged }: OpenSett
                 </SettingsRow>
                 {version && (
                     <SettingsRow title="版本" detail={version}>
-                        <button
-                            type="button"
-                            onClick={() => {
-                                close();
-                                requestUpdateCheck();
-                            }}
-                        >
-                            {translate("检查更新")}
-                        </button>
+                        <UpdateCheckButton onClose={close} />
                     </SettingsRow>
                 )}
             </div>
