@@ -13,6 +13,7 @@ import {
     changePanels,
     currentProject,
     dismissJob,
+    markPreviewReady,
     playFrom,
     previewAsset,
     previewTemplate,
@@ -164,6 +165,12 @@ export function createFrameCommands(bridge: Bridge) {
                 () => false,
             );
         },
+        /** Makes a preview file the page can decode, then the player asks for it. */
+        requestCompatiblePreview: (assetId: string) =>
+            onCurrent(translate("生成兼容预览"), async (open) => {
+                await bridge.prepareAssetPreview(open.id, assetId);
+                markPreviewReady(assetId);
+            }),
         dismissJob,
         showFailure: (label: string, error: unknown) => setNotice(failureMessage(label, error)),
         onClearNotice: () => setNotice(""),

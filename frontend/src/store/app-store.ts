@@ -269,6 +269,16 @@ export function togglePlayback(): void {
     change(({ playhead }) => ({ playhead: { ...playhead, playing: !playhead.playing } }));
 }
 
+/** The player's clock moved the playhead; `playing` false stops playback there. */
+export function setPlaybackTime(time: number, playing: boolean): void {
+    change(({ playhead }) => ({ playhead: { ...playhead, time, playing } }));
+}
+
+/** Stops playback where it is. */
+export function stopPlayback(): void {
+    change(({ playhead }) => (playhead.playing ? { playhead: { ...playhead, playing: false } } : {}));
+}
+
 export function setProposal(proposal: Proposal | undefined): void {
     change(() => ({ proposal }));
 }
