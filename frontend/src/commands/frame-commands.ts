@@ -29,6 +29,7 @@ import {
 import { failureMessage } from "./failures";
 import { createMediaCommands } from "./media-commands";
 import { createProjectCommands } from "./project-commands";
+import { createTranscriptCommands } from "./transcript-commands";
 import { createWorkspaceActions } from "./workspace-actions";
 import { isBusy, runCommand } from "./run-command";
 
@@ -156,6 +157,7 @@ export function createFrameCommands(bridge: Bridge) {
         },
         projects: createProjectCommands(bridge),
         media: createMediaCommands(bridge),
+        transcript: createTranscriptCommands(bridge),
         /** Makes the waveform image of `assetId` again; answers whether it is there. Not labelled: it runs beside other work. */
         prepareWaveform: (assetId: string) => {
             const open = currentProject();
