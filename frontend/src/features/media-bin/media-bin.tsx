@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { translate } from "../../language/language";
 import { useBusyLabel, useCurrentProject, usePanels } from "../../store/selectors";
+import { TranscriptPanel } from "../transcript/transcript-panel";
 import { MyMedia } from "./my-media";
 import "./media-bin.css";
 
@@ -24,6 +25,7 @@ export function MediaBin() {
             </div>
             <div className="media-bin__content" role="tabpanel" aria-label={translate(tab)}>
                 {tab === "我的素材" && project && <MyMedia project={project} busy={busy} />}
+                {tab === "文字稿" && <TranscriptPanel />}
             </div>
         </aside>
     );

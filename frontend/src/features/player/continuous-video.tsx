@@ -1,4 +1,4 @@
-import { useEffect, useRef, type MutableRefObject } from "react";
+import { useEffect, useLayoutEffect, useRef, type MutableRefObject } from "react";
 import { mediaUrl } from "../../bridge/media-url";
 import type { Asset } from "../../model/asset";
 import { clipLocalTime, layerBox, layerOpacity } from "../../model/playback";
@@ -21,19 +21,21 @@ interface ContinuousVideoProps {
     playing: boolean;
     muted: boolean;
     compatible: boolean;
-    clock: ClockSource;
+    clockRef: ClockSource;
     onBuffering: (buffering: boolean) => void;
     onError: (assetId: string) => void;
 }
 
 /** Every clip of a single-source timeline through one video element, its seeks coalesced, the last frame on a canvas while one runs. */
-export function ContinuousVideo({ projectId, asset, clips, time, playing, muted, compatible, clock, onBuffering, onError }: ContinuousVideoProps) {
+export function ContinuousVideo({ projectId, asset, clips, time, playing, muted, compatible, clockRef, onBuffering, onError }: ContinuousVideoProps) {
     const video = useRef<HTMLVideoElement>(null);
     const still = useRef<HTMLCanvasElement>(null);
     const coalescer = useRef<SeekCoalescer | undefined>(undefined);
     const liveClip = clips.find((clip) => clip.at <= time && time < clipEnd(clip));
     const current = useRef<Clip | undefined>(liveClip);
-    current.current = liveClip;
+    useLayoutEffect(() => {
+        current.current = liveClip;
+    });
 
     useEffect(() => {
         const element = video.current;
@@ -53,7 +55,7 @@ export function ContinuousVideo({ projectId, asset, clips, time, playing, muted,
             if (!seeker.busy && still.current) still.current.hidden = true;
         };
         element.addEventListener("seeked", seeked);
-        clock.current = () => {
+        clockRef.current = () => {
             const clip = current.current;
             if (!clip || element.paused || seeker.busy || element.readyState < HTMLMediaElement.HAVE_FUTURE_DATA) return undefined;
             if (element.ended) return clipEnd(clip);
@@ -61,9 +63,9 @@ export function ContinuousVideo({ projectId, asset, clips, time, playing, muted,
         };
         return () => {
             element.removeEventListener("seeked", seeked);
-            clock.current = undefined;
+            clockRef.current = undefined;
         };
-    }, [clock]);
+    }, [clockRef]);
 
     useEffect(() => {
         const element = video.current;

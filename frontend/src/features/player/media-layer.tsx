@@ -41,7 +41,17 @@ export function MediaLayer({ projectId, layer, asset, time, playing, muted, comp
     };
     const style = layerStyle(layer, time);
     if (asset.kind === "image") {
-        return <img className="player-layer" data-clip-id={clip.id} style={style} src={mediaUrl(projectId, asset.id)} alt="" draggable={false} onError={() => onError(asset.id)} />;
+        return (
+            <img
+                className="player-layer"
+                data-clip-id={clip.id}
+                style={style}
+                src={mediaUrl(projectId, asset.id)}
+                alt=""
+                draggable={false}
+                onError={() => onError(asset.id)}
+            />
+        );
     }
     if (asset.kind === "audio") {
         return <audio ref={element} data-clip-id={clip.id} src={mediaUrl(projectId, asset.id)} preload="auto" onError={reportError} />;

@@ -54,7 +54,7 @@ export function PlayerLayers(props: PlayerLayersProps) {
                     playing={playing}
                     muted={muted || singleTrack.muted === true}
                     compatible={readyPreviews.has(single.id)}
-                    clock={clock}
+                    clockRef={clock}
                     onBuffering={onBuffering}
                     onError={onError}
                 />
