@@ -33,9 +33,10 @@ export function defaultTrackChoice(candidates: readonly TrackCandidate[]): strin
     return (video.length > 0 ? video : candidates).map((candidate) => candidate.track.id);
 }
 
-/** The assets with sound used by an enabled clip on one of `trackIds`, in asset order. */
+/** The assets with sound used by an enabled clip on one of `trackIds` that is enabled, in asset order. */
 export function assetsToTranscribe(timeline: Timeline, assets: readonly Asset[], trackIds: readonly string[]): Asset[] {
-    const chosen = new Set(trackIds);
+    const enabled = new Set((timeline.tracks ?? []).filter((track) => track.enabled !== false).map((track) => track.id));
+    const chosen = new Set(trackIds.filter((id) => enabled.has(id)));
     const used = new Set((timeline.clips ?? []).filter((clip) => clip.enabled !== false && chosen.has(clip.trackId)).map((clip) => clip.assetId));
     return assets.filter((asset) => used.has(asset.id) && hasSound(asset));
 }
