@@ -17,16 +17,11 @@ async function openPlayer(page: Page, locale: "en" | "zh" = "en") {
 }
 
 const frameCall = (page: Page, name: string, ...values: unknown[]) =>
-    page.evaluate(
-        ({ name, values }) => (window.__frame?.[name] as (...args: unknown[]) => unknown)(...values),
-        { name, values },
-    );
+    page.evaluate(({ name, values }) => (window.__frame?.[name] as (...args: unknown[]) => unknown)(...values), { name, values });
 
 /** The player's one continuous element comes to rest at `seconds` of its file. */
 async function expectVideoAt(page: Page, selector: string, seconds: number) {
-    await expect
-        .poll(() => page.locator(selector).evaluate((video: HTMLVideoElement) => (video.seeking ? -1 : video.currentTime)))
-        .toBeCloseTo(seconds, 1);
+    await expect.poll(() => page.locator(selector).evaluate((video: HTMLVideoElement) => (video.seeking ? -1 : video.currentTime))).toBeCloseTo(seconds, 1);
 }
 
 test.describe("player", () => {

@@ -12,7 +12,14 @@ const captions = [
     { id: "t2", start: 2, end: 3, text: "and then the boats come in", assetId: "talk" },
     { id: "t1", start: 0, end: 2, text: "Morning at the harbour", assetId: "talk", highlights: ["harbour"] },
 ];
-const job = (status: string, extra: Record<string, unknown> = {}) => ({ id: "job-1", projectId: "player-project", kind: "transcribe", status, progress: 0.2, ...extra });
+const job = (status: string, extra: Record<string, unknown> = {}) => ({
+    id: "job-1",
+    projectId: "player-project",
+    kind: "transcribe",
+    status,
+    progress: 0.2,
+    ...extra,
+});
 
 interface ToolScript {
     utterances?: unknown[];

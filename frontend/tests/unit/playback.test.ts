@@ -47,7 +47,12 @@ describe("active layers", () => {
 
 describe("single-source timelines", () => {
     it.each([
-        ["one asset on the one video track", [video, audio], [clip({ id: "1" }), clip({ id: "2", at: 2, in: 4, out: 6 }), clip({ id: "s", trackId: "a1", assetId: "b" })], "a"],
+        [
+            "one asset on the one video track",
+            [video, audio],
+            [clip({ id: "1" }), clip({ id: "2", at: 2, in: 4, out: 6 }), clip({ id: "s", trackId: "a1", assetId: "b" })],
+            "a",
+        ],
         ["two assets", [video], [clip({ id: "1" }), clip({ id: "2", assetId: "b", at: 2 })], undefined],
         ["two video tracks", [video, second], [clip({ id: "1" }), clip({ id: "2", trackId: "v2" })], undefined],
         ["a disabled second video track", [video, { ...second, enabled: false }], [clip({ id: "1" }), clip({ id: "2", trackId: "v2", assetId: "b" })], "a"],
