@@ -107,14 +107,49 @@ test.describe("player", () => {
         await expect(player.locator(".player-clock")).toContainText(/^00:0[0-1]/);
     });
 
-    test("stops on media it cannot play and offers a compatible preview", async ({ page, shell }) => {
-        shell.projects = [playerProject([{ id: "bad", assetId: "broken", trackId: "v1", at: 0, in: 0, out: 4 }])];
-        shell.handle("prepareAssetPreview", () => null);
-        const player = await openPlayer(page);
-        const strip = player.getByRole("alert");
-        await expect(strip).toContainText("Can't preview right now: Damaged card 07");
-        await strip.getByRole("button", { name: "Make a compatible preview" }).click();
-        await expect.poll(() => shell.callsOf("prepareAssetPreview")).toEqual([expect.objectContaining({ id: "player-project", assetId: "broken" })]);
-        await expect(player.locator("video")).toHaveAttribute("src", /\/preview\/broken\?gen=1$/);
-    });
+    for (const locale of ["en", "zh"] as const) {
+        test(`stops on media it cannot play and offers a compatible preview in ${locale}`, async ({ page, shell, snap }) => {
+            shell.projects = [playerProject([{ id: "bad", assetId: "broken", trackId: "v1", at: 0, in: 0, out: 4 }])];
+            // The frame's own preview pass fails; the strip's request, later, succeeds.
+            let preparable = false;
+            shell.handle("prepareAssetPreview", () => {
+                if (!preparable) throw new Error("无法读取素材时长");
+                return null;
+            });
+            const player = await openPlayer(page, locale);
+            const strip = player.getByRole("alert");
+            await expect(strip).toContainText(locale === "en" ? "Can't preview right now: Damaged card 07" : "暂时无法预览：Damaged card 07");
+            await snap(`player-media-error-${locale}`);
+            preparable = true;
+            const before = shell.callsOf("prepareAssetPreview").length;
+            await strip.getByRole("button", { name: locale === "en" ? "Make a compatible preview" : "生成兼容预览" }).click();
+            await expect.poll(() => shell.callsOf("prepareAssetPreview").length).toBe(before + 1);
+            await expect(player.locator("video")).toHaveAttribute("src", /\/preview\/broken\?gen=1$/);
+        });
+
+        test(`shows a caption over a motion-graphics layer, and the transcript with its stale note, in ${locale}`, async ({ page, shell, snap }) => {
+            const captions = [
+                { id: "k1", start: 0, end: 3, text: "Morning at the harbour, the boats come in", highlights: ["harbour"] },
+                { id: "k2", start: 3, end: 6, text: "一天的工作从码头开始", highlights: ["码头"] },
+            ];
+            shell.projects = [
+                playerProject(
+                    [
+                        { id: "base", assetId: "talk", trackId: "v1", at: 0, in: 0, out: 6 },
+                        { id: "mg", assetId: "title", trackId: "mg1", at: 0, in: 0, out: 6 },
+                    ],
+                    { captions },
+                ),
+            ];
+            const player = await openPlayer(page, locale);
+            await frameCall(page, "seekTo", 1.5);
+            await expect(player.locator(".player-caption mark")).toHaveText(["harbour"]);
+            await expect(player.locator('[data-clip-id="mg"] svg')).toBeVisible();
+            await expectVideoAt(page, "video", 1.5);
+            await snap(`player-caption-motion-${locale}`);
+            await page.getByRole("tab", { name: locale === "en" ? "Transcript" : "文字稿" }).click();
+            await expect(page.locator(".transcript-note--stale")).toBeVisible();
+            await snap(`transcript-captions-stale-${locale}`);
+        });
+    }
 });

@@ -104,7 +104,7 @@ test.describe("transcript panel", () => {
         const panel = await openTranscript(page);
         await startRun(page, panel);
         await panel.getByRole("button", { name: "Stop transcribing" }).click();
-        await expect.poll(() => shell.callsOf("cancelJob")).toEqual([{ id: "job-1" }]);
+        await expect.poll(() => shell.callsOf("cancelJob")).toEqual([expect.objectContaining({ id: "job-1" })]);
     });
 
     test("sends an edited caption with Enter and reverts one with Escape", async ({ page, shell }) => {

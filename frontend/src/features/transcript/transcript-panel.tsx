@@ -30,6 +30,7 @@ function ProjectTranscript({ project }: { project: Project }) {
     const [chosen, choose] = useTrackChoice(project.id, candidates);
     const projectJobRuns = (jobs ?? []).some((job) => job.projectId === project.id && job.kind === "transcribe" && job.status === "running");
     const transcribing = running || projectJobRuns;
+    // Until a refresh lists it, the job is as transcribe_asset answered it: running.
     const runJob = jobId ? jobs?.find((job) => job.id === jobId) : undefined;
     const captions = timeline.captions ?? [];
     const stale = captions.length > 0 && !transcribing && readStored(captionsRevisionKey(project.id)) !== String(renderRevisionOf(project));
@@ -66,7 +67,7 @@ function ProjectTranscript({ project }: { project: Project }) {
                     <button
                         type="button"
                         className="transcript-button"
-                        disabled={runJob?.status !== "running"}
+                        disabled={runJob !== undefined && runJob.status !== "running"}
                         onClick={() => commands.transcript.stopJob(jobId)}
                     >
                         {translate("停止转录")}
