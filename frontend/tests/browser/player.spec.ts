@@ -117,7 +117,7 @@ test.describe("player", () => {
                 return null;
             });
             const player = await openPlayer(page, locale);
-            const strip = player.getByRole("alert");
+            const strip = player.getByRole("status");
             await expect(strip).toContainText(locale === "en" ? "Can't preview right now: Damaged card 07" : "暂时无法预览：Damaged card 07");
             await snap(`player-media-error-${locale}`);
             preparable = true;

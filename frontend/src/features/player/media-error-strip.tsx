@@ -11,7 +11,7 @@ interface MediaErrorStripProps {
 /** Media that cannot be shown: its name, the way to a compatible preview, and closing the strip. */
 export function MediaErrorStrip({ name, offerCompatible, onCompatible, onClose }: MediaErrorStripProps) {
     return (
-        <div className="player-error" role="alert">
+        <div className="player-error" role="status">
             <span className="player-error__text">
                 {translate("暂时无法预览：")}
                 <strong>{name}</strong>
