@@ -13,6 +13,7 @@ import {
     changePanels,
     currentProject,
     dismissJob,
+    markPreviewReady,
     playFrom,
     previewAsset,
     previewTemplate,
@@ -28,6 +29,7 @@ import {
 import { failureMessage } from "./failures";
 import { createMediaCommands } from "./media-commands";
 import { createProjectCommands } from "./project-commands";
+import { createTranscriptCommands } from "./transcript-commands";
 import { createWorkspaceActions } from "./workspace-actions";
 import { isBusy, runCommand } from "./run-command";
 
@@ -155,6 +157,7 @@ export function createFrameCommands(bridge: Bridge) {
         },
         projects: createProjectCommands(bridge),
         media: createMediaCommands(bridge),
+        transcript: createTranscriptCommands(bridge),
         /** Makes the waveform image of `assetId` again; answers whether it is there. Not labelled: it runs beside other work. */
         prepareWaveform: (assetId: string) => {
             const open = currentProject();
@@ -164,6 +167,12 @@ export function createFrameCommands(bridge: Bridge) {
                 () => false,
             );
         },
+        /** Makes a preview file the page can decode, then the player asks for it. */
+        requestCompatiblePreview: (assetId: string) =>
+            onCurrent(translate("生成兼容预览"), async (open) => {
+                await bridge.prepareAssetPreview(open.id, assetId);
+                markPreviewReady(assetId);
+            }),
         dismissJob,
         showFailure: (label: string, error: unknown) => setNotice(failureMessage(label, error)),
         onClearNotice: () => setNotice(""),

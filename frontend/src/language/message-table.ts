@@ -806,10 +806,7 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["转录", "Transcribe"],
     ["转录哪些轨道", "Tracks to transcribe"],
     ["转录所选轨道（", "Transcribe selected tracks ("],
-    [
-        "转录未完成：这次没有识别出语音。请检查所选轨道后重试。",
-        "Transcription didn't finish: no speech was recognized this time. Check the selected tracks and try again.",
-    ],
+    ["转录未完成：这次没有识别出语音。请检查所选轨道后重试。", "No speech was recognized. Check the selected tracks and try transcribing again."],
     ["还没有文稿。选择需要转录的轨道，生成文字稿。", "No transcript yet. Choose the tracks to transcribe to make one."],
     ["选中的动画", "Selected animation"],
     ["选择转录轨道", "Choose tracks to transcribe"],

@@ -269,8 +269,13 @@ export function togglePlayback(): void {
     change(({ playhead }) => ({ playhead: { ...playhead, playing: !playhead.playing } }));
 }
 
-/** Stops playback where it stands. */
-export function pausePlayback(): void {
+/** The player's clock moved the playhead; `playing` false stops playback there. */
+export function setPlaybackTime(time: number, playing: boolean): void {
+    change(({ playhead }) => ({ playhead: { ...playhead, time, playing } }));
+}
+
+/** Stops playback where it is. */
+export function stopPlayback(): void {
     change(({ playhead }) => (playhead.playing ? { playhead: { ...playhead, playing: false } } : {}));
 }
 

@@ -31,6 +31,8 @@ export const useUpdateBlocked = (): boolean =>
     useAppStore(
         (state) => state.busyLabel !== "" || state.panels.templateEditor !== undefined || (state.backend?.jobs ?? []).some((job) => job.status === "running"),
     );
+export const usePlayhead = (): AppStoreState["playhead"] => useAppStore((state) => state.playhead);
+export const useReadyPreviews = (): ReadonlySet<string> => useAppStore((state) => state.readyPreviews);
 export const usePlayheadTime = (): number => useAppStore((state) => state.playhead.time);
 export const useSelection = (): AppStoreState["selection"] => useAppStore((state) => state.selection);
 /** What the player shows in place of the timeline. */

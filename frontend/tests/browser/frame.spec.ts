@@ -215,7 +215,7 @@ test.describe("export control and job card", () => {
         shell.jobs = [job({ kind: "transcribe", status: "error", error: "识别失败：未检测到语音" })];
         await openFrame(page, "en");
         const toast = page.getByRole("alert").locator(".toast-text");
-        await expect(toast).toHaveText("Transcription didn't finish: no speech was recognized this time. Check the selected tracks and try again.");
+        await expect(toast).toHaveText("No speech was recognized. Check the selected tracks and try transcribing again.");
         await page.clock.runFor(6100);
         await expect(toast).toHaveCount(0);
         await page.clock.runFor(3000);

@@ -7,6 +7,7 @@ import { fileURLToPath } from "node:url";
 import { test as base, type Page } from "@playwright/test";
 import { harnessFolder } from "./build-harness";
 import { FakeShell } from "./fake-shell";
+import { makePlayerMedia } from "./player-media";
 import { startStaticServer, type StaticServer } from "./static-server";
 
 const frontend = join(dirname(fileURLToPath(import.meta.url)), "../..");
@@ -59,6 +60,7 @@ export const test = base.extend<Fixtures, { server: StaticServer }>({
         // eslint-disable-next-line no-empty-pattern
         async ({}, use) => {
             makeMediaFixtures();
+            makePlayerMedia(mediaFolder);
             const server = await startStaticServer({
                 site: join(frontend, "dist"),
                 fixtures: join(frontend, "tests/fixtures/pages"),

@@ -55,7 +55,7 @@ describe("frame: failure texts", () => {
 
     it.each([
         ["zh", "转录", "识别失败：未检测到语音", "转录未完成：这次没有识别出语音。请检查所选轨道后重试。"],
-        ["en", "转录", "识别失败：未检测到语音", "Transcription didn't finish: no speech was recognized this time. Check the selected tracks and try again."],
+        ["en", "转录", "识别失败：未检测到语音", "No speech was recognized. Check the selected tracks and try transcribing again."],
         ["zh", "导出", "Error invoking remote method 'native_call': Error: 版本无效", "导出失败：版本无效"],
         ["zh", "导出", "导出失败：磁盘已满", "导出失败：磁盘已满"],
         ["zh", "动画渲染", "未检测到语音", "动画渲染失败：未检测到语音"],

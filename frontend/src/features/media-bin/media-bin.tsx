@@ -2,6 +2,7 @@ import { useState } from "react";
 import { translate } from "../../language/language";
 import { useBusyLabel, useCurrentProject, usePanels } from "../../store/selectors";
 import { MotionLibrary } from "../motion-library/motion-library";
+import { TranscriptPanel } from "../transcript/transcript-panel";
 import { MyMedia } from "./my-media";
 import "./media-bin.css";
 
@@ -26,6 +27,7 @@ export function MediaBin() {
             <div className="media-bin__content" role="tabpanel" aria-label={translate(tab)}>
                 {tab === "我的素材" && project && <MyMedia project={project} busy={busy} />}
                 {tab === "资源库" && <MotionLibrary project={project} busy={busy} />}
+                {tab === "文字稿" && <TranscriptPanel />}
             </div>
         </aside>
     );

@@ -6,7 +6,7 @@ import { isMotionGraphic } from "../../model/asset";
 import { findTemplate } from "../../model/motion-catalogue";
 import { templateParams } from "../../model/motion-params";
 import { projectMedia } from "../../model/project";
-import { changePanels, pausePlayback, timelineTime } from "../../store/app-store";
+import { changePanels, stopPlayback, timelineTime } from "../../store/app-store";
 import { useBusyLabel, useCurrentProject, usePanels } from "../../store/selectors";
 import { TemplateEditor } from "./template-editor";
 
@@ -17,7 +17,7 @@ export function TemplateEditorHost() {
     const { templateEditor: opened } = usePanels();
     const isOpen = opened !== undefined;
     useEffect(() => {
-        if (isOpen) pausePlayback();
+        if (isOpen) stopPlayback();
     }, [isOpen]);
 
     if (!project || !opened) return null;

@@ -3,6 +3,7 @@ import type { ReactNode } from "react";
 import { useCurrentProject, usePanels } from "../../store/selectors";
 import { Panel } from "../../ui/panel";
 import { MediaBin } from "../media-bin/media-bin";
+import { Player } from "../player/player";
 import { TimelinePanel } from "../timeline/timeline-panel";
 import { Workspace } from "./workspace";
 import "./workspace.css";
@@ -21,7 +22,11 @@ export function FramePanels({ assistant }: { assistant?: ReactNode }) {
                     <MediaBin />
                 </Panel>
             }
-            player={<Panel name="player" />}
+            player={
+                <Panel name="player">
+                    <Player key={project?.id ?? ""} />
+                </Panel>
+            }
             timeline={
                 <Panel name="timeline" mode="pro">
                     <TimelinePanel />

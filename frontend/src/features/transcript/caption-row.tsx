@@ -1,0 +1,70 @@
+import { useRef, useState } from "react";
+import { formatClock } from "../../bridge/media-url";
+import { translate } from "../../language/language";
+import type { Caption } from "../../model/timeline";
+import { MarkedText } from "../player/caption-overlay";
+
+interface CaptionRowProps {
+    caption: Caption;
+    editable: boolean;
+    onSeek: (time: number) => void;
+    onChange: (text: string) => void;
+    onDelete: () => void;
+}
+
+/** One caption: its start (seeks), its text (edits in place) and its delete button. */
+export function CaptionRow({ caption, editable, onSeek, onChange, onDelete }: CaptionRowProps) {
+    const [draft, setDraft] = useState<string | undefined>(undefined);
+    // The field's end is handled once: Enter or Esc removes it, and its blur must not commit again.
+    const editing = useRef(false);
+    const begin = () => {
+        editing.current = true;
+        setDraft(caption.text);
+    };
+    const finish = (text: string | undefined) => {
+        if (!editing.current) return;
+        editing.current = false;
+        setDraft(undefined);
+        if (text !== undefined && text !== caption.text) onChange(text);
+    };
+    return (
+        <li className="caption-row">
+            <button type="button" className="caption-row__time" onClick={() => onSeek(caption.start)}>
+                {formatClock(caption.start)}
+            </button>
+            {draft === undefined ? (
+                <button type="button" className="caption-row__text" title={translate("点击编辑文字")} disabled={!editable} onClick={begin}>
+                    <MarkedText caption={caption} />
+                </button>
+            ) : (
+                <textarea
+                    className="caption-row__field"
+                    aria-label={translate("文稿文字")}
+                    autoFocus
+                    value={draft}
+                    onChange={(event) => setDraft(event.target.value)}
+                    onBlur={() => finish(draft)}
+                    onKeyDown={(event) => {
+                        if (event.key === "Enter" && !event.shiftKey) {
+                            event.preventDefault();
+                            finish(draft);
+                        } else if (event.key === "Escape") {
+                            event.preventDefault();
+                            finish(undefined);
+                        }
+                    }}
+                />
+            )}
+            <button
+                type="button"
+                className="caption-row__delete"
+                disabled={!editable}
+                aria-label={translate("删除这条文稿")}
+                title={translate("删除这条文稿")}
+                onClick={onDelete}
+            >
+                ×
+            </button>
+        </li>
+    );
+}

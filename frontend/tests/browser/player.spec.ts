@@ -1,0 +1,155 @@
+import type { Page } from "@playwright/test";
+import { expect, test } from "../support/fixtures";
+import { playerProject, type ClipSpec } from "../support/player-project";
+
+const threeTalkClips: ClipSpec[] = [
+    { id: "c1", assetId: "talk", trackId: "v1", at: 0, in: 0, out: 2 },
+    { id: "c2", assetId: "talk", trackId: "v1", at: 2, in: 4, out: 6 },
+    { id: "c3", assetId: "talk", trackId: "v1", at: 4, in: 1, out: 3 },
+];
+
+async function openPlayer(page: Page, locale: "en" | "zh" = "en") {
+    await page.addInitScript((chosen) => localStorage.setItem("vantrel.locale", chosen), locale);
+    await page.goto("/__fixtures__/frame.html");
+    const player = page.getByRole("region", { name: locale === "en" ? "Player" : "播放器" });
+    await expect(player).toBeVisible();
+    return player;
+}
+
+const frameCall = (page: Page, name: string, ...values: unknown[]) =>
+    page.evaluate(({ name, values }) => (window.__frame?.[name] as (...args: unknown[]) => unknown)(...values), { name, values });
+
+/** The player's one continuous element comes to rest at `seconds` of its file. */
+async function expectVideoAt(page: Page, selector: string, seconds: number) {
+    await expect.poll(() => page.locator(selector).evaluate((video: HTMLVideoElement) => (video.seeking ? -1 : video.currentTime))).toBeCloseTo(seconds, 1);
+}
+
+test.describe("player", () => {
+    test("plays a single-source timeline through one video element and coalesces twenty seeks in a frame", async ({ page, shell }) => {
+        shell.projects = [playerProject(threeTalkClips)];
+        const player = await openPlayer(page);
+        const videos = player.locator("video");
+        await expect(videos).toHaveCount(1);
+        await expect(videos.first()).toHaveAttribute("src", /\/player-project\/preview\/talk$/);
+        await player.getByRole("button", { name: "Play", exact: true }).click();
+        // Into the second clip: still the one element, now at that clip's part of the file.
+        await expect(player.locator(".player-clock")).toContainText(/^00:0[2-5]/, { timeout: 10_000 });
+        await expect(videos).toHaveCount(1);
+        await player.getByRole("button", { name: "Pause" }).click();
+
+        await page.locator("video").evaluate((video: HTMLVideoElement) => {
+            const seen = { seeks: 0 };
+            (window as unknown as { __seeks: typeof seen }).__seeks = seen;
+            video.addEventListener("seeking", () => (seen.seeks += 1));
+        });
+        await page.evaluate(() => {
+            const seekTo = window.__frame?.seekTo as (time: number) => void;
+            for (let index = 0; index < 20; index += 1) seekTo(0.25 * index);
+            seekTo(5);
+        });
+        // 5 s is 1 s into the third clip, whose part of the file starts at 1 s.
+        await expectVideoAt(page, "video", 2);
+        const seeks = await page.evaluate(() => (window as unknown as { __seeks: { seeks: number } }).__seeks.seeks);
+        expect(seeks).toBeLessThan(5);
+        await expect(videos).toHaveCount(1);
+    });
+
+    test("gives each asset of a two-asset timeline its own layer, faded by its fade times", async ({ page, shell }) => {
+        shell.projects = [
+            playerProject([
+                { id: "base", assetId: "talk", trackId: "v1", at: 0, in: 0, out: 5 },
+                { id: "over", assetId: "broll", trackId: "v2", at: 1, in: 0, out: 3, fadeIn: 1, fadeOut: 1, scale: 0.5, x: 0.1, y: -0.1 },
+            ]),
+        ];
+        const player = await openPlayer(page);
+        await frameCall(page, "seekTo", 1.5);
+        const over = player.locator('video[data-clip-id="over"]');
+        await expect(player.locator("video")).toHaveCount(2);
+        for (const [time, opacity] of [
+            [1.5, 0.5],
+            [2.5, 1],
+            [3.6, 0.4],
+        ]) {
+            await frameCall(page, "seekTo", time);
+            await expect.poll(() => over.evaluate((video) => Number(getComputedStyle(video).opacity))).toBeCloseTo(opacity, 2);
+        }
+        // Scaled about the centre and moved: left = (0.25 + 0.1) of the canvas, top = (0.25 − 0.1).
+        const [canvas, layer] = await Promise.all([player.getByTestId("player-canvas").boundingBox(), over.boundingBox()]);
+        expect(layer!.x - canvas!.x).toBeCloseTo(canvas!.width * 0.35, 0);
+        expect(layer!.y - canvas!.y).toBeCloseTo(canvas!.height * 0.15, 0);
+        expect(layer!.width).toBeCloseTo(canvas!.width * 0.5, 0);
+    });
+
+    test("marks a caption's highlight words longest first at the earliest place", async ({ page, shell }) => {
+        const captions = [
+            { id: "k1", start: 0, end: 3, text: "the cathedral cat sat", highlights: [" cat ", "cathedral", "cat", "dog"] },
+            { id: "k2", start: 3, end: 6, text: "Whole line stands out", highlight: true },
+        ];
+        shell.projects = [playerProject(threeTalkClips, { captions })];
+        const player = await openPlayer(page);
+        await frameCall(page, "seekTo", 1);
+        const caption = player.locator(".player-caption");
+        await expect(caption).toHaveText("the cathedral cat sat");
+        await expect(caption.locator("mark")).toHaveText(["cathedral", "cat"]);
+        await frameCall(page, "seekTo", 4);
+        await expect(caption.locator("mark")).toHaveText(["Whole line stands out"]);
+    });
+
+    test("shows the last frame with the playhead at the end and plays again from the start", async ({ page, shell }) => {
+        shell.projects = [playerProject(threeTalkClips)];
+        const player = await openPlayer(page);
+        await frameCall(page, "seekTo", 6);
+        await expect(player.locator(".player-clock")).toHaveText("00:06.0 / 00:06.0");
+        // The last frame of the third clip: 1 s in, 2 s long, one 30th before its end.
+        await expectVideoAt(page, "video", 3 - 1 / 30);
+        await expect(player.locator("video")).toBeVisible();
+        await player.getByRole("button", { name: "Play", exact: true }).click();
+        await expect(player.locator(".player-clock")).toContainText(/^00:0[0-1]/);
+    });
+
+    for (const locale of ["en", "zh"] as const) {
+        test(`stops on media it cannot play and offers a compatible preview in ${locale}`, async ({ page, shell, snap }) => {
+            shell.projects = [playerProject([{ id: "bad", assetId: "broken", trackId: "v1", at: 0, in: 0, out: 4 }])];
+            // The frame's own preview pass fails; the strip's request, later, succeeds.
+            let preparable = false;
+            shell.handle("prepareAssetPreview", () => {
+                if (!preparable) throw new Error("无法读取素材时长");
+                return null;
+            });
+            const player = await openPlayer(page, locale);
+            const strip = player.getByRole("status");
+            await expect(strip).toContainText(locale === "en" ? "Can't preview right now: Damaged card 07" : "暂时无法预览：Damaged card 07");
+            await snap(`player-media-error-${locale}`);
+            preparable = true;
+            const before = shell.callsOf("prepareAssetPreview").length;
+            await strip.getByRole("button", { name: locale === "en" ? "Make a compatible preview" : "生成兼容预览" }).click();
+            await expect.poll(() => shell.callsOf("prepareAssetPreview").length).toBe(before + 1);
+            await expect(player.locator("video")).toHaveAttribute("src", /\/preview\/broken\?gen=1$/);
+        });
+
+        test(`shows a caption over a motion-graphics layer, and the transcript with its stale note, in ${locale}`, async ({ page, shell, snap }) => {
+            const captions = [
+                { id: "k1", start: 0, end: 3, text: "Morning at the harbour, the boats come in", highlights: ["harbour"] },
+                { id: "k2", start: 3, end: 6, text: "一天的工作从码头开始", highlights: ["码头"] },
+            ];
+            shell.projects = [
+                playerProject(
+                    [
+                        { id: "base", assetId: "talk", trackId: "v1", at: 0, in: 0, out: 6 },
+                        { id: "mg", assetId: "title", trackId: "mg1", at: 0, in: 0, out: 6 },
+                    ],
+                    { captions },
+                ),
+            ];
+            const player = await openPlayer(page, locale);
+            await frameCall(page, "seekTo", 1.5);
+            await expect(player.locator(".player-caption mark")).toHaveText(["harbour"]);
+            await expect(player.locator('[data-clip-id="mg"] svg')).toBeVisible();
+            await expectVideoAt(page, "video", 1.5);
+            await snap(`player-caption-motion-${locale}`);
+            await page.getByRole("tab", { name: locale === "en" ? "Transcript" : "文字稿" }).click();
+            await expect(page.locator(".transcript-note--stale")).toBeVisible();
+            await snap(`transcript-captions-stale-${locale}`);
+        });
+    }
+});
