@@ -20,7 +20,8 @@ function scriptUpdates(shell: FakeShell, answer: () => unknown = () => status({}
 
 async function openWithUpdates(page: Page, shell: FakeShell, locale: "en" | "zh" = "en") {
     await openFrame(page, locale);
-    await expect.poll(() => shell.listenedEvents()).toContain("update-status");
+    // The page listens for the status and for the menu's check one after the other.
+    await expect.poll(() => shell.listenedEvents()).toEqual(expect.arrayContaining(["update-status", "check-update"]));
 }
 
 const pushStatus = (shell: FakeShell, fields: Record<string, unknown>) => shell.emit("update-status", status(fields));
