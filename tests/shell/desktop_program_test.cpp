@@ -28,14 +28,15 @@ TEST(DesktopProgram, WithoutADisplayTheStartFailsWithItsReason) {
 
 // Bright pixels (the wordmark, the buttons' texts) in the page's top bar at
 // the window's top left, below the menu bar, where the X root is black and
-// the window's own background near-black.
+// the window's own background near-black. Without a project the page opens
+// on the project list, whose backdrop dims the top bar to about half.
 std::size_t bright_pixels_in_top_bar(const fs::path& screenshot) {
     const Picture picture = decode_picture(screenshot, 1920, 1080);
     std::size_t bright = 0;
     for (int y = 30; y < 100; ++y)
         for (int x = 0; x < 300; ++x) {
             const unsigned char* p = picture.pixel(x, y);
-            bright += (p[0] > 150 || p[1] > 150 || p[2] > 150) ? 1 : 0;
+            bright += (p[0] > 80 || p[1] > 80 || p[2] > 80) ? 1 : 0;
         }
     return bright;
 }
