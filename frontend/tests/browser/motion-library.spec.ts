@@ -211,6 +211,6 @@ test.describe("template editor", () => {
         expect(request.operationId).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
         expect(request.operationId).not.toBe((calls[0]!.arguments as Record<string, unknown>).operationId);
         expect(request).not.toHaveProperty("assetId");
-        await expect(page.locator('[data-clip-id="new-clip"]')).toHaveAttribute("aria-selected", "true");
+        await expect(page.locator('.timeline-clip[data-clip-id="new-clip"]')).toHaveAttribute("aria-selected", "true");
     });
 });

@@ -61,7 +61,7 @@ async function openTimeline(page: Page, shell: FakeShell, locale: "en" | "zh") {
     await expect(clipBlock(page, "Opening")).toBeVisible();
 }
 
-const clipBlock = (page: Page, label: string) => page.locator(`[data-clip-id]`, { has: page.getByText(label, { exact: true }) });
+const clipBlock = (page: Page, label: string) => page.locator(`.timeline-clip[data-clip-id]`, { has: page.getByText(label, { exact: true }) });
 
 /** The pixels per second the lanes are drawn at: a clip's width over its length. */
 async function pixelsPerSecond(block: Locator, length: number): Promise<number> {
