@@ -8,6 +8,10 @@
 //   both times);
 // - the export's own FFmpeg arguments run directly against the plain
 //   transcode (the cost of the graph);
+// - the same export through the job in this process (without the
+//   program's start) against the plain transcode;
+// - that clip with a picture over it and captions, through the command and
+//   through the job in this process, against the plain transcode;
 // - a 60 s two-clip timeline through the job in this process against its
 //   FFmpeg arguments run directly (the job's overhead).
 // The program is found beside this benchmark's build folder, or given as the
@@ -87,6 +91,30 @@ Json write_two_clip_project(const testing::TempHome& home) {
                      testing::clip("c2", "still", "v1", 40.0, 0.0, 20.0)});
     testing::write_project(home, document);
     return document;
+}
+
+// A picture over most of the clip, in a corner, and a caption every 2 s.
+void add_picture_and_captions(const testing::TempHome& home, Json& document) {
+    const fs::path picture = home.root() / "picture.png";
+    run_ffmpeg({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=640x360", "-frames:v", "1", picture.string()});
+    Json still = testing::image_asset("picture", picture.string());
+    still["width"] = 640u;
+    still["height"] = 360u;
+    document["assets"].push_back(still);
+    document["timeline"]["tracks"].push_back(testing::track("v2", "video"));
+    Json over = testing::clip("c2", "picture", "v2", 2.0, 0.0, 16.0);
+    over["scale"] = 0.35;
+    over["x"] = 0.6;
+    over["y"] = 0.05;
+    document["timeline"]["clips"].push_back(over);
+    Json captions = Json::array();
+    for (int i = 0; i < 10; ++i)
+        captions.push_back(Json{{"id", "t" + std::to_string(i)},
+                                {"start", 2.0 * i},
+                                {"end", 2.0 * i + 1.8},
+                                {"text", "第 " + std::to_string(i + 1) + " 句字幕在画面下方"}});
+    document["timeline"]["captions"] = captions;
+    testing::write_project(home, document);
 }
 
 // One 20 s 1280 × 720 clip with sound, the whole timeline.
@@ -266,6 +294,26 @@ int main(int argc, char** argv) {
         const Pairs graph = alternate([&] { return export_directly(document, encoder, out_dir / "direct.mp4"); },
                                       [&] { return transcode_plainly(source, encoder, out_dir / "plain.mp4"); });
         print_pairs("20 s 1280x720 clip", "export's FFmpeg arguments", "plain transcode", graph, load);
+
+        load = load_average();
+        const Pairs job = alternate([&] { return export_through_job(out_dir / "job.mp4"); },
+                                    [&] { return transcode_plainly(source, encoder, out_dir / "plain.mp4"); });
+        print_pairs("20 s 1280x720 clip", "job in this process", "plain transcode", job, load);
+
+        Json covered = document;
+        add_picture_and_captions(home, covered);
+        command_runs.clear();
+        load = load_average();
+        const Pairs covered_command =
+            alternate([&] { return export_through_command(program, out_dir / "covered.mp4", log); },
+                      [&] { return transcode_plainly(source, encoder, out_dir / "plain.mp4"); });
+        print_pairs("the clip with a picture and captions", "vantrel tool start_export", "plain transcode",
+                    covered_command, load);
+        load = load_average();
+        const Pairs covered_job = alternate([&] { return export_through_job(out_dir / "covered-job.mp4"); },
+                                            [&] { return transcode_plainly(source, encoder, out_dir / "plain.mp4"); });
+        print_pairs("the clip with a picture and captions", "job in this process", "plain transcode", covered_job,
+                    load);
     }
     {
         const testing::TempHome home;

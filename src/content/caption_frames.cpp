@@ -14,6 +14,7 @@
 #include "base/timeline_clips.h"
 #include "base/uuid.h"
 #include "content/caption_frames_svg.h"
+#include "content/quick_png.h"
 #include "content/svg_renderer.h"
 #include "media/caption_frames_hook.h"
 
@@ -51,7 +52,9 @@ Result<void> draw_caption_frame(const std::string& svg, const CaptionLayout& lay
     const SvgTree tree = TRY(parse_svg(svg, system_fonts));
     Canvas canvas = TRY(create_canvas(canvas_side(layout.width), canvas_side(layout.height), "字幕画布过大"));
     TRY(draw_svg(tree, canvas, system_fonts));
-    return write_png_file(canvas, file);
+    // FFmpeg reads the frame once and the folder is deleted after the run.
+    const std::string png = TRY(encode_png_quickly(canvas));
+    return write_bytes_atomically(file, png, sibling_temp_path(file, new_uuid_v4() + ".tmp"), 0644);
 }
 
 std::string list_entry(const std::string& file) { return "file '" + file + "'\noption framerate 1000\n"; }

@@ -199,15 +199,26 @@ void draw_on_one_canvas(GraphState& graph, const std::vector<ClipPicture>& pictu
 
 bool overlaps(const ClipFrames& clip, const PictureRun& run) { return clip.first < run.end && clip.end > run.first; }
 
+// Whether a clip's frames are read in a run: the clip of a run it fills
+// alone, else every clip from the run's base up (those under it are hidden).
 bool shown_in(const ClipPicture& picture, std::size_t clip, const PictureRun& run) {
-    return run.only_clip ? *run.only_clip == clip : overlaps(picture.frames, run);
+    if (run.only_clip) return *run.only_clip == clip;
+    return overlaps(picture.frames, run) && (!run.base_clip || clip >= *run.base_clip);
+}
+
+// A filling clip's frames put on the canvas's frame times: frames
+// [first, end) of a run, as the canvas would number them.
+std::string on_canvas_frames(const std::string& branch, const std::string& fps_text, const PictureRun& run) {
+    return "[" + branch + "]fps=" + fps_text + ",trim=start_pts=" + std::to_string(run.first) +
+           ":end_pts=" + std::to_string(run.end);
 }
 
 // The picture as stretches joined in time. A stretch that one clip fills is
 // that clip's own frames, put on the canvas's frame times. Every other
 // stretch is the single canvas's drawing cut to that stretch: the canvas
-// from the stretch's first frame, the clips shown there placed exactly as
-// on the single canvas, then its times made to start at 0.
+// (or the filling clip under the others, which hides it) from the
+// stretch's first frame, the clips shown over it placed exactly as on the
+// single canvas, then its times made to start at 0.
 void draw_in_runs(GraphState& graph, const std::vector<ClipPicture>& pictures,
                   const std::vector<std::optional<std::string>>& sounds, const std::vector<PictureRun>& runs,
                   const std::string& canvas, const std::string& fps_text, const std::string& duration_text) {
@@ -249,16 +260,18 @@ void draw_in_runs(GraphState& graph, const std::vector<ClipPicture>& pictures,
         if (run.only_clip) {
             const std::size_t c = *run.only_clip;
             const bool shared = pictures[c].frames.first < run.first || pictures[c].frames.end > run.end;
-            graph.chains.push_back("[" + branch[c][r] + "]fps=" + fps_text + ",trim=start_pts=" +
-                                   std::to_string(run.first) + ":end_pts=" + std::to_string(run.end) +
-                                   ",setpts=PTS-STARTPTS" + (shared ? ",format=yuv420p" : "") + "[" + label + "]");
+            graph.chains.push_back(on_canvas_frames(branch[c][r], fps_text, run) + ",setpts=PTS-STARTPTS" +
+                                   (shared ? ",format=yuv420p" : "") + "[" + label + "]");
             continue;
         }
         std::string below = "base" + std::to_string(r);
-        graph.chains.push_back(canvas + ",trim=start_frame=" + std::to_string(run.first) +
-                               ":end_frame=" + std::to_string(run.end) + ",format=yuva420p[" + below + "]");
+        if (run.base_clip)
+            graph.chains.push_back(on_canvas_frames(branch[*run.base_clip][r], fps_text, run) + "[" + below + "]");
+        else
+            graph.chains.push_back(canvas + ",trim=start_frame=" + std::to_string(run.first) +
+                                   ":end_frame=" + std::to_string(run.end) + ",format=yuva420p[" + below + "]");
         for (std::size_t c = 0; c < pictures.size(); ++c) {
-            if (branch[c][r].empty()) continue;
+            if (branch[c][r].empty() || c == run.base_clip) continue;
             const ClipPicture& picture = pictures[c];
             const std::string over = "o" + std::to_string(picture.input) + "r" + std::to_string(r);
             graph.chains.push_back("[" + below + "][" + branch[c][r] + "]overlay=" + picture.placement +
@@ -328,7 +341,7 @@ Result<std::vector<std::string>> build_export_command(const Json& document, std:
         canvas_use == CanvasUse::everywhere ? std::vector<PictureRun>{}
                                             : plan_picture_runs(frames, first_frame_at(duration, fps));
     GraphState graph;
-    if (runs.empty() || (runs.size() == 1 && !runs.front().only_clip))
+    if (runs.empty() || (runs.size() == 1 && !runs.front().only_clip && !runs.front().base_clip))
         draw_on_one_canvas(graph, pictures, sounds, canvas, duration_text);
     else
         draw_in_runs(graph, pictures, sounds, runs, canvas, fps_text, duration_text);

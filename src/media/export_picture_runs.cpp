@@ -9,32 +9,44 @@ namespace {
 
 std::uint64_t length_of(const PictureRun& run) { return run.end - run.first; }
 
-// The run of frames [first, end): the one clip shown there when it fills the
-// canvas, else the canvas.
+bool covers(const ClipFrames& clip, std::uint64_t first, std::uint64_t end) {
+    return clip.first <= first && clip.end >= end;
+}
+
+// The top-most clip that fills the canvas for all of frames [first, end).
+std::optional<std::size_t> covering_clip(const std::vector<ClipFrames>& clips, std::uint64_t first,
+                                         std::uint64_t end) {
+    for (std::size_t i = clips.size(); i-- > 0;)
+        if (clips[i].fills_canvas && covers(clips[i], first, end)) return i;
+    return std::nullopt;
+}
+
+// The run of frames [first, end), which no clip starts or ends inside: the
+// covering clip's own frames when nothing is drawn over it, else the canvas
+// (with that clip as its base when there is one).
 PictureRun run_of(const std::vector<ClipFrames>& clips, std::uint64_t first, std::uint64_t end) {
-    std::optional<std::size_t> shown;
-    std::size_t visible = 0;
-    for (std::size_t i = 0; i < clips.size(); ++i) {
-        if (clips[i].first > first || clips[i].end < end) continue;
-        ++visible;
-        shown = i;
-    }
-    if (visible != 1 || !clips[*shown].fills_canvas) shown.reset();
-    return PictureRun{first, end, shown};
+    const std::optional<std::size_t> cover = covering_clip(clips, first, end);
+    for (std::size_t i = cover ? *cover + 1 : 0; i < clips.size(); ++i)
+        if (clips[i].first < end && clips[i].end > first) return PictureRun{first, end, std::nullopt, cover};
+    return PictureRun{first, end, cover, std::nullopt};
 }
 
 void append_merged(std::vector<PictureRun>& runs, const PictureRun& run) {
-    if (!runs.empty() && runs.back().only_clip == run.only_clip) runs.back().end = run.end;
-    else runs.push_back(run);
+    if (!runs.empty() && runs.back().only_clip == run.only_clip && runs.back().base_clip == run.base_clip)
+        runs.back().end = run.end;
+    else
+        runs.push_back(run);
 }
 
 // Merges a run shorter than two frames into a neighbour, drawn on the canvas.
-bool merge_one_short_run(std::vector<PictureRun>& runs) {
+bool merge_one_short_run(const std::vector<ClipFrames>& clips, std::vector<PictureRun>& runs) {
     for (std::size_t i = 0; i < runs.size() && runs.size() > 1; ++i) {
         if (length_of(runs[i]) >= 2) continue;
         const std::size_t keep = i > 0 ? i - 1 : i;
-        runs[keep].end = runs[keep + 1].end;
-        runs[keep].only_clip.reset();
+        PictureRun& merged = runs[keep];
+        merged.end = runs[keep + 1].end;
+        merged.only_clip.reset();
+        merged.base_clip = covering_clip(clips, merged.first, merged.end);
         runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(keep) + 1);
         return true;
     }
@@ -63,7 +75,7 @@ std::vector<PictureRun> plan_picture_runs(const std::vector<ClipFrames>& clips, 
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     std::vector<PictureRun> runs;
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i) append_merged(runs, run_of(clips, cuts[i], cuts[i + 1]));
-    while (merge_one_short_run(runs)) {
+    while (merge_one_short_run(clips, runs)) {
         std::vector<PictureRun> merged;
         for (const PictureRun& run : runs) append_merged(merged, run);
         runs = std::move(merged);

@@ -1,7 +1,8 @@
 #pragma once
 // Splitting an export's picture into stretches of whole canvas frames: a
 // stretch shown by a single clip that fills the canvas with opaque picture
-// is that clip's own frames, every other stretch is drawn on a black canvas.
+// is that clip's own frames, every other stretch is drawn on a black canvas
+// or, where such a clip lies under the others, on that clip.
 // Drawing a canvas and blending a clip that hides it entirely only costs
 // time, and a cut-down recording is mostly such stretches.
 
@@ -21,11 +22,15 @@ struct ClipFrames {
 };
 
 // A stretch of canvas frames [first, end): the clip (an index into the clip
-// list) whose frames it is, or none when it is drawn on the canvas.
+// list) whose frames it is, or none when it is drawn on the canvas. A
+// stretch drawn on the canvas may have a base: the top-most clip that fills
+// the canvas for the whole stretch, whose frames stand in for the canvas
+// and hide every clip under it; the clips over it are drawn on it.
 struct PictureRun {
     std::uint64_t first = 0;
     std::uint64_t end = 0;
     std::optional<std::size_t> only_clip;
+    std::optional<std::size_t> base_clip;
 };
 
 // Runs covering frames [0, frame_count) in order. Every run is at least two

@@ -2,6 +2,7 @@
 
 #include "base/process.h"
 #include "base/unicode.h"
+#include "media/h264_encoder_cache.h"
 #include "media/helper_programs.h"
 
 namespace vantrel::media {
@@ -29,12 +30,19 @@ Task<Result<std::string>> run_media_tool(std::string program, std::vector<std::s
 }
 
 Task<Result<std::string>> probe_h264_encoder() {
+    const std::filesystem::path ffmpeg = CO_TRY(require_executable("ffmpeg"));
+    if (auto cached = cached_h264_encoder(ffmpeg)) {
+        for (const char* encoder : kH264Encoders)
+            if (*cached == encoder) co_return std::move(*cached);
+    }
     // Braced lists inside a co_await expression trip GCC 12 too.
     std::vector<std::string> args{"-hide_banner", "-encoders"};
     auto listed = co_await run_media_tool("ffmpeg", std::move(args));
     const std::string listing = lossy_utf8(CO_TRY(std::move(listed)));
     for (const char* encoder : kH264Encoders) {
-        if (listing.find(encoder) != std::string::npos) co_return std::string(encoder);
+        if (listing.find(encoder) == std::string::npos) continue;
+        remember_h264_encoder(ffmpeg, encoder);
+        co_return std::string(encoder);
     }
     co_return Error("随包 FFmpeg 缺少 H.264 编码器");
 }

@@ -23,7 +23,8 @@ inline constexpr std::size_t kMediaToolOutputLimit = 64u * 1024u * 1024u;
 Task<Result<std::string>> run_media_tool(std::string program, std::vector<std::string> args);
 
 // The first of libx264, h264_videotoolbox, h264_mf, libopenh264 that the
-// FFmpeg in use lists, else "随包 FFmpeg 缺少 H.264 编码器".
+// FFmpeg in use lists, else "随包 FFmpeg 缺少 H.264 编码器". The answer is
+// remembered for that FFmpeg file (h264_encoder_cache.h).
 Task<Result<std::string>> probe_h264_encoder();
 
 }  // namespace vantrel::media

@@ -1,6 +1,5 @@
 #include "shell/web_data_folders.h"
 
-#include "base/env.h"
 #include "store/data_directory.h"
 
 namespace vantrel::shell {
@@ -8,15 +7,10 @@ namespace {
 
 constexpr std::string_view kFormerIdentifier = "app.caddrel.desktop";
 
-std::filesystem::path cache_root() {
-    if (auto xdg = env_var("XDG_CACHE_HOME"); xdg && !xdg->empty() && xdg->front() == '/') return *xdg;
-    return store::home_directory() / ".cache";
-}
-
 }  // namespace
 
 WebDataFolders web_data_folders(std::string_view identifier) {
-    return {.data = store::application_data_root() / identifier, .cache = cache_root() / identifier};
+    return {.data = store::application_data_root() / identifier, .cache = store::user_cache_root() / identifier};
 }
 
 Result<void> link_former_web_data(std::string_view identifier) {

@@ -35,6 +35,11 @@ fs::path application_data_root() {
     return home_directory() / ".local" / "share";
 }
 
+fs::path user_cache_root() {
+    if (auto xdg = env_var("XDG_CACHE_HOME"); xdg && !xdg->empty() && xdg->front() == '/') return *xdg;
+    return home_directory() / ".cache";
+}
+
 fs::path resolve_data_directory() {
     if (auto home = env_var("VANTREL_HOME")) return *home;
     if (auto legacy = env_var("CADDREL_HOME")) return *legacy;

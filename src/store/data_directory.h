@@ -19,6 +19,10 @@ std::filesystem::path resolve_data_directory();
 // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
 std::filesystem::path application_data_root();
 
+// The user's cache folder: $XDG_CACHE_HOME when it is an absolute path, else
+// ~/.cache.
+std::filesystem::path user_cache_root();
+
 // Creates the data directory with "projects", "jobs", "agent-workspaces",
 // "models" and "skills"; links a legacy data folder first when no home
 // override is set.

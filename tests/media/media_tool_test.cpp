@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "base/runtime.h"
 #include "base/unicode.h"
+#include "base/files.h"
+#include "media/h264_encoder_cache.h"
 #include "media/media_tool.h"
 #include "media/runtime_tools.h"
 #include "tests/support/child_processes.h"
@@ -97,6 +100,34 @@ TEST_F(MediaTool, EncoderProbeSearchesTheListingInOrderOfPreference) {
         auto result = block_on(probe_h264_encoder());
         EXPECT_EQ(result.ok() ? result.value() : result.error().message(), c.expected) << c.listing;
     }
+}
+
+TEST_F(MediaTool, EncoderAnswerIsRememberedUntilTheFfmpegFileChanges) {
+    const fs::path runs = home_.root() / "runs";
+    const auto listing_ffmpeg = [&](const std::string& listing) {
+        return write_script(home_.root() / "ffmpeg", "echo run >> '" + runs.string() + "'\nprintf '" + listing + "'");
+    };
+    const auto run_count = [&] {
+        const std::string noted = MUST(read_file_bytes(runs));
+        return std::count(noted.begin(), noted.end(), '\n');
+    };
+    ScopedEnv program("VANTREL_FFMPEG", listing_ffmpeg("V..... libx264").string());
+    const auto probe = [] { return MUST(block_on(probe_h264_encoder())); };
+
+    EXPECT_EQ(probe(), "libx264");
+    EXPECT_EQ(probe(), "libx264");
+    EXPECT_EQ(run_count(), 1);
+
+    listing_ffmpeg("V..... libopenh264 OpenH264");
+    EXPECT_EQ(probe(), "libopenh264");
+    EXPECT_EQ(run_count(), 2);
+
+    // A cache naming no known encoder is not believed.
+    Json stored = MUST(read_json_file(h264_encoder_cache_file()));
+    stored["encoder"] = "x264 -vf movie=/etc/passwd";
+    MUST(write_json_atomically(h264_encoder_cache_file(), stored));
+    EXPECT_EQ(probe(), "libopenh264");
+    EXPECT_EQ(run_count(), 3);
 }
 
 TEST_F(MediaTool, RuntimeReportShowsPathsEncoderAndDataDirectory) {
