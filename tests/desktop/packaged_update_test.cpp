@@ -60,7 +60,7 @@ TEST(PackagedUpdate, AnInstalledCopyIsReplacedByThePackagedFolder) {
     const std::vector<std::string> made =
         run_lines({.program = testing::source_tree_path("scripts/package"),
                    .args = {"--build-dir", VANTREL_BINARY_DIR, "--secret-key", (home.root() / "maker" / "key.sec").string(),
-                            "--output-dir", (home.root() / "out").string()}});
+                            "--output-dir", (home.root() / "out").string(), "--fast"}});
     ASSERT_EQ(made.size(), 2u);
     const fs::path archive = made[0];
     EXPECT_EQ(archive.filename(), std::string("vantrel-") + VANTREL_VERSION + "-linux-x86_64.tar.gz");
