@@ -237,6 +237,14 @@ TEST(ExportPicture, StretchesWithoutTheCanvasDrawTheSamePictures) {
              graphic["scale"] = 0.5;
              add_clip(d, graphic);
          }},
+        {"a filling clip that hides a picture and the clip under it",
+         [&](Json& d) {
+             on_top(d);
+             d["timeline"]["tracks"].push_back(track("v3", "video"));
+             d["assets"].push_back(clip_asset("still", still, "image", 0));
+             add_clip(d, clip("c2", "still", "v2", 0.2, 0.0, 0.4));
+             add_clip(d, clip("c3", "source", "v3", 0.0, 1.0, 2.0));
+         }},
         {"a slower source and cuts off the frame grid",
          [&](Json& d) {
              Json slow_asset = clip_asset("slow", slow, "video", 4.0);
