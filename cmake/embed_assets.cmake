@@ -38,8 +38,9 @@ function(vantrel_embed_asset_folder sources_var)
     COMMAND vantrel-asset-pack table ${table} ${arg_FUNCTION} ${work}/manifest.txt
     DEPENDS ${blobs} ${arg_SCRIPT_HASHES} ${work}/manifest.txt vantrel-asset-pack
     COMMENT "Writing the asset table ${arg_NAME}" VERBATIM)
-  # The object holds the blobs' bytes: it is rebuilt when any of them change.
-  set_source_files_properties(${table} PROPERTIES OBJECT_DEPENDS "${blobs}")
+  # The object holds the blobs' bytes: it is rebuilt when any of them change,
+  # and so compiles alone, outside any unity batch.
+  set_source_files_properties(${table} PROPERTIES OBJECT_DEPENDS "${blobs}" SKIP_UNITY_BUILD_INCLUSION ON)
   set(${sources_var} ${table} PARENT_SCOPE)
 endfunction()
 
@@ -53,6 +54,6 @@ function(vantrel_embed_file sources_var)
     COMMAND vantrel-asset-pack blob ${source} ${arg_FUNCTION} ${arg_FILE}
     DEPENDS ${arg_FILE} vantrel-asset-pack
     COMMENT "Embedding ${arg_NAME}" VERBATIM)
-  set_source_files_properties(${source} PROPERTIES OBJECT_DEPENDS "${arg_FILE}")
+  set_source_files_properties(${source} PROPERTIES OBJECT_DEPENDS "${arg_FILE}" SKIP_UNITY_BUILD_INCLUSION ON)
   set(${sources_var} ${source} PARENT_SCOPE)
 endfunction()

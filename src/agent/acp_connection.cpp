@@ -32,11 +32,6 @@ std::string serialized(const Json& message) {
     return line;
 }
 
-Task<void> sleep_until(Clock::time_point when) {
-    const auto now = Clock::now();
-    if (when > now) co_await sleep_for(when - now);
-}
-
 GiveUp give_up_at(Clock::time_point when) {
     return [when] { return sleep_until(when); };
 }
@@ -87,8 +82,6 @@ Json cancel_notification(const std::string& session_id) {
     params["sessionId"] = session_id;
     return make_jsonrpc_notification("session/cancel", std::move(params));
 }
-
-Json cancelled_permission_reply(const Json& id) { return permission_reply(id, Json{{"outcome", "cancelled"}}); }
 
 bool has_method(const Json& message, std::string_view method) { return string_member_equals(message, "method", method); }
 

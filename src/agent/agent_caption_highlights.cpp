@@ -16,10 +16,10 @@ namespace vantrel::agent {
 
 namespace {
 
-constexpr std::size_t kMaxPromptBytes = 48'000;
+constexpr std::size_t kMaxHighlightPromptBytes = 48'000;
 
 // Built outside the coroutines: GCC 12 mishandles initializer lists there.
-Json initialize_params() {
+Json highlight_initialize_params() {
     Json params = Json::object();
     params["protocolVersion"] = 1;
     params["clientCapabilities"] = Json::object();
@@ -27,21 +27,21 @@ Json initialize_params() {
     return params;
 }
 
-Json new_session_params(const std::filesystem::path& folder) {
+Json highlight_new_session_params(const std::filesystem::path& folder) {
     Json params = Json::object();
     params["cwd"] = folder.string();
     params["mcpServers"] = Json::array();
     return params;
 }
 
-Json session_params(const std::string& session_id) {
+Json highlight_session_params(const std::string& session_id) {
     Json params = Json::object();
     params["sessionId"] = session_id;
     return params;
 }
 
-Json prompt_params(const std::string& session_id, const std::string& prompt) {
-    Json params = session_params(session_id);
+Json highlight_prompt_params(const std::string& session_id, const std::string& prompt) {
+    Json params = highlight_session_params(session_id);
     params["prompt"] = Json::array({Json{{"type", "text"}, {"text", prompt}}});
     return params;
 }
@@ -54,19 +54,19 @@ bool offers_session_delete(const Json& initialized) {
 Task<Result<std::string>> converse(RunningAgent& agent, const std::filesystem::path& folder, const std::string& prompt,
                                    HighlightTimings timings) {
     HighlightExchange exchange(agent, timings);
-    auto initialize_answer = co_await exchange.request("initialize", initialize_params());
+    auto initialize_answer = co_await exchange.request("initialize", highlight_initialize_params());
     const Json initialized = CO_TRY(std::move(initialize_answer));
     const Json& version = member_or_null(initialized, "protocolVersion");
     if (!version.is_number_integer() || version != 1) co_return Error("不支持的 ACP 协议版本");
 
-    auto new_answer = co_await exchange.request("session/new", new_session_params(folder));
+    auto new_answer = co_await exchange.request("session/new", highlight_new_session_params(folder));
     const Json opened = CO_TRY(std::move(new_answer));
     const std::string session_id(CO_TRY(require_string_field(opened, "sessionId")));
 
-    auto prompt_answer = co_await exchange.request("session/prompt", prompt_params(session_id, prompt));
+    auto prompt_answer = co_await exchange.request("session/prompt", highlight_prompt_params(session_id, prompt));
     const Json prompted = CO_TRY(std::move(prompt_answer));
     if (offers_session_delete(initialized))
-        (void)co_await exchange.request("session/delete", session_params(session_id), timings.delete_wait);
+        (void)co_await exchange.request("session/delete", highlight_session_params(session_id), timings.delete_wait);
 
     if (string_member_equals(prompted, "stopReason", "cancelled")) co_return Error("Agent 已停止");
     const std::string_view reply = trim_white_space(exchange.reply());
@@ -78,7 +78,7 @@ Task<Result<std::string>> converse(RunningAgent& agent, const std::filesystem::p
 
 Task<Result<std::string>> ask_agent_once(std::string project_id, std::string agent_id, std::string prompt,
                                          HighlightTimings timings) {
-    if (trim_white_space(prompt).empty() || prompt.size() > kMaxPromptBytes) co_return Error("消息为空或过长");
+    if (trim_white_space(prompt).empty() || prompt.size() > kMaxHighlightPromptBytes) co_return Error("消息为空或过长");
     auto ensured = co_await run_blocking([&] { return store::ensure_project_workspace_dirs(project_id); });
     const std::filesystem::path folder = CO_TRY(std::move(ensured));
     auto launched = co_await run_blocking([&] { return resolve_agent_launch(agent_id); });

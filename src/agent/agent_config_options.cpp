@@ -37,7 +37,7 @@ struct ConfigChange {
     std::string value;
 };
 
-Json set_option_params(const std::string& session_id, const ConfigChange& change) {
+Json config_change_params(const std::string& session_id, const ConfigChange& change) {
     Json params = Json::object();
     params["sessionId"] = session_id;
     params["configId"] = change.config_id;
@@ -68,7 +68,7 @@ Json remembered_choices(const std::string& agent_id, const Json& options) {
 Task<Result<Json>> change_agent_option(RunningAgent& agent, AgentRun& run, const CancelReceiver& cancel,
                                        const std::string& agent_id, const ConfigChange& change,
                                        const AcpTimings& timings) {
-    Json params = set_option_params(agent.session_id, change);
+    Json params = config_change_params(agent.session_id, change);
     auto answered = co_await acp_request(agent, "session/set_config_option", std::move(params), run, cancel, timings);
     const Json answer = CO_TRY(std::move(answered));
     const Json* options = json_member(answer, "configOptions");

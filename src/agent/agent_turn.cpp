@@ -32,7 +32,7 @@ namespace vantrel::agent {
 
 namespace {
 
-constexpr std::size_t kMaxPromptBytes = 48'000;
+constexpr std::size_t kMaxTurnPromptBytes = 48'000;
 
 // What the checks before registration found.
 struct CheckedTurn {
@@ -50,7 +50,7 @@ Result<CheckedTurn> check_turn_request(const ProposalRequest& request) {
         checked.graphic_context = TRY(graphics::parse_graphic_context(request.id, document, *request.graphic_context));
     checked.agent_id = is_builtin_agent_id(request.agent) ? "viz" : request.agent;
     checked.selected_skill = TRY(skills::inject_selected_skill(request.skill_id, checked.agent_id, request.id));
-    if (request.prompt.size() > kMaxPromptBytes || trim_white_space(request.prompt).empty())
+    if (request.prompt.size() > kMaxTurnPromptBytes || trim_white_space(request.prompt).empty())
         return Error("消息为空或过长");
     const std::optional<Json> stored = TRY(find_agent_run(request.id, request.request_id));
     if (stored) {
@@ -113,7 +113,7 @@ Json prompt_payload(const std::string& prompt) { return Json{{"prompt", prompt}}
 Json project_changed_payload(const std::string& project_id) { return Json{{"projectId", project_id}}; }
 Json stop_reason_payload(const Json& stop_reason) { return Json{{"stopReason", stop_reason}}; }
 
-Json prompt_params(const std::string& session_id, const std::string& text) {
+Json turn_prompt_params(const std::string& session_id, const std::string& text) {
     Json params = Json::object();
     params["sessionId"] = session_id;
     params["prompt"] = Json::array({Json{{"type", "text"}, {"text", text}}});
@@ -213,7 +213,7 @@ Task<Result<Json>> prompt_agent(RunningAgent& agent, AgentRun& run, TurnInputs i
         co_await emit_agent_event(run, "running", "已加载所选 Skill", std::move(payload));
     }
 
-    Json params = prompt_params(agent.session_id, text);
+    Json params = turn_prompt_params(agent.session_id, text);
     auto answered = co_await acp_request(agent, "session/prompt", std::move(params), run, cancel, timings);
     const Json answer = CO_TRY(std::move(answered));
     CO_TRY(reported_failure(answer, run));

@@ -18,19 +18,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Task<void> sleep_until(Clock::time_point when) {
-    const auto now = Clock::now();
-    if (when > now) co_await sleep_for(when - now);
-}
-
 const std::string* message_chunk_text(const Json& message) {
     const Json& update = member_or_null(member_or_null(message, "params"), "update");
     if (!string_member_equals(update, "sessionUpdate", "agent_message_chunk")) return nullptr;
     return json_string_member(member_or_null(update, "content"), "text");
 }
-
-// Built outside the coroutines: GCC 12 mishandles initializer lists there.
-Json cancelled_permission_reply(const Json& id) { return permission_reply(id, Json{{"outcome", "cancelled"}}); }
 
 // One request's wait for its response.
 class HighlightRequest {

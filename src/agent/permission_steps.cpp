@@ -48,6 +48,8 @@ Json permission_reply(const Json& id, const Json& outcome) {
     return make_jsonrpc_result(id, std::move(result));
 }
 
+Json cancelled_permission_reply(const Json& id) { return permission_reply(id, cancelled_outcome()); }
+
 Task<Result<void>> accept_permission_request(AgentRun& run, LoopPermissions& pending, const Json& request,
                                              std::string_view session_id, std::string_view method_in_progress,
                                              const AcpLineWriter& write) {

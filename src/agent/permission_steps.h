@@ -56,4 +56,7 @@ Task<void> end_pending_permissions(AgentRun& run, LoopPermissions& pending, cons
 // {"jsonrpc": "2.0", "id": id, "result": {"outcome": outcome}}.
 Json permission_reply(const Json& id, const Json& outcome);
 
+// The reply of a request the turn's end leaves unanswered: outcome "cancelled".
+Json cancelled_permission_reply(const Json& id);
+
 }  // namespace vantrel::agent

@@ -51,4 +51,9 @@ Task<void> sleep_for(std::chrono::steady_clock::duration duration) {
     co_await timer.async_wait(asio::use_awaitable);
 }
 
+Task<void> sleep_until(std::chrono::steady_clock::time_point deadline) {
+    asio::steady_timer timer(co_await asio::this_coro::executor, deadline);
+    co_await timer.async_wait(asio::use_awaitable);
+}
+
 }  // namespace vantrel

@@ -92,6 +92,9 @@ inline void rethrow_cancellation(const boost::system::error_code& error) {
 // Waits on the caller's executor.
 Task<void> sleep_for(std::chrono::steady_clock::duration duration);
 
+// Waits on the caller's executor until `deadline`; at once when it has passed.
+Task<void> sleep_until(std::chrono::steady_clock::time_point deadline);
+
 // Runs `work` and `stop` together on the caller's executor until one ends;
 // the other is dropped (cancelled, and its frames unwound) before this
 // returns. The value when `work` won, nothing when `stop` did; the winner's

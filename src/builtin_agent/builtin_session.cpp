@@ -11,7 +11,7 @@ Error wrong_kind(std::string_view key, std::string_view expected) {
     return Error("invalid type for `" + std::string(key) + "`: expected " + std::string(expected));
 }
 
-Result<std::string> required_text(const Json& object, std::string_view key) {
+Result<std::string> required_saved_text(const Json& object, std::string_view key) {
     const Json* value = json_member(object, key);
     if (!value) return missing_field(key);
     if (!value->is_string()) return wrong_kind(key, "a string");
@@ -38,8 +38,8 @@ const Json* optional_member(const Json& object, std::string_view key) {
 Result<PendingTurn> decode_pending(const Json& value) {
     if (!value.is_object()) return wrong_kind("pending", "an object");
     PendingTurn pending;
-    pending.prompt = TRY(required_text(value, "prompt"));
-    pending.text = TRY(required_text(value, "text"));
+    pending.prompt = TRY(required_saved_text(value, "prompt"));
+    pending.text = TRY(required_saved_text(value, "text"));
     pending.tools = TRY(required_array(value, "tools"));
     return pending;
 }
@@ -56,7 +56,7 @@ Result<SavedSession> decode_saved_session(std::string_view text) {
     const Json document = TRY(parse_json_unique_keys(text));
     if (!document.is_object()) return Error("invalid type: expected a session object");
     SavedSession saved;
-    saved.project_id = TRY(required_text(document, "project_id"));
+    saved.project_id = TRY(required_saved_text(document, "project_id"));
     const Json* identity = json_member(document, "identity");
     if (!identity) return missing_field("identity");
     saved.identity = *identity;

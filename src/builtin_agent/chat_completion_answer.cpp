@@ -8,7 +8,7 @@ namespace vantrel::builtin_agent {
 
 namespace {
 
-constexpr const char* kInvalidAnswer = "云服务响应无效";
+constexpr const char* kInvalidCompletionAnswer = "云服务响应无效";
 
 std::uint64_t count_member(const Json& object, const char* key) {
     const Json* value = json_member(object, key);
@@ -94,9 +94,9 @@ std::optional<std::string> error_message_of(const Json& body) {
 Result<CompletionResponse> read_completion_answer(const Json& body) {
     if (auto message = error_message_of(body)) return Error(*message);
     const Json* choices = json_member(body, "choices");
-    if (!choices || !choices->is_array() || choices->empty()) return Error(kInvalidAnswer);
+    if (!choices || !choices->is_array() || choices->empty()) return Error(kInvalidCompletionAnswer);
     const Json* message = json_member(choices->front(), "message");
-    if (!message || !message->is_object()) return Error(kInvalidAnswer);
+    if (!message || !message->is_object()) return Error(kInvalidCompletionAnswer);
 
     CompletionResponse response;
     response.message.id = optional_text_member(body, "id");
@@ -117,7 +117,7 @@ Result<CompletionResponse> read_completion_answer(const Json& body) {
     if (const Json* calls = json_member(*message, "tool_calls"); calls && calls->is_array()) {
         for (const Json& call : *calls) {
             const Json* function = json_member(call, "function");
-            if (!function) return Error(kInvalidAnswer);
+            if (!function) return Error(kInvalidCompletionAnswer);
             Json extra = Json::object();
             merge_call_extras(call, extra);
             content.emplace_back(finished_call(text_member(call, "id"), text_member(*function, "name"),
@@ -133,7 +133,7 @@ std::vector<StreamItem> ChatStreamAccumulator::on_event(std::string_view data) {
     auto chunk = parse_json(data);
     if (!chunk.ok() || !chunk->is_object()) {
         ended_ = true;
-        return {StreamError{kInvalidAnswer}};
+        return {StreamError{kInvalidCompletionAnswer}};
     }
     if (json_member(*chunk, "error")) {
         ended_ = true;

@@ -14,7 +14,7 @@ void put_optional(Json& object, const char* key, const std::optional<std::string
     if (value) object[key] = *value;
 }
 
-Result<std::string> required_text(const Json& object, const char* key) {
+Result<std::string> required_message_text(const Json& object, const char* key) {
     if (const std::string* text = json_string_member(object, key)) return *text;
     return invalid(std::string("\"") + key + "\" must be a string");
 }
@@ -115,11 +115,11 @@ Json reasoning_json(const Reasoning& reasoning) {
     return out;
 }
 
-Result<TextContent> read_text(const Json& item) { return TextContent{TRY(required_text(item, "text"))}; }
+Result<TextContent> read_text(const Json& item) { return TextContent{TRY(required_message_text(item, "text"))}; }
 
 Result<ImageContent> read_image(const Json& item) {
     ImageContent image;
-    image.data = TRY(required_text(item, "data"));
+    image.data = TRY(required_message_text(item, "data"));
     image.format = TRY(read_format(item));
     image.media_type = TRY(optional_text(item, "media_type"));
     image.detail = TRY(optional_text(item, "detail"));
@@ -129,7 +129,7 @@ Result<ImageContent> read_image(const Json& item) {
 
 Result<MediaContent> read_media(const Json& item, MediaContent::Kind kind) {
     MediaContent media{.kind = kind};
-    media.data = TRY(required_text(item, "data"));
+    media.data = TRY(required_message_text(item, "data"));
     media.format = TRY(read_format(item));
     media.media_type = TRY(optional_text(item, "media_type"));
     return media;
@@ -137,10 +137,10 @@ Result<MediaContent> read_media(const Json& item, MediaContent::Kind kind) {
 
 Result<ToolResult> read_tool_result(const Json& item) {
     ToolResult result;
-    result.id = TRY(required_text(item, "id"));
+    result.id = TRY(required_message_text(item, "id"));
     result.call_id = TRY(optional_text(item, "call_id"));
     for (const Json& entry : *TRY(content_array(item))) {
-        const std::string type = TRY(required_text(entry, "type"));
+        const std::string type = TRY(required_message_text(entry, "type"));
         if (type == "text") result.content.emplace_back(TRY(read_text(entry)));
         else if (type == "image") result.content.emplace_back(TRY(read_image(entry)));
         else if (type == "json") result.content.emplace_back(JsonContent{optional_json(entry, "json").value_or(Json())});
@@ -151,12 +151,12 @@ Result<ToolResult> read_tool_result(const Json& item) {
 
 Result<ToolCall> read_tool_call(const Json& item) {
     ToolCall call;
-    call.id = TRY(required_text(item, "id"));
+    call.id = TRY(required_message_text(item, "id"));
     call.call_id = TRY(optional_text(item, "call_id"));
     const Json* function = json_member(item, "function");
     if (!function || !function->is_object()) return invalid("\"function\" must be an object");
-    call.function.name = TRY(required_text(*function, "name"));
-    call.function.arguments = TRY(required_text(*function, "arguments"));
+    call.function.name = TRY(required_message_text(*function, "name"));
+    call.function.arguments = TRY(required_message_text(*function, "arguments"));
     call.signature = TRY(optional_text(item, "signature"));
     call.additional_params = optional_json(item, "additional_params");
     return call;
@@ -164,12 +164,12 @@ Result<ToolCall> read_tool_call(const Json& item) {
 
 Result<Reasoning> read_reasoning(const Json& item) {
     Reasoning reasoning;
-    const std::string kind = TRY(required_text(item, "kind"));
+    const std::string kind = TRY(required_message_text(item, "kind"));
     if (kind == "text") reasoning.kind = Reasoning::Kind::text;
     else if (kind == "summary") reasoning.kind = Reasoning::Kind::summary;
     else if (kind == "encrypted") reasoning.kind = Reasoning::Kind::encrypted;
     else return invalid("unknown reasoning kind " + kind);
-    reasoning.text = TRY(required_text(item, "text"));
+    reasoning.text = TRY(required_message_text(item, "text"));
     reasoning.id = TRY(optional_text(item, "id"));
     reasoning.signature = TRY(optional_text(item, "signature"));
     reasoning.format = TRY(optional_text(item, "format"));
@@ -177,7 +177,7 @@ Result<Reasoning> read_reasoning(const Json& item) {
 }
 
 Result<UserContent> read_user_item(const Json& item) {
-    const std::string type = TRY(required_text(item, "type"));
+    const std::string type = TRY(required_message_text(item, "type"));
     if (type == "text") return UserContent(TRY(read_text(item)));
     if (type == "image") return UserContent(TRY(read_image(item)));
     if (type == "audio") return UserContent(TRY(read_media(item, MediaContent::Kind::audio)));
@@ -188,7 +188,7 @@ Result<UserContent> read_user_item(const Json& item) {
 }
 
 Result<AssistantContent> read_assistant_item(const Json& item) {
-    const std::string type = TRY(required_text(item, "type"));
+    const std::string type = TRY(required_message_text(item, "type"));
     if (type == "text") return AssistantContent(TRY(read_text(item)));
     if (type == "toolcall") return AssistantContent(TRY(read_tool_call(item)));
     if (type == "reasoning") return AssistantContent(TRY(read_reasoning(item)));
@@ -250,8 +250,8 @@ Json message_to_json(const Message& message) {
 
 Result<Message> message_from_json(const Json& value) {
     if (!value.is_object()) return invalid("a message must be an object");
-    const std::string role = TRY(required_text(value, "role"));
-    if (role == "system") return Message(SystemMessage{TRY(required_text(value, "content"))});
+    const std::string role = TRY(required_message_text(value, "role"));
+    if (role == "system") return Message(SystemMessage{TRY(required_message_text(value, "content"))});
     if (role == "user") {
         UserMessage user;
         for (const Json& item : *TRY(content_array(value))) user.content.push_back(TRY(read_user_item(item)));

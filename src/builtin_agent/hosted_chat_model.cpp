@@ -9,7 +9,7 @@ namespace vantrel::builtin_agent {
 namespace {
 
 constexpr const char* kNoAnswer = "无法连接 Vantrel 云服务";
-constexpr const char* kInvalidAnswer = "云服务响应无效";
+constexpr const char* kInvalidModelAnswer = "云服务响应无效";
 
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
@@ -67,7 +67,7 @@ Task<Result<CompletionResponse>> HostedChatModel::complete(ModelRequest request)
     auto body = co_await read_whole_body(response);
     if (!body.ok()) co_return std::move(body).error().wrap(kNoAnswer);
     auto parsed = parse_json(*body);
-    if (!parsed.ok()) co_return std::move(parsed).error().wrap(kInvalidAnswer);
+    if (!parsed.ok()) co_return std::move(parsed).error().wrap(kInvalidModelAnswer);
     co_return read_completion_answer(*parsed);
 }
 

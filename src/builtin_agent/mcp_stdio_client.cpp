@@ -169,10 +169,6 @@ Task<bool> exits_within(std::shared_ptr<State> state, std::chrono::milliseconds 
     co_return exited.has_value();
 }
 
-Task<void> sleep_until(std::chrono::steady_clock::time_point deadline) {
-    co_await sleep_for(deadline - std::chrono::steady_clock::now());
-}
-
 Json initialize_params() {
     return Json{{"protocolVersion", kMcpProtocolVersion},
                 {"capabilities", Json::object()},

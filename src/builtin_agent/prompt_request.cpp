@@ -34,10 +34,6 @@ private:
     std::shared_ptr<BuiltinAgentServerState> state_;
 };
 
-Task<void> sleep_until(std::chrono::steady_clock::time_point deadline) {
-    co_await sleep_for(deadline - std::chrono::steady_clock::now());
-}
-
 Task<PromptOutcome> wait_for_outcome(const AcpServerContext& context, const AcceptedPrompt& prompt,
                                      std::chrono::steady_clock::time_point deadline) {
     Task<Result<void>> turn = context.options.turn(prompt.request, prompt.session, context.connection);

@@ -7,7 +7,7 @@
 namespace vantrel::cli {
 namespace {
 
-constexpr std::string_view kPngDataUrlPrefix = "data:image/png;base64,";
+constexpr std::string_view kPngImageUrlPrefix = "data:image/png;base64,";
 
 Json text_item(std::string text) {
     Json item = Json::object();
@@ -31,9 +31,9 @@ Json content_of(std::string_view tool_name, const Json& value) {
         return Json::array({image_item(member_or_null(value, "mimeType"), member_or_null(value, "data"))});
     if (shown == tools::McpContent::rendered_png) {
         const std::string* url = json_string_member(value, "url");
-        if (url && url->starts_with(kPngDataUrlPrefix)) {
+        if (url && url->starts_with(kPngImageUrlPrefix)) {
             return Json::array(
-                {image_item("image/png", url->substr(kPngDataUrlPrefix.size())),
+                {image_item("image/png", url->substr(kPngImageUrlPrefix.size())),
                  text_item("Rendered animation frame at " + to_compact_json(member_or_null(value, "seconds")) +
                            " seconds. Preview only; no asset saved.")});
         }

@@ -14,7 +14,7 @@
 namespace vantrel::cli {
 namespace {
 
-constexpr std::string_view kPngDataUrlPrefix = "data:image/png;base64,";
+constexpr std::string_view kPngPreviewUrlPrefix = "data:image/png;base64,";
 constexpr std::string_view kPreviewFilePrefix = "vantrel-preview-";
 
 struct EmbeddedImage {
@@ -27,8 +27,8 @@ std::optional<EmbeddedImage> embedded_image(const Json& result) {
     const std::string* data = json_string_member(result, "data");
     if (data && string_member_equals(result, "mimeType", "image/jpeg")) return EmbeddedImage{*data, "jpg"};
     const std::string* url = json_string_member(result, "url");
-    if (url && url->size() >= kPngDataUrlPrefix.size() && url->starts_with(kPngDataUrlPrefix))
-        return EmbeddedImage{std::string_view(*url).substr(kPngDataUrlPrefix.size()), "png"};
+    if (url && url->size() >= kPngPreviewUrlPrefix.size() && url->starts_with(kPngPreviewUrlPrefix))
+        return EmbeddedImage{std::string_view(*url).substr(kPngPreviewUrlPrefix.size()), "png"};
     return std::nullopt;
 }
 

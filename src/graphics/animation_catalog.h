@@ -2,6 +2,7 @@
 // The built-in animation templates and the lookup of one by id, which also
 // knows the pseudo-template of agent-composed scenes.
 
+#include <cstddef>
 #include <string_view>
 
 #include "base/json.h"
@@ -10,6 +11,9 @@
 namespace vantrel::graphics {
 
 inline constexpr std::string_view kCustomSceneTemplateId = "custom-scene";
+// A catalogue template's parameters stay small (at most this many bytes of
+// compact JSON); a custom scene carries its whole element tree.
+inline constexpr std::size_t kTemplateParameterBytes = 32768;
 
 // The 39 catalogue entries in stored order, parsed afresh on every call so
 // that no caller can change what the next one sees.

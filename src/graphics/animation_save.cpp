@@ -28,8 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kTemplateParameterBytes = 32768;
-
 // Everything the save settled before it writes anything.
 struct SavePlan {
     std::string project_id;

@@ -17,10 +17,6 @@
 namespace vantrel::graphics {
 namespace {
 
-// A catalogue template's parameters stay small; a custom scene carries its
-// whole element tree.
-constexpr std::size_t kTemplateParameterBytes = 32768;
-
 constexpr std::uint64_t kMinPreviewSide = 16;
 constexpr std::uint64_t kMaxPreviewSide = 1024;
 constexpr double kDefaultSeconds = 1.8;

@@ -13,6 +13,9 @@ namespace vantrel::online {
 
 enum class CloudToken { none, required };
 
+// The path of the generation service, whose requests name their "action".
+inline constexpr const char* kGenerationPath = "/api/generation";
+
 // The envelope's data (null when missing) of a 2xx answer whose code is the
 // integer 0; otherwise the answer's message, else "云服务请求失败". A
 // request that needs the token while there is none sends nothing.

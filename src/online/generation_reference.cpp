@@ -19,7 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxReferenceBytes = 8u << 20;
-constexpr const char* kGeneration = "/api/generation";
 
 const Json* find_asset(const Json& document, const std::string& asset_id) {
     const Json& assets = member_or_null(document, "assets");
@@ -63,7 +62,7 @@ Task<Result<Json>> upload_generation_reference(Json arguments) {
     Json account_body = Json::object();
     account_body["action"] = "account";
     auto account_answer =
-        co_await send_cloud_request(std::move(account_body), base_url, kGeneration, CloudToken::required);
+        co_await send_cloud_request(std::move(account_body), base_url, kGenerationPath, CloudToken::required);
     const Json account = CO_TRY(std::move(account_answer));
 
     auto rendered = co_await media::run_media_tool("ffmpeg", reference_render_arguments(path));
@@ -81,7 +80,7 @@ Task<Result<Json>> upload_generation_reference(Json arguments) {
         Json body = Json::object();
         body["action"] = "reference";
         body["png"] = base64_encode(png);
-        auto uploaded = co_await send_cloud_request(std::move(body), base_url, kGeneration, CloudToken::required);
+        auto uploaded = co_await send_cloud_request(std::move(body), base_url, kGenerationPath, CloudToken::required);
         reference = CO_TRY(std::move(uploaded));
         auto written = co_await run_blocking([&] { return write_json_atomically(cache_file, reference); });
         CO_TRY(std::move(written));

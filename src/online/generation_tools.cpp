@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kGeneration = "/api/generation";
-
 Json action_body(const char* action) { return Json{{"action", action}}; }
 
 Result<void> check_input_media_type(const std::string& media_type, const Json& input) {
@@ -35,7 +33,7 @@ Task<Result<void>> require_project(const std::string& project_id) {
 }
 
 Task<Result<Json>> read_account(const std::string& base_url) {
-    co_return co_await send_cloud_request(action_body("account"), base_url, kGeneration, CloudToken::required);
+    co_return co_await send_cloud_request(action_body("account"), base_url, kGenerationPath, CloudToken::required);
 }
 
 // A record made by this base address and user.
@@ -101,7 +99,7 @@ Task<Result<Json>> list_generation_models(Json arguments) {
     Json body = action_body("models");
     body["mediaType"] = given ? *given : std::string("image");
     const std::string base_url = CO_TRY(resolve_cloud_base_url());
-    co_return co_await send_cloud_request(std::move(body), base_url, kGeneration, CloudToken::none);
+    co_return co_await send_cloud_request(std::move(body), base_url, kGenerationPath, CloudToken::none);
 }
 
 Task<Result<Json>> quote_generation(std::string media_type, Json arguments) {
@@ -110,7 +108,7 @@ Task<Result<Json>> quote_generation(std::string media_type, Json arguments) {
     Json body = action_body("quote");
     body["input"] = input;
     const std::string base_url = CO_TRY(resolve_cloud_base_url());
-    co_return co_await send_cloud_request(std::move(body), base_url, kGeneration, CloudToken::none);
+    co_return co_await send_cloud_request(std::move(body), base_url, kGenerationPath, CloudToken::none);
 }
 
 Task<Result<Json>> generate_media(std::string media_type, Json arguments) {
@@ -135,7 +133,7 @@ Task<Result<Json>> generate_media(std::string media_type, Json arguments) {
     body["requestKey"] = request_key;
     body["priceVersion"] = member_or_null(arguments, "priceVersion");
     body["quotedCostUnits"] = member_or_null(arguments, "quotedCostUnits");
-    auto created = co_await send_cloud_request(std::move(body), base_url, kGeneration, CloudToken::required);
+    auto created = co_await send_cloud_request(std::move(body), base_url, kGenerationPath, CloudToken::required);
     Json task = CO_TRY(std::move(created));
     auto stored = co_await run_blocking([&] { return store_task_id(path, record, task); });
     CO_TRY(std::move(stored));
@@ -154,7 +152,7 @@ Task<Result<Json>> get_generation_job(Json arguments) {
     if (!ours) co_return Error("此任务不属于当前项目");
     Json body = action_body("get");
     body["id"] = job_id;
-    auto answered = co_await send_cloud_request(std::move(body), base_url, kGeneration, CloudToken::required);
+    auto answered = co_await send_cloud_request(std::move(body), base_url, kGenerationPath, CloudToken::required);
     Json task = CO_TRY(std::move(answered));
     co_return co_await import_generation_outputs(std::move(task), project_id);
 }
@@ -174,7 +172,7 @@ Task<Result<Json>> list_generation_jobs(Json arguments) {
         if (!is_ours(record, base_url, user_id) || !lacks_task_id(record)) continue;
         Json body = action_body("lookup");
         body["requestKey"] = member_or_null(record, "requestKey");
-        auto found = co_await send_cloud_request(std::move(body), base_url, kGeneration, CloudToken::required);
+        auto found = co_await send_cloud_request(std::move(body), base_url, kGenerationPath, CloudToken::required);
         if (!found.ok()) continue;
         record["taskId"] = member_or_null(*found, "id");
         auto written = co_await run_blocking([&]() -> Result<void> {
@@ -186,7 +184,7 @@ Task<Result<Json>> list_generation_jobs(Json arguments) {
 
     auto relisted = co_await run_blocking([&] { return list_generation_job_records(project_id); });
     const std::vector<Json> records = CO_TRY(std::move(relisted));
-    auto answered = co_await send_cloud_request(action_body("list"), base_url, kGeneration, CloudToken::required);
+    auto answered = co_await send_cloud_request(action_body("list"), base_url, kGenerationPath, CloudToken::required);
     const Json tasks = CO_TRY(std::move(answered));
     if (!tasks.is_array()) co_return Error("任务列表无效");
     Json results = Json::array();

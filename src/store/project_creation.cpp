@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kMaxNameLength = 120;
-
 Json new_project_document(std::string id, std::string_view name) {
     Json document = Json::object();
     document["id"] = std::move(id);
@@ -60,7 +58,7 @@ Result<Json> create_project(std::string_view requested_name) {
     TRY(ensure_data_directory());
     // A file name handed in by an import may carry bytes that are not UTF-8.
     const std::string name = lossy_utf8(requested_name);
-    if (count_scalar_values(name) > kMaxNameLength) return Error("项目名称过长");
+    if (count_scalar_values(name) > kMaxProjectNameLength) return Error("项目名称过长");
 
     Json document = new_project_document(new_uuid_v4(), trim_white_space(name));
     const std::string id = TRY(parse_project_id(document["id"].get<std::string>()));

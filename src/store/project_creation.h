@@ -2,6 +2,7 @@
 // Making a new project: its folder under the storage directory, named after
 // a slug of its name, and its first project.json.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,6 +11,10 @@
 #include "base/result.h"
 
 namespace vantrel::store {
+
+// The longest project name, in Unicode scalar values, that creating or
+// renaming a project accepts.
+inline constexpr std::size_t kMaxProjectNameLength = 120;
 
 // The new document as written. Fails with the data directory's and storage
 // location's errors, "项目名称过长" (over 120 characters before trimming),

@@ -5,13 +5,13 @@
 #include "base/json_fields.h"
 #include "base/time.h"
 #include "base/unicode.h"
+#include "store/project_creation.h"
 #include "store/project_transaction.h"
 
 namespace vantrel::store {
 
 namespace {
 
-constexpr std::size_t kMaxNameLength = 120;
 constexpr TransactionOptions kWithoutHistory{.record_history = false, .refresh = MirrorRefresh::none};
 
 }  // namespace
@@ -20,7 +20,7 @@ Result<Json> rename_project(std::string_view project_id, std::uint64_t expected_
     return project_transaction(project_id, expected_revision, "重命名项目", kWithoutHistory,
                                [&arguments](Json& document) -> Result<void> {
                                    const std::string_view name = trim_white_space(TRY(require_string_field(arguments, "name")));
-                                   if (name.empty() || count_scalar_values(name) > kMaxNameLength)
+                                   if (name.empty() || count_scalar_values(name) > kMaxProjectNameLength)
                                        return Error("项目名称无效");
                                    document["name"] = std::string(name);
                                    return {};

@@ -30,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kSession = "fake-session";
 
-Json chunk(const char* text) {
+Json message_chunk_update(const char* text) {
     return Json{{"sessionUpdate", "agent_message_chunk"}, {"content", {{"type", "text"}, {"text", text}}}};
 }
 
@@ -113,7 +113,7 @@ struct ConnectionCase {
 };
 
 TEST_F(AcpConnection, WhatTheAgentSendsDuringARequest) {
-    const Json replayed_a = chunk("earlier");
+    const Json replayed_a = message_chunk_update("earlier");
     const Json replayed_b = Json{{"sessionUpdate", "user_message_chunk"}, {"content", {{"type", "text"}, {"text", "q"}}}};
     std::string long_line;
     for (int i = 0; i < 2000; ++i) long_line += "长";
@@ -149,7 +149,7 @@ TEST_F(AcpConnection, WhatTheAgentSendsDuringARequest) {
          }},
         {"an update for another session", "session/prompt",
          Json::array({{{"update", options_update(Json::array({{{"id", "x"}}}))}, {"sessionId", "other"}},
-                      {{"update", chunk("hi")}, {"sessionId", "other"}}}),
+                      {{"update", message_chunk_update("hi")}, {"sessionId", "other"}}}),
          "",
          [this](RunningAgent& agent, AgentRun& run, const testing::FakeAcpLog&) {
              EXPECT_EQ(agent.config_options, Json::array());

@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 constexpr const char* kInstruction =
     "请直接输出上述 JSON 数组：不要使用任何工具，不要读取或修改任何文件，不要输出其他任何内容。";
 
-Json chunk(const std::string& text) {
+Json highlight_reply_chunk(const std::string& text) {
     return Json{{"update", {{"sessionUpdate", "agent_message_chunk"}, {"content", {{"type", "text"}, {"text", text}}}}}};
 }
 
@@ -83,7 +83,7 @@ TEST_F(AgentCaptionHighlights, TheAgentIsAskedOnceAndItsChunksAreStored) {
                             Json{{"request", {{"method", "fs/read_text_file"}, {"params", Json::object()}}},
                                  {"id", 502},
                                  {"wait", true}},
-                            chunk(R"(好的：[{"id":"c1",)"), chunk(R"("phrases":["关键"]}])")})}});
+                            highlight_reply_chunk(R"(好的：[{"id":"c1",)"), highlight_reply_chunk(R"("phrases":["关键"]}])")})}});
     const Result<Json> document = highlight();
     ASSERT_TRUE(document.ok()) << document.error().full_text();
     EXPECT_EQ((*document)["timeline"]["captions"][0]["highlights"], Json::array({"关键"}));
@@ -125,9 +125,9 @@ TEST_F(AgentCaptionHighlights, FailuresOfTheExchange) {
         {"an early exit", steps("session/prompt", {Json{{"stderr", "first\nplease log in\n"}}, Json{{"exit", 3}}}),
          "ACP 进程提前退出：please log in"},
         {"a cancelled prompt",
-         steps("session/prompt", {chunk("[]"), Json{{"result", {{"stopReason", "cancelled"}}}}}), "Agent 已停止"},
-        {"an empty reply", steps("session/prompt", {chunk(" \n ")}), "Agent 未返回内容"},
-        {"an answer without highlights", steps("session/prompt", {chunk("[]")}), "模型未返回有效重点，请重试"},
+         steps("session/prompt", {highlight_reply_chunk("[]"), Json{{"result", {{"stopReason", "cancelled"}}}}}), "Agent 已停止"},
+        {"an empty reply", steps("session/prompt", {highlight_reply_chunk(" \n ")}), "Agent 未返回内容"},
+        {"an answer without highlights", steps("session/prompt", {highlight_reply_chunk("[]")}), "模型未返回有效重点，请重试"},
         {"another protocol", steps("initialize", {Json{{"result", {{"protocolVersion", 2}}}}}), "不支持的 ACP 协议版本"},
         {"a refused session", steps("session/new", {Json{{"error", {{"code", -32000}, {"message", "auth"}}}}}),
          R"(ACP: {"code":-32000,"message":"auth"})"},
@@ -137,7 +137,7 @@ TEST_F(AgentCaptionHighlights, FailuresOfTheExchange) {
          "ACP session/prompt 超时，请检查 Agent 登录和连接", HighlightTimings{.prompt_deadline = 200ms}},
         {"a session/delete that never answers is not waited for",
          Json{{"initialize", offering_delete()}, {"session/delete", no_delete_answer},
-              {"session/prompt", Json::array({chunk(R"([{"id":"c2","phrases":["二句"]}])")})}},
+              {"session/prompt", Json::array({highlight_reply_chunk(R"([{"id":"c2","phrases":["二句"]}])")})}},
          "ok", HighlightTimings{.delete_wait = 100ms}},
     };
     for (const Case& c : cases) {

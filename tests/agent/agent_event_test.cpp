@@ -51,7 +51,7 @@ protected:
     AgentRun run = testing::test_agent_run(project.id);
 };
 
-Json chunk(const char* kind, const std::string& text) {
+Json text_update(const char* kind, const std::string& text) {
     return Json{{"sessionUpdate", kind}, {"content", {{"type", "text"}, {"text", text}}}};
 }
 
@@ -71,7 +71,7 @@ TEST_F(AgentEvents, TheFirstEventIsNumberOneAndAPayloadThatIsNoObjectAddsNothing
 TEST_F(AgentEvents, AQuietRunPublishesAndStoresNothing) {
     run.quiet = true;
     block_on(emit_agent_event(run, "running", "x", Json::object()));
-    describe(chunk("agent_message_chunk", "hi"));
+    describe(text_update("agent_message_chunk", "hi"));
     EXPECT_EQ(run.sequence, 0u);
     EXPECT_TRUE(sink.events().empty());
     EXPECT_FALSE(fs::exists(project.folder / ".vantrel" / "agent" / "ui-stream"));
@@ -142,8 +142,8 @@ TEST_F(AgentEvents, ToolNamesAndJobIds) {
 }
 
 TEST_F(AgentEvents, TextChunksAccumulateAndTheShortenedSkillsNoticeIsDropped) {
-    describe_all({chunk("agent_thought_chunk", "Let me see."), chunk("agent_message_chunk", "Warning: Skill descriptions were shortened"),
-              chunk("agent_message_chunk", " Warning: Skill descriptions were shortened"), chunk("agent_message_chunk", "Done."),
+    describe_all({text_update("agent_thought_chunk", "Let me see."), text_update("agent_message_chunk", "Warning: Skill descriptions were shortened"),
+              text_update("agent_message_chunk", " Warning: Skill descriptions were shortened"), text_update("agent_message_chunk", "Done."),
               Json{{"sessionUpdate", "agent_thought_chunk"}, {"content", {{"type", "image"}}}},
               Json{{"sessionUpdate", "agent_message_chunk"}, {"content", {{"type", "image"}, {"data", "…"}}}}});
     const auto events = published();
@@ -161,8 +161,8 @@ TEST_F(AgentEvents, TextChunksAccumulateAndTheShortenedSkillsNoticeIsDropped) {
 }
 
 TEST_F(AgentEvents, AReplyStopsGrowingPastItsCapWhileDeltasGoOn) {
-    describe_all({chunk("agent_message_chunk", std::string(kMaxReplyBytes, 'a')), chunk("agent_message_chunk", "b"),
-              chunk("agent_message_chunk", "c")});
+    describe_all({text_update("agent_message_chunk", std::string(kMaxReplyBytes, 'a')), text_update("agent_message_chunk", "b"),
+              text_update("agent_message_chunk", "c")});
     EXPECT_EQ(run.reply.size(), kMaxReplyBytes + 1);
     EXPECT_EQ(sink.payloads("agent-event")[2]["delta"], "c");
 }
@@ -225,7 +225,7 @@ TEST_F(AgentEvents, WithAnotherOwnerEveryEventCarriesTheOwnerMessage) {
     const fs::path folder = project.folder / ".vantrel" / "agent" / "ui-stream";
     fs::create_directories(folder);
     testing::LockHeldByOtherProcess owner(folder / "owner.lock");
-    describe_all({chunk("agent_message_chunk", "a"), chunk("agent_message_chunk", "b")});
+    describe_all({text_update("agent_message_chunk", "a"), text_update("agent_message_chunk", "b")});
     const auto events = sink.payloads("agent-event");
     ASSERT_EQ(events.size(), 2u);
     for (const Json& event : events) EXPECT_EQ(event["streamError"], kOwnerBusyMessage);

@@ -31,7 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-Json reply_chunk(const std::string& text) {
+Json command_reply_chunk(const std::string& text) {
     return Json{{"update", {{"sessionUpdate", "agent_message_chunk"}, {"content", {{"type", "text"}, {"text", text}}}}}};
 }
 
@@ -68,7 +68,7 @@ TEST_F(AgentTurnCommand, TheAgentEditsThroughItsToolServerAndTheEditCanBeUndone)
                         {"expectedRevision", before["revision"]},
                         {"clipId", before["timeline"]["clips"][0]["id"]},
                         {"at", 1.0}};
-    play(Json::array({{{"mcpTool", "split_clip"}, {"arguments", split}, {"toolCallId", "split-1"}}, reply_chunk("done")}));
+    play(Json::array({{{"mcpTool", "split_clip"}, {"arguments", split}, {"toolCallId", "split-1"}}, command_reply_chunk("done")}));
 
     const testing::Finished finished = testing::run_program({"agent", "claude", project, "cut the silence"});
     ASSERT_EQ(finished.status, 0) << finished.err;
@@ -105,7 +105,7 @@ TEST_F(AgentTurnCommand, AJobTheAgentStartsBelongsToItsRequestAndReachesTheConve
     const std::string output = (home.root() / "cut.mp4").string();
     const Json arguments = {{"projectId", project}, {"outputPath", output}};
     play(Json::array({{{"mcpTool", "start_export"}, {"arguments", arguments}, {"followJob", "get_export"}},
-                      reply_chunk("exported")}));
+                      command_reply_chunk("exported")}));
 
     const testing::Finished finished = testing::run_program({"agent", "claude", project, "export it"});
     ASSERT_EQ(finished.status, 0) << finished.err;
@@ -137,8 +137,8 @@ class AgentProcessesAfterTheRun : public AgentTurnCommand, public ::testing::Wit
 
 TEST_P(AgentProcessesAfterTheRun, NoneIsLeft) {
     const LeftoverCase& c = GetParam();
-    const Json working = Json::array({reply_chunk("working"), {{"sleepMs", 60'000}}});
-    Json scenario = {{"session/prompt", c.end == RunEnd::finished ? Json::array({reply_chunk("done")}) : working},
+    const Json working = Json::array({command_reply_chunk("working"), {{"sleepMs", 60'000}}});
+    Json scenario = {{"session/prompt", c.end == RunEnd::finished ? Json::array({command_reply_chunk("done")}) : working},
                      {"helper", Json::array({"sleep", "3600"})}};
     if (c.wrapper) scenario["wrapper"] = true;
     fake.play(scenario);

@@ -19,7 +19,7 @@ Json agent(Json payload) {
     return event("agent", std::move(payload));
 }
 
-Json chunk(const char* kind, const char* message_id, const char* text) {
+Json identified_text_update(const char* kind, const char* message_id, const char* text) {
     return Json{{"sessionUpdate", kind}, {"messageId", message_id}, {"content", {{"type", "text"}, {"text", text}}}};
 }
 
@@ -109,7 +109,7 @@ const std::vector<ApplyCase> kCases = {
     {"a replayed update goes to the history only",
      [] {
          return std::vector{agent({{"stage", "history"}, {"replay", true}, {"delta", "x"}, {"toolCallId", "t1"},
-                                   {"acp", chunk("agent_message_chunk", "m1", "old")}}),
+                                   {"acp", identified_text_update("agent_message_chunk", "m1", "old")}}),
                             agent({{"resetHistory", true}, {"stage", "ready"}}),
                             agent({{"stage", "history"}, {"replay", true}, {"acp", {{"sessionUpdate", "plan"}}}})};
      },
@@ -122,10 +122,10 @@ const std::vector<ApplyCase> kCases = {
      }},
     {"two chunks of one message merge; another message starts a new entry",
      [] {
-         return std::vector{agent({{"stage", "reply"}, {"acp", chunk("agent_message_chunk", "m1", "Hel")}}),
-                            agent({{"stage", "reply"}, {"acp", chunk("agent_message_chunk", "m1", "lo")}}),
-                            agent({{"stage", "reply"}, {"acp", chunk("agent_message_chunk", "m2", "!")}}),
-                            agent({{"stage", "reply"}, {"acp", chunk("user_message_chunk", "m2", "?")}})};
+         return std::vector{agent({{"stage", "reply"}, {"acp", identified_text_update("agent_message_chunk", "m1", "Hel")}}),
+                            agent({{"stage", "reply"}, {"acp", identified_text_update("agent_message_chunk", "m1", "lo")}}),
+                            agent({{"stage", "reply"}, {"acp", identified_text_update("agent_message_chunk", "m2", "!")}}),
+                            agent({{"stage", "reply"}, {"acp", identified_text_update("user_message_chunk", "m2", "?")}})};
      },
      [](const State& s) {
          const Json& messages = run(s)["messages"];
@@ -138,8 +138,8 @@ const std::vector<ApplyCase> kCases = {
     {"a thought chunk leaves messages, agentState and text alone; a reply delta is the text",
      [] {
          return std::vector{
-             agent({{"stage", "thought"}, {"delta", "pondering"}, {"acp", chunk("agent_thought_chunk", "m1", "pondering")}}),
-             agent({{"stage", "reply"}, {"delta", "Answer"}, {"acp", chunk("agent_message_chunk", "m2", "Answer")}}),
+             agent({{"stage", "thought"}, {"delta", "pondering"}, {"acp", identified_text_update("agent_thought_chunk", "m1", "pondering")}}),
+             agent({{"stage", "reply"}, {"delta", "Answer"}, {"acp", identified_text_update("agent_message_chunk", "m2", "Answer")}}),
              agent({{"stage", "running"}, {"delta", "not a reply"}})};
      },
      [](const State& s) {

@@ -29,7 +29,7 @@ Json text_chunk(const char* kind, const std::string& text) {
     return Json{{"sessionUpdate", kind}, {"content", {{"type", "text"}, {"text", text}}}};
 }
 
-Json user_message(const std::string& text) {
+Json user_prompt_message(const std::string& text) {
     return Json{{"role", "user"}, {"content", {{{"type", "text"}, {"text", text}}}}};
 }
 
@@ -52,7 +52,7 @@ Task<Result<void>> scripted_turn(Json request, std::shared_ptr<BuiltinSession> s
     if (word == "wait") {
         {
             std::lock_guard lock(session->mutex);
-            session->saved.messages.push_back(user_message("wait"));
+            session->saved.messages.push_back(user_prompt_message("wait"));
         }
         auto sent = co_await record_session_update(*connection, *session, text_chunk("agent_message_chunk", "working"));
         CO_TRY(std::move(sent));

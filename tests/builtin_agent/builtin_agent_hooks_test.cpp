@@ -20,7 +20,7 @@ using testing::SessionGround;
 
 PendingTurn fresh_pending() { return PendingTurn{"看看项目", "", {}}; }
 
-Json text_block(const std::string& text) { return Json{{"type", "text"}, {"text", text}}; }
+Json text_content(const std::string& text) { return Json{{"type", "text"}, {"text", text}}; }
 
 std::vector<std::string> keys_of(const Json& object) {
     std::vector<std::string> keys;
@@ -64,25 +64,25 @@ TEST(ToolResultRecords, RawOutputStatusAndContentFollowTheOutcome) {
     };
     const Case cases[] = {
         {"an MCP result marked as an error, kept whole",
-         {.output = "bad frame", .mcp_result = Json{{"content", {text_block("bad frame"), image}}, {"isError", true}}},
-         Json{{"content", {text_block("bad frame"), image}}, {"isError", true}},
+         {.output = "bad frame", .mcp_result = Json{{"content", {text_content("bad frame"), image}}, {"isError", true}}},
+         Json{{"content", {text_content("bad frame"), image}}, {"isError", true}},
          "failed"},
         {"a call that failed before the tool server",
          {.error = "MCP 服务已断开"},
-         Json{{"content", {text_block("MCP 服务已断开")}}},
+         Json{{"content", {text_content("MCP 服务已断开")}}},
          "failed"},
         {"structured content without _meta",
-         {.output = "{}", .mcp_result = Json{{"content", {text_block("{}")}}, {"structuredContent", {{"a", 1}}}, {"isError", false}}},
-         Json{{"content", {text_block("{}")}}, {"structuredContent", {{"a", 1}}}, {"isError", false}},
+         {.output = "{}", .mcp_result = Json{{"content", {text_content("{}")}}, {"structuredContent", {{"a", 1}}}, {"isError", false}}},
+         Json{{"content", {text_content("{}")}}, {"structuredContent", {{"a", 1}}}, {"isError", false}},
          "completed"},
         {"the protocol's order, members it does not know dropped",
-         {.output = "ok", .mcp_result = Json{{"_meta", {{"m", 1}}}, {"extra", 2}, {"isError", false}, {"content", {text_block("ok")}}}},
-         Json{{"content", {text_block("ok")}}, {"isError", false}, {"_meta", {{"m", 1}}}},
+         {.output = "ok", .mcp_result = Json{{"_meta", {{"m", 1}}}, {"extra", 2}, {"isError", false}, {"content", {text_content("ok")}}}},
+         Json{{"content", {text_content("ok")}}, {"isError", false}, {"_meta", {{"m", 1}}}},
          "completed"},
-        {"an output without an MCP result", {.output = "done"}, Json{{"content", {text_block("done")}}}, "completed"},
+        {"an output without an MCP result", {.output = "done"}, Json{{"content", {text_content("done")}}}, "completed"},
         {"an MCP result whose content is not a list",
          {.output = "odd", .mcp_result = Json{{"content", "odd"}}},
-         Json{{"content", {text_block("odd")}}},
+         Json{{"content", {text_content("odd")}}},
          "completed"},
     };
     for (const Case& c : cases) {
@@ -115,7 +115,7 @@ TEST_F(BuiltinAgentHooksTest, EachToolStepIsOnDiskBeforeTheClientHearsOfIt) {
                                                      {"method", "session/update"},
                                                      {"params", {{"sessionId", testing::kGroundSessionId}, {"update", call}}}}}));
 
-    const ToolOutcome outcome{.output = "{}", .mcp_result = Json{{"content", {text_block("{}")}}}};
+    const ToolOutcome outcome{.output = "{}", .mcp_result = Json{{"content", {text_content("{}")}}}};
     ASSERT_EQ(run(hooks.on_tool_result("get_project", "c1", outcome)), std::nullopt);
     const Json result = tool_result_update_record("get_project", "c1", outcome);
     EXPECT_EQ(ground.saved_file()["pending"]["tools"], Json::array({call, result}));
@@ -139,7 +139,7 @@ TEST_F(BuiltinAgentHooksTest, AReplyIsSentPieceByPieceStoredMergedAndKeptPending
     for (int index = 0; index < 300; ++index) ASSERT_EQ(run(hooks.on_text_delta(piece)), std::nullopt) << index;
     const std::vector<Json> sent = ground.sent_updates();
     ASSERT_EQ(sent.size(), 300u);
-    EXPECT_EQ(sent.back(), Json({{"sessionUpdate", "agent_message_chunk"}, {"content", text_block(piece)}}));
+    EXPECT_EQ(sent.back(), Json({{"sessionUpdate", "agent_message_chunk"}, {"content", text_content(piece)}}));
     const SavedSession memory = ground.in_memory();
     EXPECT_EQ(memory.pending->text.size(), 200'000u);
     ASSERT_EQ(memory.updates.size(), 1u);

@@ -23,7 +23,7 @@ using vantrel::testing::TestProject;
 using vantrel::testing::write_test_project;
 using vantrel::testing::write_text;
 
-Json parse(std::string_view text) { return MUST(parse_json(text)); }
+Json parse_json_text(std::string_view text) { return MUST(parse_json(text)); }
 
 // A data directory with two registered projects, no VANTREL_PROJECT, and a
 // working directory (restored afterwards) outside every project folder.
@@ -165,8 +165,8 @@ TEST_F(CliProject, WorkingDirectoryProjectRegisteredElsewhere) {
 }
 
 TEST(PlaceCliProject, WritesWhereThePropertiesAsk) {
-    const Json with_id = parse(R"({"projectId": {"type": "string"}, "reason": {}})");
-    const Json with_plan = parse(R"({"plan": {"type": "object"}})");
+    const Json with_id = parse_json_text(R"({"projectId": {"type": "string"}, "reason": {}})");
+    const Json with_plan = parse_json_text(R"({"plan": {"type": "object"}})");
     struct Case {
         const char* arguments;
         const Json* properties;
@@ -181,11 +181,11 @@ TEST(PlaceCliProject, WritesWhereThePropertiesAsk) {
         {R"({"reason":"r"})", &with_plan, R"({"reason":"r"})"},
     };
     for (const auto& c : cases) {
-        Json arguments = parse(c.arguments);
+        Json arguments = parse_json_text(c.arguments);
         place_cli_project(arguments, *c.properties, "p");
         EXPECT_EQ(to_compact_json(arguments), c.expected) << c.arguments;
     }
-    Json arguments = parse(R"({"reason":"r"})");
+    Json arguments = parse_json_text(R"({"reason":"r"})");
     place_cli_project(arguments, Json(), "p");
     EXPECT_EQ(to_compact_json(arguments), R"({"reason":"r"})");
 }
@@ -210,10 +210,10 @@ TEST(RequireExpectedRevision, MatchesTheProjectRevision) {
         {R"({"expectedRevision":3})", R"({})", changed},
     };
     for (const auto& c : cases) {
-        const auto revision = require_expected_revision(parse(c.arguments), parse(c.project));
+        const auto revision = require_expected_revision(parse_json_text(c.arguments), parse_json_text(c.project));
         if (c.error.empty()) {
             ASSERT_TRUE(revision.ok()) << c.arguments << " " << c.project;
-            EXPECT_EQ(*revision, parse(c.arguments)["expectedRevision"].get<std::uint64_t>());
+            EXPECT_EQ(*revision, parse_json_text(c.arguments)["expectedRevision"].get<std::uint64_t>());
         } else {
             ASSERT_FALSE(revision.ok()) << c.arguments << " " << c.project;
             EXPECT_EQ(revision.error().message(), c.error) << c.arguments << " " << c.project;

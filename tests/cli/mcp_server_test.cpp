@@ -30,7 +30,7 @@ std::string cancel_line(const std::string& id) {
     return R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":)" + id + "}}";
 }
 
-Json parsed(const std::optional<std::string>& line) {
+Json parsed_line(const std::optional<std::string>& line) {
     EXPECT_TRUE(line.has_value());
     if (!line) return Json();
     auto value = parse_json(*line);
@@ -43,7 +43,7 @@ protected:
     void start(std::vector<std::string> args = {"mcp"}) { server_ = std::make_unique<SpawnedProgram>(args); }
     Json ask(const std::string& line) {
         server_->send(line);
-        return parsed(server_->read_line());
+        return parsed_line(server_->read_line());
     }
     void initialize(const char* version = "2025-11-25") {
         const Json answer = ask(std::string(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":")") +
@@ -111,7 +111,7 @@ TEST_F(McpServer, AnswersProtocolFaultsAndCarriesOn) {
         if (c.answer.empty()) {
             expect_nothing_pending();
         } else if (c.answer == "initialized") {
-            EXPECT_TRUE(parsed(server_->read_line()).contains("result")) << c.line;
+            EXPECT_TRUE(parsed_line(server_->read_line()).contains("result")) << c.line;
         } else {
             EXPECT_EQ(server_->read_line(), c.answer) << c.line;
         }
@@ -167,7 +167,7 @@ TEST_F(McpServer, ProgressTokensOpenAndCloseACall) {
               R"({"jsonrpc":"2.0","method":"notifications/progress","params":{"progressToken":"tok","progress":0,"total":1,"message":"正在执行工具"}})");
     EXPECT_EQ(server_->read_line(),
               R"({"jsonrpc":"2.0","method":"notifications/progress","params":{"progressToken":"tok","progress":1,"total":1,"message":"工具请求已结束；异步任务请按 jobId 查询"}})");
-    EXPECT_EQ(parsed(server_->read_line())["id"], "p1");
+    EXPECT_EQ(parsed_line(server_->read_line())["id"], "p1");
     // A failing tool is a normal result with isError.
     const Json failed = ask(call_line("2", "get_project", R"({"projectId":"not-an-id"})"));
     EXPECT_EQ(to_compact_json(failed["result"]),
@@ -230,7 +230,7 @@ TEST_F(McpServer, CancellationStopsTheCallAndItsChildWithoutClosingProgress) {
     start();
     initialize();
     server_->send(call_line("7", "doctor", "{}", R"({"progressToken":7})"));
-    EXPECT_EQ(parsed(server_->read_line())["params"]["progress"], 0u);
+    EXPECT_EQ(parsed_line(server_->read_line())["params"]["progress"], 0u);
     ASSERT_TRUE(poll_until([&] { return !ffmpeg.pids().empty(); }));
 
     // The id is taken while the call runs, for every method; "7" is another id.
@@ -238,7 +238,7 @@ TEST_F(McpServer, CancellationStopsTheCallAndItsChildWithoutClosingProgress) {
     EXPECT_EQ(ask(R"({"jsonrpc":"2.0","id":"7","method":"ping"})")["result"], Json::object());
 
     server_->send(cancel_line("7"));
-    const Json answer = parsed(server_->read_line());
+    const Json answer = parsed_line(server_->read_line());
     EXPECT_EQ(answer["id"], 7u) << answer;
     EXPECT_EQ(to_compact_json(answer["result"]),
               std::string(R"({"isError":true,"content":[{"type":"text","text":")") + kCancelledText + "\"}]}");
@@ -263,7 +263,7 @@ TEST_F(McpServer, EightCallsRunAtOnceAndEndOfInputAbortsThem) {
               golden_catalogue_tool_names());
 
     server_->send(cancel_line("3"));
-    EXPECT_EQ(parsed(server_->read_line())["id"], 3u);
+    EXPECT_EQ(parsed_line(server_->read_line())["id"], 3u);
     server_->send(call_line("10", "doctor"));
     expect_nothing_pending();
 

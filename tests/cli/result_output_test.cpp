@@ -9,7 +9,7 @@
 namespace vantrel::cli {
 namespace {
 
-Json parse(const char* text) { return Json::parse(text); }
+Json parse_output(const char* text) { return Json::parse(text); }
 
 // Two tracks (one disabled), three clips; the clip on the disabled track
 // would end last if it counted.
@@ -38,8 +38,8 @@ Json numbered_items(int count) {
 
 TEST(ResultOutput, ProjectDocumentsBecomeSummariesAtAnyDepth) {
     Json wrapped = Json::object();
-    wrapped["project"] = parse(kProject);
-    wrapped["list"] = Json::array({parse(kProject), 3u});
+    wrapped["project"] = parse_output(kProject);
+    wrapped["list"] = Json::array({parse_output(kProject), 3u});
     wrapped["note"] = Json{{"history", "not a project"}};
     const Json shaped = MUST(shape_result(wrapped, {}, "get_project"));
     EXPECT_EQ(to_compact_json(shaped), std::string(R"({"project":)") + kSummary + R"(,"list":[)" + kSummary +
@@ -65,18 +65,18 @@ TEST(ResultOutput, SummaryOfSparseOrOddDocuments) {
         {R"({"revision":1,"timeline":[]})", R"({"revision":1,"timeline":[]})"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(to_compact_json(summarize_result(parse(c.document))), c.summary) << c.document;
+        EXPECT_EQ(to_compact_json(summarize_result(parse_output(c.document))), c.summary) << c.document;
 }
 
 TEST(ResultOutput, FullAndFieldsKeepTheDocumentWithoutHistory) {
-    Json expected = parse(kProject);
+    Json expected = parse_output(kProject);
     expected.erase("history");
-    const Json full = MUST(shape_result(parse(kProject), {{"full", std::nullopt}}, "get_project"));
+    const Json full = MUST(shape_result(parse_output(kProject), {{"full", std::nullopt}}, "get_project"));
     EXPECT_EQ(to_compact_json(full), to_compact_json(expected));
 
-    const Json fps = MUST(shape_result(parse(kProject), {{"fields", "timeline.fps,id"}}, "get_project"));
+    const Json fps = MUST(shape_result(parse_output(kProject), {{"fields", "timeline.fps,id"}}, "get_project"));
     EXPECT_EQ(to_compact_json(fps), R"({"timeline.fps":30,"id":"p1"})");
-    const auto history = shape_result(parse(kProject), {{"fields", "history"}}, "get_project");
+    const auto history = shape_result(parse_output(kProject), {{"fields", "history"}}, "get_project");
     ASSERT_FALSE(history.ok());
     EXPECT_EQ(history.error().message(), "Unknown result field: history");
 }
@@ -135,7 +135,7 @@ TEST(ResultOutput, TranscriptUtterancesFilteredByTime) {
     };
     for (const char* tool : {"get_transcript", "search_transcript"}) {
         for (const auto& c : cases) {
-            const Json shaped = MUST(shape_result(parse(transcript), c.options, tool));
+            const Json shaped = MUST(shape_result(parse_output(transcript), c.options, tool));
             Json ids = Json::array();
             for (const Json& utterance : shaped["utterances"]) ids.push_back(utterance["id"]);
             EXPECT_EQ(to_compact_json(ids), c.ids) << tool;
@@ -146,7 +146,7 @@ TEST(ResultOutput, TranscriptUtterancesFilteredByTime) {
         }
     }
     // Without an utterance list nothing is added.
-    const Json bare = MUST(shape_result(parse(R"({"utterances":{}})"), {}, "get_transcript"));
+    const Json bare = MUST(shape_result(parse_output(R"({"utterances":{}})"), {}, "get_transcript"));
     EXPECT_EQ(to_compact_json(bare), R"({"utterances":{}})");
 }
 
@@ -159,7 +159,7 @@ TEST(ResultOutput, FailuresOfShaping) {
     };
     const Case cases[] = {
         {numbered_items(3), {{"from", "20"}, {"to", "10"}}, "list_projects", "--from must be <= --to"},
-        {parse(R"({"utterances":[]})"), {{"from", "20"}, {"to", "10"}}, "get_transcript", "--from must be <= --to"},
+        {parse_output(R"({"utterances":[]})"), {{"from", "20"}, {"to", "10"}}, "get_transcript", "--from must be <= --to"},
         {"text", {{"fields", "id"}}, "read_skill", "--fields requires an object or array of objects"},
         {3u, {{"fields", "id"}}, "", "--fields requires an object or array of objects"},
         {numbered_items(3), {{"fields", std::nullopt}}, "list_projects", "--fields requires a value"},
@@ -174,7 +174,7 @@ TEST(ResultOutput, FailuresOfShaping) {
 
 TEST(ResultOutput, ScalarsAndPlainObjectsPassUnchanged) {
     for (const char* value : {R"("text")", "42", "1.5", "null", R"({"ok":true,"list":{"a":[1]}})"})
-        EXPECT_EQ(to_compact_json(MUST(shape_result(parse(value), {}, "rename_asset"))), value);
+        EXPECT_EQ(to_compact_json(MUST(shape_result(parse_output(value), {}, "rename_asset"))), value);
 }
 
 TEST(ResultOutput, FieldsProjectListEntriesAndKeepPaging) {
@@ -184,7 +184,7 @@ TEST(ResultOutput, FieldsProjectListEntriesAndKeepPaging) {
     EXPECT_EQ(to_compact_json(shaped), R"({"items":[{"name":"n0","id":0},{"name":"n1","id":1}],)"
                                        R"("paging":{"total":3,"offset":0,"returned":2,"hasMore":true}})");
     // An object result that has its own items member is projected there too.
-    const Json own = MUST(shape_result(parse(R"({"items":[{"id":1,"y":2}],"next":"c"})"), {{"fields", "id"}}, ""));
+    const Json own = MUST(shape_result(parse_output(R"({"items":[{"id":1,"y":2}],"next":"c"})"), {{"fields", "id"}}, ""));
     EXPECT_EQ(to_compact_json(own), R"({"items":[{"id":1}],"next":"c"})");
 }
 
@@ -213,14 +213,14 @@ TEST(ResultOutput, SelectFields) {
         {R"(true)", "id", "--fields requires an object or array of objects", false},
     };
     for (const auto& c : cases) {
-        const auto selected = select_fields(parse(c.value), c.fields);
+        const auto selected = select_fields(parse_output(c.value), c.fields);
         ASSERT_EQ(selected.ok(), c.ok) << c.value << " " << c.fields;
         EXPECT_EQ(c.ok ? to_compact_json(*selected) : selected.error().message(), c.expected);
     }
 }
 
 TEST(ResultOutput, PrintsCompactOrPrettyJsonAndALineFeed) {
-    const Json value = parse(R"({"a":[1,2.5,1.0,-3,1e100,1e-7,0.1],"e":[],"o":{},"s":"é \" \n /","n":null})");
+    const Json value = parse_output(R"({"a":[1,2.5,1.0,-3,1e100,1e-7,0.1],"e":[],"o":{},"s":"é \" \n /","n":null})");
     struct Case {
         OptionTable options;
         const char* text;

@@ -22,7 +22,7 @@
 namespace vantrel::testing {
 namespace {
 
-Json parsed(const std::string& text) {
+Json parsed_output(const std::string& text) {
     auto value = parse_json(text);
     EXPECT_TRUE(value.ok()) << text;
     return value.ok() ? *value : Json();
@@ -32,7 +32,7 @@ Json parsed(const std::string& text) {
 void expect_failure(const Finished& finished, int status, const std::string& code, const std::string& message) {
     EXPECT_EQ(finished.status, status) << finished.err;
     EXPECT_EQ(finished.out, "");
-    const Json error = parsed(finished.err);
+    const Json error = parsed_output(finished.err);
     EXPECT_EQ(error.value("code", ""), code) << finished.err;
     EXPECT_EQ(error.value("message", ""), message) << finished.err;
     EXPECT_EQ(finished.err.find('\n'), finished.err.size() - 1) << "one line";
@@ -41,7 +41,7 @@ void expect_failure(const Finished& finished, int status, const std::string& cod
 Json succeeded(const Finished& finished) {
     EXPECT_EQ(finished.status, 0) << finished.err;
     EXPECT_EQ(finished.out.find('\n'), finished.out.size() - 1) << "one JSON text and a line feed";
-    return parsed(finished.out);
+    return parsed_output(finished.out);
 }
 
 class StructuredCli : public ::testing::Test {
@@ -84,7 +84,7 @@ TEST_F(StructuredCli, VersionDocumentComesBeforeEverythingElse) {
 
 TEST_F(StructuredCli, ListsArePagedAndPrettyOutputIsIndented) {
     const Json listed = succeeded(run_program({"project", "list"}));
-    EXPECT_EQ(listed, parsed(R"({"items":[],"paging":{"total":0,"offset":0,"returned":0,"hasMore":false}})"));
+    EXPECT_EQ(listed, parsed_output(R"({"items":[],"paging":{"total":0,"offset":0,"returned":0,"hasMore":false}})"));
     const Finished pretty = run_program({"project", "list", "--pretty"});
     EXPECT_EQ(pretty.status, 0);
     EXPECT_NE(pretty.out.find("\n  \"items\": []"), std::string::npos) << pretty.out;
@@ -122,12 +122,12 @@ protected:
         return run_program(args);
     }
     Json project_document() const {
-        return parsed(read_text(home_.data_dir() / "projects" / folder_name() / "project.json"));
+        return parsed_output(read_text(home_.data_dir() / "projects" / folder_name() / "project.json"));
     }
     std::string folder_name() const {
         for (const auto& entry : std::filesystem::directory_iterator(home_.data_dir() / "projects"))
             if (std::filesystem::exists(entry.path() / "project.json") &&
-                parsed(read_text(entry.path() / "project.json"))["id"] == project_)
+                parsed_output(read_text(entry.path() / "project.json"))["id"] == project_)
                 return entry.path().filename().string();
         return {};
     }
@@ -184,7 +184,7 @@ TEST_F(StructuredCliProject, ClipEditsNeedTheCurrentRevisionAndDryRunsWriteNothi
     second["at"] = 5.0;
     const auto input = write_input("clip.json", Json{{"clip", second}});
     const Json dry = succeeded(cli({"clip", "add", "--input", input.string(), "--expect-revision", current, "--dry-run"}));
-    EXPECT_EQ(dry, parsed(R"({"valid":true,"dryRun":true,"projectId":")" + project_ + R"(","revision":)" + current +
+    EXPECT_EQ(dry, parsed_output(R"({"valid":true,"dryRun":true,"projectId":")" + project_ + R"(","revision":)" + current +
                           R"(,"operations":1,"clipCount":2})"));
     EXPECT_EQ(std::to_string(revision()), current) << "a dry run writes nothing";
 
@@ -208,7 +208,7 @@ TEST_F(StructuredCliProject, TimelineApplyDryRunChecksWithoutCallingTheTool) {
     const auto input = write_input("timeline.json", Json{{"timeline", document["timeline"]}, {"reason", "check"}});
     const std::string current = std::to_string(revision());
     const Json dry = succeeded(cli({"timeline", "apply", "--input", input.string(), "--expect-revision", current, "--dry-run"}));
-    EXPECT_EQ(dry, parsed(R"({"valid":true,"dryRun":true,"projectId":")" + project_ + R"(","revision":)" + current +
+    EXPECT_EQ(dry, parsed_output(R"({"valid":true,"dryRun":true,"projectId":")" + project_ + R"(","revision":)" + current +
                           R"(,"clipCount":1})"));
     EXPECT_EQ(std::to_string(revision()), current);
 }
@@ -224,7 +224,7 @@ TEST_F(StructuredCliProject, PlanDryRunOnlyChecksAndTranscriptsPageByTime) {
     const Json shown = succeeded(cli({"transcript", "show", "--asset", asset_id, "--from", "0.8", "--to", "1.4"}));
     ASSERT_EQ(shown["utterances"].size(), 1u) << shown;
     EXPECT_EQ(shown["utterances"][0]["id"], "u2");
-    EXPECT_EQ(shown["paging"], parsed(R"({"total":1,"offset":0,"returned":1,"hasMore":false})"));
+    EXPECT_EQ(shown["paging"], parsed_output(R"({"total":1,"offset":0,"returned":1,"hasMore":false})"));
 
     const Json plan = Json::parse(R"({"plan":{"transcriptId":")" + transcript_id + R"(","summary":"s",
         "sections":[{"from":"u2","to":"u3","label":"end","reason":"keep"}]}})");
@@ -326,7 +326,7 @@ TEST_F(StructuredCliProject, ProjectFolderStandsForItsRegisteredProject) {
     }
     const Finished empty = run_program({"project", "show", "--project", media_.path().string()});
     EXPECT_EQ(empty.status, 2) << empty.err;
-    EXPECT_TRUE(parsed(empty.err)["message"].get<std::string>().starts_with(
+    EXPECT_TRUE(parsed_output(empty.err)["message"].get<std::string>().starts_with(
         "--project must be a UUID or project directory: "));
 
     ScopedWorkingDirectory inside(project_folder() / "media");
@@ -359,7 +359,7 @@ TEST_F(StructuredCliProject, TimedOutWaitCancelsTheLocalJob) {
     const Finished finished = cli({"export", "start", "--output", (media_.path() / "o.mp4").string(), "--timeout", "2"});
     EXPECT_EQ(finished.status, 4) << finished.err;
     const std::string last_line = finished.err.substr(finished.err.rfind('\n', finished.err.size() - 2) + 1);
-    const Json error = parsed(last_line);
+    const Json error = parsed_output(last_line);
     EXPECT_EQ(error["code"], "JOB_TIMEOUT");
     EXPECT_TRUE(error["message"].get<std::string>().ends_with("; local cancellation requested")) << error;
     // The run has ended, so every FFmpeg it started exists by now; a moment
@@ -395,7 +395,7 @@ TEST_F(StructuredCliProject, FramePreviewsBecomeNewFiles) {
     const std::string before = read_text(frame);
     const Finished again = cli({"asset", "frame", "--asset", asset_id, "--seconds", "1", "--output", frame.string()});
     EXPECT_EQ(again.status, 2);
-    EXPECT_TRUE(parsed(again.err)["message"].get<std::string>().starts_with(
+    EXPECT_TRUE(parsed_output(again.err)["message"].get<std::string>().starts_with(
         "Preview output must be a new file in an existing directory: "));
     EXPECT_EQ(read_text(frame), before) << "the existing file is left alone";
 

@@ -17,11 +17,11 @@ using vantrel::testing::write_text;
 
 constexpr std::size_t kEightMiB = 8'388'608;
 
-Json parse(std::string_view text) { return MUST(parse_json(text)); }
+Json parse_arguments(std::string_view text) { return MUST(parse_json(text)); }
 
 // The properties of a schema with one member per kind of conversion.
 const Json& sample_properties() {
-    static const Json properties = parse(R"({
+    static const Json properties = parse_arguments(R"({
         "clipId": {"type": "string"}, "assetId": {"type": "string"}, "label": {"type": "string"},
         "count": {"type": "integer"}, "ratio": {"type": "number"}, "tags": {"type": "array"},
         "patch": {"type": "object"}, "enabled": {"type": "boolean"}, "untyped": {}, "oddType": {"type": 5},
@@ -148,9 +148,9 @@ TEST_F(InputDocument, FlagAndInputGivingOneKeyConflict) {
 }
 
 TEST_F(InputDocument, ExpectRevision) {
-    const Json plain = parse(R"({"projectId": {"type": "string"}, "expectedRevision": {"type": "integer"}})");
-    const Json plan_only = parse(R"({"plan": {"type": "object"}})");
-    const Json plan_and_top = parse(R"({"plan": {"type": "object"}, "expectedRevision": {"type": "integer"}})");
+    const Json plain = parse_arguments(R"({"projectId": {"type": "string"}, "expectedRevision": {"type": "integer"}})");
+    const Json plan_only = parse_arguments(R"({"plan": {"type": "object"}})");
+    const Json plan_and_top = parse_arguments(R"({"plan": {"type": "object"}, "expectedRevision": {"type": "integer"}})");
     struct Case {
         std::string input;
         std::optional<std::string> revision;

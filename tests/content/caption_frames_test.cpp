@@ -21,7 +21,7 @@ using vantrel::testing::read_text;
 using vantrel::testing::TempDir;
 using namespace testing;
 
-Json caption(double start, double end, Json text) {
+Json timed_caption(double start, double end, Json text) {
     return Json{{"id", "c" + f64_to_string(start)}, {"start", start}, {"end", end}, {"text", std::move(text)}};
 }
 
@@ -69,7 +69,7 @@ std::string text_open(const std::string& y) {
 TEST(CaptionFrames, TwoOverlappingCaptionsGiveFourPicturesAndFiveIntervals) {
     TempDir dir;
     const fs::path folder = dir.path() / "nested" / "captions-job";
-    const Json timeline = captioned_timeline(Json::array({caption(1.0, 3.0, "第一句字幕"), caption(2.0, 4.0, "Second")}));
+    const Json timeline = captioned_timeline(Json::array({timed_caption(1.0, 3.0, "第一句字幕"), timed_caption(2.0, 4.0, "Second")}));
     const auto list = MUST(render_caption_frames(timeline, folder));
     ASSERT_TRUE(list.has_value());
     EXPECT_EQ(*list, folder / "captions.ffconcat");
@@ -117,7 +117,7 @@ TEST(CaptionFrames, TwoOverlappingCaptionsGiveFourPicturesAndFiveIntervals) {
 
 TEST(CaptionFrames, SvgTextOfOnePicture) {
     const CaptionLayout layout = caption_layout(1920, 1080);
-    Json highlighted = caption(0, 1, "好的\n重点内容");
+    Json highlighted = timed_caption(0, 1, "好的\n重点内容");
     highlighted["highlights"] = Json::array({"的\n重点"});
     struct Case {
         const char* name;
@@ -125,10 +125,10 @@ TEST(CaptionFrames, SvgTextOfOnePicture) {
         std::string svg;
     } cases[] = {
         {"escaped text on the bottom baseline",
-         {caption(0, 1, "a&b<c\"d'e>")},
+         {timed_caption(0, 1, "a&b<c\"d'e>")},
          kSvgStart + text_open("1004.4000000000001") + "<tspan>a&amp;b&lt;c&quot;d'e&gt;</tspan></text></svg>"},
         {"two captions, each a line, the earlier 1.3 font sizes higher",
-         {caption(0, 1, "上"), caption(0, 1, "下")},
+         {timed_caption(0, 1, "上"), timed_caption(0, 1, "下")},
          kSvgStart + text_open("953.7") + "<tspan>上</tspan></text>" + text_open("1004.4000000000001") +
              "<tspan>下</tspan></text></svg>"},
         {"an emphasised run carried across a line feed",
@@ -136,7 +136,7 @@ TEST(CaptionFrames, SvgTextOfOnePicture) {
          kSvgStart + text_open("953.7") + "<tspan>好</tspan><tspan fill=\"#d4f54a\">的</tspan></text>" +
              text_open("1004.4000000000001") + "<tspan fill=\"#d4f54a\">重点</tspan><tspan>内容</tspan></text></svg>"},
         {"an empty line stays as an empty text element",
-         {caption(0, 1, "上\n\n下")},
+         {timed_caption(0, 1, "上\n\n下")},
          kSvgStart + text_open("903.0000000000001") + "<tspan>上</tspan></text>" + text_open("953.7") + "</text>" +
              text_open("1004.4000000000001") + "<tspan>下</tspan></text></svg>"},
         {"no visible caption draws nothing", {}, kSvgStart + "</svg>"},
@@ -165,7 +165,7 @@ TEST(CaptionFrames, LinesBreakAtNineTenthsOfTheWidth) {
     };
     for (const auto& test_case : cases) {
         SCOPED_TRACE(test_case.text);
-        const Json item = caption(0, 1, test_case.text);
+        const Json item = timed_caption(0, 1, test_case.text);
         const auto lines = line_texts(caption_frame_svg({&item}, layout));
         ASSERT_EQ(lines.size(), test_case.second_line_bytes ? 2u : 1u);
         EXPECT_EQ(lines[0].size(), test_case.first_line_bytes);
@@ -176,19 +176,19 @@ TEST(CaptionFrames, LinesBreakAtNineTenthsOfTheWidth) {
 }
 
 TEST(CaptionFrames, FrameKeyMarksEmphasisAndJoinsCaptions) {
-    Json first = caption(0, 1, "abcdef");
+    Json first = timed_caption(0, 1, "abcdef");
     first["highlights"] = Json::array({"cd", "cdef"});
-    Json second = caption(0, 1, "whole");
+    Json second = timed_caption(0, 1, "whole");
     second["highlight"] = true;
-    const Json third = caption(0, 1, "plain");
+    const Json third = timed_caption(0, 1, "plain");
     EXPECT_EQ(caption_frame_key({&first, &second, &third}), "ab\x01" "cdef\x02\n\x01whole\x02\nplain");
     EXPECT_EQ(caption_frame_key({}), "");
 }
 
 TEST(CaptionFrames, BoundariesAreCutAtTheEndAndNearlyEqualOnesMerge) {
     TempDir dir;
-    const Json timeline = captioned_timeline(Json::array({caption(2.0, 5.0, "一"), caption(5.00005, 8.0, "二"),
-                                                         caption(9.0, 12.0, "三"), caption(11.0, 13.0, "四")}));
+    const Json timeline = captioned_timeline(Json::array({timed_caption(2.0, 5.0, "一"), timed_caption(5.00005, 8.0, "二"),
+                                                         timed_caption(9.0, 12.0, "三"), timed_caption(11.0, 13.0, "四")}));
     const auto list = MUST(render_caption_frames(timeline, dir.path()));
     ASSERT_TRUE(list.has_value());
     // The merged boundary keeps 5, and the caption starting just after it is
@@ -216,7 +216,7 @@ TEST(CaptionFrames, TimelinesWithoutCaptionsMakeNothing) {
 }
 
 TEST(CaptionFrames, FailuresWriteNoList) {
-    const Json good = Json::array({caption(1.0, 2.0, "字幕")});
+    const Json good = Json::array({timed_caption(1.0, 2.0, "字幕")});
     Json no_start = good;
     no_start[0].erase("start");
     Json text_end = good;
@@ -246,7 +246,7 @@ TEST(CaptionFrames, FailuresWriteNoList) {
 }
 
 TEST(CaptionFrames, CaptionCoversItsStartButNotItsEnd) {
-    const Json item = caption(1.0, 2.0, "x");
+    const Json item = timed_caption(1.0, 2.0, "x");
     EXPECT_TRUE(caption_covers_time(item, 1.0));
     EXPECT_TRUE(caption_covers_time(item, 1.999));
     EXPECT_FALSE(caption_covers_time(item, 2.0));

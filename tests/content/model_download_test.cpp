@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTopFolder = "sherpa-onnx-sense-voice-zh-en-ja-ko-yue-int8-2024-07-17";
 
-std::string read_text(const fs::path& path) { return read_file_bytes(path).value_or("<missing>"); }
+std::string text_or_missing(const fs::path& path) { return read_file_bytes(path).value_or("<missing>"); }
 
 // A real bzip2 tar package with the three model files and one more.
 std::string make_package(const fs::path& scratch) {
@@ -38,7 +38,7 @@ std::string make_package(const fs::path& scratch) {
     const std::string command =
         "tar -cjf '" + (scratch / "package.tar.bz2").string() + "' -C '" + scratch.string() + "' " + kTopFolder;
     EXPECT_EQ(std::system(command.c_str()), 0);
-    return read_text(scratch / "package.tar.bz2");
+    return text_or_missing(scratch / "package.tar.bz2");
 }
 
 // Every entry of the models folder, by name.
@@ -82,11 +82,11 @@ TEST_F(ModelDownload, FetchesBothWithProgressUpToTheDetectorShare) {
     const Result<void> prepared = prepare();
     ASSERT_TRUE(prepared.ok()) << prepared.error().full_text();
 
-    EXPECT_EQ(read_text(models / "sensevoice" / "model.int8.onnx"), "content of model.int8.onnx");
-    EXPECT_EQ(read_text(models / "sensevoice" / "tokens.txt"), "content of tokens.txt");
-    EXPECT_EQ(read_text(models / "sensevoice" / "LICENSE"), "content of LICENSE");
+    EXPECT_EQ(text_or_missing(models / "sensevoice" / "model.int8.onnx"), "content of model.int8.onnx");
+    EXPECT_EQ(text_or_missing(models / "sensevoice" / "tokens.txt"), "content of tokens.txt");
+    EXPECT_EQ(text_or_missing(models / "sensevoice" / "LICENSE"), "content of LICENSE");
     EXPECT_FALSE(fs::exists(models / "sensevoice" / "README.md"));
-    EXPECT_EQ(read_text(models / "silero_vad.onnx"), "vad bytes");
+    EXPECT_EQ(text_or_missing(models / "silero_vad.onnx"), "vad bytes");
     EXPECT_EQ(models_folder_entries(models), (std::set<std::string>{"models.lock", "sensevoice", "silero_vad.onnx"}));
 
     const std::vector<double> progress = log.job_progress();
@@ -110,7 +110,7 @@ TEST_F(ModelDownload, OnlyAMissingDetectorIsFetched) {
         EXPECT_GE(progress[i], 0.9);
         EXPECT_LE(progress[i], 0.98);
     }
-    EXPECT_EQ(read_text(models / "sensevoice" / "model.int8.onnx"), "earlier model");
+    EXPECT_EQ(text_or_missing(models / "sensevoice" / "model.int8.onnx"), "earlier model");
 }
 
 TEST_F(ModelDownload, RedirectsAreFollowedAndUnstatedLengthsKeepProgress) {
@@ -159,8 +159,8 @@ TEST_F(ModelDownload, AnEarlierRecognizerSurvivesAFailedDetectorDownload) {
     serve({});
     const Result<void> prepared = prepare();
     ASSERT_FALSE(prepared.ok());
-    EXPECT_EQ(read_text(models / "sensevoice" / "model.int8.onnx"), "earlier model");
-    EXPECT_EQ(read_text(models / "sensevoice" / "tokens.txt"), "earlier tokens");
+    EXPECT_EQ(text_or_missing(models / "sensevoice" / "model.int8.onnx"), "earlier model");
+    EXPECT_EQ(text_or_missing(models / "sensevoice" / "tokens.txt"), "earlier tokens");
 }
 
 TEST_F(ModelDownload, CancelMarkerStopsAStalledTransfer) {

@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write_text(const fs::path& path, std::string_view text) {
+void write_file_with_folders(const fs::path& path, std::string_view text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -39,9 +39,9 @@ constexpr std::string_view kStandInDetector = "stand-in detector";
 // recognizer model, the real detector model unless told otherwise.
 void install_models(std::string_view model, std::optional<std::string_view> vad = std::nullopt) {
     const SenseVoiceModelPaths paths = resolve_sensevoice_model_paths();
-    write_text(paths.model, model);
-    write_text(paths.tokens, "<blk> 0\n");
-    if (vad) write_text(paths.vad, *vad);
+    write_file_with_folders(paths.model, model);
+    write_file_with_folders(paths.tokens, "<blk> 0\n");
+    if (vad) write_file_with_folders(paths.vad, *vad);
     else {
         fs::create_directories(paths.vad.parent_path());
         fs::copy_file(testing::silero_model_file(), paths.vad);

@@ -16,7 +16,7 @@ Json talk_clip(const std::string& id, const std::string& track, double at, doubl
     return testing::clip(id, "talk-1", track, at, in, out);
 }
 
-Json caption(const std::string& id, double start, Json asset_id, Json track_id) {
+Json placed_caption(const std::string& id, double start, Json asset_id, Json track_id) {
     Json c = Json{{"id", id}, {"start", start}, {"end", start + 0.5}, {"text", id}};
     if (!asset_id.is_null()) c["assetId"] = std::move(asset_id);
     if (!track_id.is_null()) c["trackId"] = std::move(track_id);
@@ -87,9 +87,9 @@ TEST_F(TranscriptCaptions, EveryShowingClipGivesItsOwnCaption) {
 }
 
 TEST_F(TranscriptCaptions, RunningAgainReplacesOnlyThisRunsCaptions) {
-    set_captions(Json::array({caption("other-asset", 30.0, "elsewhere", "v1"), caption("by-hand", 0.2, nullptr, nullptr),
-                              caption("old-v2", 40.0, "talk-1", "v2"), caption("old-v1", 41.0, "talk-1", "v1"),
-                              caption("old-trackless", 42.0, "talk-1", nullptr)}));
+    set_captions(Json::array({placed_caption("other-asset", 30.0, "elsewhere", "v1"), placed_caption("by-hand", 0.2, nullptr, nullptr),
+                              placed_caption("old-v2", 40.0, "talk-1", "v2"), placed_caption("old-v1", 41.0, "talk-1", "v1"),
+                              placed_caption("old-trackless", 42.0, "talk-1", nullptr)}));
     const Json first = MUST(generate(std::vector<std::string>{"v1"}));
     EXPECT_EQ(caption_ids(first).size(), 6u);  // other-asset, by-hand, old-v2 and the three new ones
     const auto ids = caption_ids(first);

@@ -17,7 +17,7 @@ Json small_cover(const std::string& template_name) {
             {"shade", 0.25},        {"zoom", 1.0},          {"offsetX", 0.0},       {"offsetY", 0.0}};
 }
 
-Json with(Json cover, const Json& members) {
+Json with_members(Json cover, const Json& members) {
     for (const auto& [key, value] : members.items()) cover[key] = value;
     return cover;
 }
@@ -32,7 +32,7 @@ std::size_t count(const std::string& text, const std::string& needle) {
     return found;
 }
 
-Json shadow(double x, double y, double blur) {
+Json shadow_json(double x, double y, double blur) {
     return {{"enabled", true}, {"color", "#000000"}, {"opacity", 0.5}, {"x", x}, {"y", y}, {"blur", blur}};
 }
 
@@ -47,24 +47,24 @@ TEST(CoverComposition, EachStyleMatchesItsGoldenText) {
     };
     const Case cases[] = {
         {"bold", small_cover("bold"), std::nullopt},
-        {"minimal", with(small_cover("minimal"), {{"subtitle", ""}, {"position", "top"}}), picture},
-        {"band", with(small_cover("band"), {{"textX", 0.1}}), std::nullopt},
-        {"cream", with(small_cover("cream"), {{"shadow", shadow(3, -4, 6)}}), std::nullopt},
+        {"minimal", with_members(small_cover("minimal"), {{"subtitle", ""}, {"position", "top"}}), picture},
+        {"band", with_members(small_cover("band"), {{"textX", 0.1}}), std::nullopt},
+        {"cream", with_members(small_cover("cream"), {{"shadow", shadow_json(3, -4, 6)}}), std::nullopt},
         {"handwritten",
-         with(small_cover("handwritten"),
+         with_members(small_cover("handwritten"),
               {{"rotation", -4.5},
                {"subtitleStyle", {{"fontFamily", "serif"}, {"fontSize", 20u}, {"color", "#ffffff"},
                                   {"rotation", 3.0}, {"paper", false}, {"gap", 0.5}, {"x", 0.05}, {"y", 0.0},
-                                  {"letterSpacing", 0.1}, {"strokeWidth", 0.05}, {"shadow", shadow(0, 2, 4)}}}}),
+                                  {"letterSpacing", 0.1}, {"strokeWidth", 0.05}, {"shadow", shadow_json(0, 2, 4)}}}}),
          std::nullopt},
-        {"neon", with(small_cover("neon"), {{"position", "center"}}), std::nullopt},
+        {"neon", with_members(small_cover("neon"), {{"position", "center"}}), std::nullopt},
         {"editorial",
-         with(small_cover("editorial"),
+         with_members(small_cover("editorial"),
               {{"textFrame", {{"x", 30.0}, {"y", 40.0}, {"width", 300.0}, {"align", "right"}}},
                {"fillOpacity", 0.82}}),
          std::nullopt},
         {"retro",
-         with(small_cover("retro"), {{"textFrame", {{"x", 50.0}, {"y", 60.0}, {"width", 280.0}, {"align", "center"}}}}),
+         with_members(small_cover("retro"), {{"textFrame", {{"x", 50.0}, {"y", 60.0}, {"width", 280.0}, {"align", "center"}}}}),
          std::nullopt},
     };
     for (const Case& c : cases) {
@@ -79,7 +79,7 @@ TEST(CoverComposition, EachStyleMatchesItsGoldenText) {
 
 TEST(CoverComposition, DepthCopiesStackFarthestFirst) {
     // 6 × 100 × 0.06 ÷ 6 = 6: the copies lie 6, 5, 4, 3, 2 and 1 px away.
-    const std::string svg = compose(with(small_cover("minimal"), {{"width", 1080u}, {"height", 1440u},
+    const std::string svg = compose(with_members(small_cover("minimal"), {{"width", 1080u}, {"height", 1440u},
                                                                   {"fontSize", 100u}, {"shadowDepth", 0.06},
                                                                   {"title", "字"}, {"subtitle", ""}}));
     const std::regex copy(R"re(<text [^>]* x="([-0-9.]+)" y="([-0-9.]+)" fill="#111111" >字</text>)re");
@@ -99,7 +99,7 @@ TEST(CoverComposition, DepthCopiesStackFarthestFirst) {
 }
 
 TEST(CoverComposition, NeonAtDepthZeroGlowsUnderTheLine) {
-    const std::string svg = compose(with(small_cover("neon"), {{"subtitle", ""}, {"title", "Hi"}}));
+    const std::string svg = compose(with_members(small_cover("neon"), {{"subtitle", ""}, {"title", "Hi"}}));
     const std::regex line(R"re(<text ([^>]*) x="([-0-9.]+)" y="([-0-9.]+)" fill="url\(#headline-gradient\)" )re"
                           R"re(fill-opacity="1" paint-order="stroke">Hi</text>)re");
     std::smatch found;
@@ -118,19 +118,19 @@ TEST(CoverComposition, EmptyTextsDrawNoSubtitleAndNoBand) {
     const Json paper_style = {{"fontFamily", "sans"}, {"fontSize", 20u}, {"color", "#ffffff"}, {"rotation", 0.0},
                               {"paper", true},        {"gap", 0.3},     {"x", 0.0},            {"y", 0.0}};
     const std::string no_subtitle =
-        compose(with(small_cover("band"), {{"subtitle", ""}, {"subtitleStyle", paper_style}}));
+        compose(with_members(small_cover("band"), {{"subtitle", ""}, {"subtitleStyle", paper_style}}));
     EXPECT_EQ(count(no_subtitle, "<text "), 1u);
     EXPECT_EQ(count(no_subtitle, "<image"), 0u);  // no paper label
     EXPECT_EQ(count(no_subtitle, "opacity=\"0.82\""), 1u);  // the band, for the title
 
-    const std::string with_paper = compose(with(small_cover("minimal"), {{"subtitleStyle", paper_style}}));
+    const std::string with_paper = compose(with_members(small_cover("minimal"), {{"subtitleStyle", paper_style}}));
     EXPECT_EQ(count(with_paper, "viewBox=\"48 351 1452 332\""), 1u);
     EXPECT_LT(with_paper.find("viewBox=\"48 351 1452 332\""), with_paper.find("第二行"));
 
     for (const char* style : {"band", "retro"}) {
-        const std::string empty = compose(with(small_cover(style), {{"title", ""}, {"subtitle", ""}}));
+        const std::string empty = compose(with_members(small_cover(style), {{"title", ""}, {"subtitle", ""}}));
         EXPECT_EQ(empty.find("opacity=\"0.82\""), std::string::npos) << style;
-        EXPECT_NE(compose(with(small_cover(style), {{"title", ""}})).find("opacity=\"0.82\""), std::string::npos);
+        EXPECT_NE(compose(with_members(small_cover(style), {{"title", ""}})).find("opacity=\"0.82\""), std::string::npos);
     }
 }
 
@@ -142,7 +142,7 @@ TEST(CoverComposition, StickersInListOrderUnderTheBand) {
         {{"id", "c"}, {"kind", "underline"}, {"x", 0.5}, {"y", 0.5}, {"width", 0.3}, {"rotation", 0.0},
          {"visible", true}},
     });
-    const std::string svg = compose(with(small_cover("band"), {{"decorations", decorations}}));
+    const std::string svg = compose(with_members(small_cover("band"), {{"decorations", decorations}}));
     const std::string sun = decoration_svg("sun", 200, 80, 200, std::nullopt, 10);
     const std::string underline = decoration_svg("underline", 200, 160, 120, std::nullopt, 0);
     const auto shade = svg.find("fill=\"#000000\" opacity=\"0.25\"/>");
@@ -171,7 +171,7 @@ TEST(CoverComposition, TheBackgroundCoversTheCanvasAndMovesWithinItsOverflow) {
     };
     for (const Case& c : cases) {
         const std::string svg = compose(
-            with(small_cover("minimal"), {{"zoom", c.zoom}, {"offsetX", c.offset_x}, {"offsetY", c.offset_y}}),
+            with_members(small_cover("minimal"), {{"zoom", c.zoom}, {"offsetX", c.offset_x}, {"offsetY", c.offset_y}}),
             picture);
         EXPECT_NE(svg.find(std::string(c.fragment) +
                            " preserveAspectRatio=\"xMidYMid slice\" xlink:href=\"data:image/jpeg;base64,SlBFRw==\"/>"

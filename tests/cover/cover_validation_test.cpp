@@ -46,7 +46,7 @@ std::string subtitle_style(std::string_view members) {
            R"("gap":0.3,"x":0,"y":0)" + std::string(members) + "}}";
 }
 
-std::string shadow(std::string_view members) {
+std::string shadow_text(std::string_view members) {
     return R"({"shadow":{"enabled":false,"color":"#000000","opacity":0.5,"x":2,"y":2,"blur":4)" +
            std::string(members) + "}}";
 }
@@ -157,9 +157,9 @@ std::vector<Case> cases() {
         {"frame width 2161", cover_with(text_frame("0", "2161", "left")), "文字宽度超出范围", {}},
         {"frame align justify", cover_with(text_frame("0", "500", "justify")), "文字对齐无效", {}},
         {"fill opacity 1.5", cover_with(R"({"fillOpacity":1.5})"), "填充不透明度超出范围", {}},
-        {"disabled shadow still checked", cover_with(shadow(R"(,"blur":200)")), "阴影模糊超出范围", {}},
-        {"shadow colour", cover_with(shadow(R"(,"color":"#00000")")), "文字颜色无效", {}},
-        {"shadow offset", cover_with(shadow(R"(,"x":300)")), "阴影 X超出范围", {}},
+        {"disabled shadow still checked", cover_with(shadow_text(R"(,"blur":200)")), "阴影模糊超出范围", {}},
+        {"shadow colour", cover_with(shadow_text(R"(,"color":"#00000")")), "文字颜色无效", {}},
+        {"shadow offset", cover_with(shadow_text(R"(,"x":300)")), "阴影 X超出范围", {}},
         {"subtitle font key in another case", cover_with(subtitle_style(R"(,"fontFamily":"Sans")")), "花字字体无效",
          {}},
         {"subtitle colour", cover_with(subtitle_style(R"(,"color":"white")")), "文字颜色无效", {}},

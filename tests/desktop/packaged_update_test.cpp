@@ -31,10 +31,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::native_call_value;
 
-constexpr const char* kHost = "updates.vantrel.test";
+constexpr const char* kUpdateHost = "updates.vantrel.test";
 // The installed copy claims to be older than this build, which the archive holds.
 constexpr const char* kInstalledVersion = "0.10.14";
-constexpr const char* kArchiveTarget = "/releases/vantrel.tar.gz";
+constexpr const char* kPackagedArchiveTarget = "/releases/vantrel.tar.gz";
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -74,10 +74,10 @@ TEST(PackagedUpdate, AnInstalledCopyIsReplacedByThePackagedFolder) {
         EXPECT_FALSE(member.starts_with("./") || member.starts_with("/") || member.starts_with("..")) << member;
     }
 
-    testing::HttpsStandIn server({kHost});
+    testing::HttpsStandIn server({kUpdateHost});
     const testing::StandInSeams seams(server);
     app_config::UpdaterSettings settings = app_config::application_config().updater;
-    settings.endpoints = {std::string("https://") + kHost + "/update/{{target}}/{{arch}}/{{current_version}}"};
+    settings.endpoints = {std::string("https://") + kUpdateHost + "/update/{{target}}/{{arch}}/{{current_version}}"};
     settings.pubkey = key.public_key_setting();
     set_self_updater_factory_for_testing([&](std::chrono::seconds timeout) {
         return make_release_updater({.settings = settings,
@@ -87,14 +87,14 @@ TEST(PackagedUpdate, AnInstalledCopyIsReplacedByThePackagedFolder) {
     });
     const auto handle = std::make_shared<testing::RecordingDesktopHandle>();
     set_app_handle(handle);
-    server.answer(kHost, std::string("/update/linux/x86_64/") + kInstalledVersion,
+    server.answer(kUpdateHost, std::string("/update/linux/x86_64/") + kInstalledVersion,
                   {.status = 200,
                    .body = to_compact_json(Json{{"version", VANTREL_VERSION},
                                                 {"notes", "A packaged release"},
                                                 {"pub_date", "2026-12-01T10:00:00Z"},
-                                                {"url", std::string("https://") + kHost + kArchiveTarget},
+                                                {"url", std::string("https://") + kUpdateHost + kPackagedArchiveTarget},
                                                 {"signature", base64_encode(testing::read_text(made[1]))}})});
-    server.answer(kHost, kArchiveTarget, {.body = read_file_bytes(archive).value()});
+    server.answer(kUpdateHost, kPackagedArchiveTarget, {.body = read_file_bytes(archive).value()});
 
     ASSERT_EQ(native_call_value("checkUpdate")["phase"], "available");
     const Json ready = native_call_value("downloadUpdate");

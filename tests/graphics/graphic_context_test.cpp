@@ -12,7 +12,7 @@ namespace {
 
 using testing::kProjectId;
 
-Json animation(const std::string& id, const char* template_id) {
+Json template_animation(const std::string& id, const char* template_id) {
     Json asset = testing::image_asset(id, "/generated/" + id + "/thumbnail.png");
     asset["graphic"] = Json{{"engine", "remotion"}, {"templateId", template_id}};
     return asset;
@@ -20,8 +20,8 @@ Json animation(const std::string& id, const char* template_id) {
 
 Json request_document() {
     Json document = testing::current_project_document();
-    document["assets"].push_back(animation("scene", "custom-scene"));
-    document["assets"].push_back(animation("titled", "title"));
+    document["assets"].push_back(template_animation("scene", "custom-scene"));
+    document["assets"].push_back(template_animation("titled", "title"));
     document["assets"].push_back(testing::image_asset("picture", "/media/picture.png"));
     return document;
 }

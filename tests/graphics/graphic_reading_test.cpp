@@ -17,7 +17,7 @@ namespace {
 
 using testing::kProjectId;
 
-Json animation(const std::string& id, Json graphic) {
+Json animation_with(const std::string& id, Json graphic) {
     Json asset = testing::image_asset(id, "/generated/" + id + "/thumbnail.png");
     asset["graphic"] = std::move(graphic);
     return asset;
@@ -28,12 +28,12 @@ Json animation(const std::string& id, Json graphic) {
 Json fixture_document() {
     Json document = testing::current_project_document();
     document["revision"] = 7u;
-    document["assets"].push_back(animation(
+    document["assets"].push_back(animation_with(
         "scene", Json{{"engine", "remotion"}, {"templateId", "custom-scene"}, {"params", {{"text", "场景"}}}}));
-    document["assets"].push_back(animation("titled", Json{{"engine", "remotion"}, {"templateId", "title"}}));
+    document["assets"].push_back(animation_with("titled", Json{{"engine", "remotion"}, {"templateId", "title"}}));
     document["assets"].push_back(testing::image_asset("picture", "/media/picture.png"));
-    document["assets"].push_back(animation("untemplated", Json{{"engine", "remotion"}}));
-    document["assets"].push_back(animation("unknown", Json{{"templateId", "Title"}}));
+    document["assets"].push_back(animation_with("untemplated", Json{{"engine", "remotion"}}));
+    document["assets"].push_back(animation_with("unknown", Json{{"templateId", "Title"}}));
     Json& clips = document["timeline"]["clips"];
     clips.push_back(testing::clip("t1", "titled", "v1", 1.0, 0.0, 2.0));
     clips.push_back(testing::clip("c2", "source", "v1", 5.0, 5.0, 6.0));

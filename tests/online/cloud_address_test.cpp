@@ -30,7 +30,7 @@ std::string upper(std::string text) {
     return text;
 }
 
-std::string outcome(const Result<std::string>& result) {
+std::string address_outcome(const Result<std::string>& result) {
     return result.ok() ? *result : "error: " + result.error().message();
 }
 
@@ -69,7 +69,7 @@ TEST(CloudAddress, ChecksInOrder) {
         {"http://[::1]/", std::string("error: ") + kOfficialOnly},
         {"https://localhost/", std::string("error: ") + kOfficialOnly},
     };
-    for (const Case& c : cases) EXPECT_EQ(outcome(validate_cloud_url(c.input)), c.expected) << c.input;
+    for (const Case& c : cases) EXPECT_EQ(address_outcome(validate_cloud_url(c.input)), c.expected) << c.input;
 }
 
 TEST(CloudAddress, UnparsableCarriesTheParserCause) {
@@ -120,14 +120,14 @@ TEST_F(CloudAddressResolution, StoredAddressAndEnvironment) {
         fs::remove(config());
         if (c.file) write_config(*c.file);
         const testing::ScopedEnv variable("VANTREL_CLOUD_URL", c.variable);
-        EXPECT_EQ(outcome(resolve_cloud_base_url()), c.expected) << c.name;
+        EXPECT_EQ(address_outcome(resolve_cloud_base_url()), c.expected) << c.name;
     }
 }
 
 TEST_F(CloudAddressResolution, FormerAddressIsNotRewritten) {
     const std::string stored = R"({"url": ")" + std::string(former_cloud_address()) + R"("})";
     write_config(stored);
-    EXPECT_EQ(outcome(resolve_cloud_base_url()), default_cloud_address());
+    EXPECT_EQ(address_outcome(resolve_cloud_base_url()), default_cloud_address());
     EXPECT_EQ(*read_file_bytes(config()), stored);
 }
 

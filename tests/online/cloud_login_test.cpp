@@ -24,17 +24,17 @@ namespace {
 namespace fs = std::filesystem;
 
 template <typename Operation>
-Result<Json> run(Operation operation) {
+Result<Json> run_login(Operation operation) {
     return block_on([](Operation operation) -> Task<Result<Json>> { co_return co_await operation(); }(operation));
 }
 
 Result<Json> start(std::string locale = "en") {
-    return run([locale] { return start_cloud_login(locale); });
+    return run_login([locale] { return start_cloud_login(locale); });
 }
-Result<Json> poll() { return run([] { return poll_cloud_login(); }); }
-Result<Json> disconnect() { return run([] { return disconnect_cloud_account(); }); }
-Result<Json> account() { return run([] { return cloudAccount(); }); }
-Result<Json> refresh() { return run([] { return refresh_cloud_login(); }); }
+Result<Json> poll() { return run_login([] { return poll_cloud_login(); }); }
+Result<Json> disconnect() { return run_login([] { return disconnect_cloud_account(); }); }
+Result<Json> account() { return run_login([] { return cloudAccount(); }); }
+Result<Json> refresh() { return run_login([] { return refresh_cloud_login(); }); }
 
 std::string message_of(const Result<Json>& result) {
     return result.ok() ? "ok: " + result->dump() : result.error().message();

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 using testing::StandInAnswer;
 
-StandInAnswer json_answer(int status, std::string body) {
+StandInAnswer status_json_answer(int status, std::string body) {
     return {.status = status, .headers = {{"Content-Type", "application/json"}}, .body = std::move(body)};
 }
 
@@ -53,17 +53,17 @@ TEST_F(CloudRequest, EnvelopeAnswers) {
         std::string expected;  // the data as JSON, or "error: " and the message
     };
     const std::vector<Case> cases{
-        {"data", json_answer(200, R"({"code":0,"data":{"a":[1,2]}})"), R"({"a":[1,2]})"},
-        {"no data", json_answer(200, R"({"code":0})"), "null"},
-        {"201", json_answer(201, R"({"code":0,"data":1})"), "1"},
-        {"floating zero", json_answer(200, R"({"code":0.0,"data":1})"), "error: 云服务请求失败"},
-        {"text zero", json_answer(200, R"({"code":"0","message":"bad code"})"), "error: bad code"},
-        {"no code", json_answer(200, R"({"data":1})"), "error: 云服务请求失败"},
-        {"refused with a message", json_answer(200, R"({"code":7,"message":"余额不足"})"), "error: 余额不足"},
-        {"an empty message", json_answer(200, R"({"code":7,"message":""})"), "error: "},
-        {"500 with code 0", json_answer(500, R"({"code":0,"data":1,"message":"server broke"})"), "error: server broke"},
-        {"500 with code 0 and no message", json_answer(500, R"({"code":0,"data":1})"), "error: 云服务请求失败"},
-        {"not an object", json_answer(200, "[0]"), "error: 云服务请求失败"},
+        {"data", status_json_answer(200, R"({"code":0,"data":{"a":[1,2]}})"), R"({"a":[1,2]})"},
+        {"no data", status_json_answer(200, R"({"code":0})"), "null"},
+        {"201", status_json_answer(201, R"({"code":0,"data":1})"), "1"},
+        {"floating zero", status_json_answer(200, R"({"code":0.0,"data":1})"), "error: 云服务请求失败"},
+        {"text zero", status_json_answer(200, R"({"code":"0","message":"bad code"})"), "error: bad code"},
+        {"no code", status_json_answer(200, R"({"data":1})"), "error: 云服务请求失败"},
+        {"refused with a message", status_json_answer(200, R"({"code":7,"message":"余额不足"})"), "error: 余额不足"},
+        {"an empty message", status_json_answer(200, R"({"code":7,"message":""})"), "error: "},
+        {"500 with code 0", status_json_answer(500, R"({"code":0,"data":1,"message":"server broke"})"), "error: server broke"},
+        {"500 with code 0 and no message", status_json_answer(500, R"({"code":0,"data":1})"), "error: 云服务请求失败"},
+        {"not an object", status_json_answer(200, "[0]"), "error: 云服务请求失败"},
         {"an HTML page", {.status = 200, .body = "<html><body>Bad gateway</body></html>"}, "error: 云服务响应无效"},
         {"an HTML error page", {.status = 502, .body = "<html>502</html>"}, "error: 云服务响应无效"},
         {"an empty body", {.status = 200}, "error: 云服务响应无效"},
@@ -87,7 +87,7 @@ TEST_F(CloudRequest, EnvelopeAnswers) {
 }
 
 TEST_F(CloudRequest, BodyIsCompactJsonAndPathKeepsItsQuery) {
-    server.answer(host, "/api/x?y=1", json_answer(200, R"({"code":0,"data":"ok"})"));
+    server.answer(host, "/api/x?y=1", status_json_answer(200, R"({"code":0,"data":"ok"})"));
     Json body = Json::object();
     body["action"] = "quote";
     body["list"] = Json::array({1, "two"});
@@ -98,7 +98,7 @@ TEST_F(CloudRequest, BodyIsCompactJsonAndPathKeepsItsQuery) {
 }
 
 TEST_F(CloudRequest, TokenOnlyWhenAsked) {
-    server.answer(host, "/t", json_answer(200, R"({"code":0})"));
+    server.answer(host, "/t", status_json_answer(200, R"({"code":0})"));
     const auto unsent = send("/t", CloudToken::required);
     ASSERT_FALSE(unsent.ok());
     EXPECT_EQ(unsent.error().message(), "请先登录 Vantrel 账户");
@@ -114,7 +114,7 @@ TEST_F(CloudRequest, TokenOnlyWhenAsked) {
 TEST_F(CloudRequest, NoFailureHoldsTheToken) {
     const std::string token = "very-secret-token-9f8e7d";
     const testing::ScopedEnv with_token("VANTREL_CLOUD_TOKEN", token);
-    server.answer(host, "/refused", json_answer(401, R"({"code":401,"message":"unauthorised"})"));
+    server.answer(host, "/refused", status_json_answer(401, R"({"code":401,"message":"unauthorised"})"));
     server.answer(host, "/garbage", {.status = 200, .body = "<html>"});
     std::vector<Error> failures;
     for (const char* path : {"/refused", "/garbage", "/missing"})
@@ -132,7 +132,7 @@ TEST_F(CloudRequest, NoFailureHoldsTheToken) {
 }
 
 TEST_F(CloudRequest, TokenWithALineBreakSendsNothing) {
-    server.answer(host, "/t", json_answer(200, R"({"code":0})"));
+    server.answer(host, "/t", status_json_answer(200, R"({"code":0})"));
     struct Case {
         const char* name;
         std::string token;

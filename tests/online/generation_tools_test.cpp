@@ -35,7 +35,7 @@ Json image_input(const std::string& prompt = "a red fox") {
 }
 
 template <typename Body>
-Result<Json> run(Body body) {
+Result<Json> run_tool(Body body) {
     return block_on([](Body body) -> Task<Result<Json>> { co_return co_await body(); }(std::move(body)));
 }
 
@@ -52,18 +52,18 @@ protected:
                     {"priceVersion", "p-1"},   {"quotedCostUnits", 4}};
     }
     Result<Json> generate(const std::string& media_type, Json arguments) {
-        return run([=] { return generate_media(media_type, arguments); });
+        return run_tool([=] { return generate_media(media_type, arguments); });
     }
     Result<Json> get_job(const std::string& job_id) {
         const Json arguments{{"projectId", project.id}, {"jobId", job_id}};
-        return run([=] { return get_generation_job(arguments); });
+        return run_tool([=] { return get_generation_job(arguments); });
     }
     Result<Json> list_jobs() {
         const Json arguments{{"projectId", project.id}};
-        return run([=] { return list_generation_jobs(arguments); });
+        return run_tool([=] { return list_generation_jobs(arguments); });
     }
     Result<Json> import_task(Json task) {
-        return run([task, id = project.id] { return import_generation_outputs(task, id); });
+        return run_tool([task, id = project.id] { return import_generation_outputs(task, id); });
     }
     std::vector<std::string> actions() const {
         std::vector<std::string> seen;
@@ -90,15 +90,15 @@ protected:
 
 TEST_F(GenerationTools, ModelsAndQuotesNeedNoLogin) {
     const testing::ScopedEnv no_token("VANTREL_CLOUD_TOKEN", std::nullopt);
-    const auto models = run([] { return list_generation_models(Json::object()); });
+    const auto models = run_tool([] { return list_generation_models(Json::object()); });
     ASSERT_TRUE(models.ok()) << models.error().full_text();
     EXPECT_EQ((*models)["mediaType"], "image");
     EXPECT_EQ(cloud.requests().at(0).body, R"({"action":"models","mediaType":"image"})");
 
-    EXPECT_EQ(failure_of(run([] { return quote_generation("video", Json{{"input", {{"prompt", "x"}}}}); })),
+    EXPECT_EQ(failure_of(run_tool([] { return quote_generation("video", Json{{"input", {{"prompt", "x"}}}}); })),
               "生成类型不匹配");
     EXPECT_EQ(cloud.requests().size(), 1u) << "a mismatched quote sends nothing";
-    EXPECT_TRUE(run([] { return quote_generation("image", Json{{"input", {{"prompt", "x"}}}}); }).ok());
+    EXPECT_TRUE(run_tool([] { return quote_generation("image", Json{{"input", {{"prompt", "x"}}}}); }).ok());
     EXPECT_EQ(cloud.requests().at(1).body, R"({"action":"quote","input":{"prompt":"x"}})");
     EXPECT_EQ(cloud.authorizations(), (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt}));
 }
@@ -315,7 +315,7 @@ TEST_F(GenerationTools, ReferenceUploadedOncePerPicture) {
     testing::set_test_project_assets(project, Json::array({first, second, animated}));
     auto upload = [&](const std::string& asset_id) {
         const Json arguments{{"projectId", project.id}, {"assetId", asset_id}};
-        return run([=] { return upload_generation_reference(arguments); });
+        return run_tool([=] { return upload_generation_reference(arguments); });
     };
 
     EXPECT_EQ(failure_of(upload("anim-1")), "请选择普通图片素材作为参考图");

@@ -49,7 +49,7 @@ mode_t mode_of(const fs::path& path) {
 }
 
 // The token, "none", or the failure's outermost message.
-std::string outcome(const Result<std::optional<std::string>>& result) {
+std::string token_outcome(const Result<std::optional<std::string>>& result) {
     if (!result.ok()) return "error: " + result.error().message();
     return result->value_or("none");
 }
@@ -133,7 +133,7 @@ TEST_F(LoginSessionFiles, ReadingFilesMadeByHand) {
     for (const Case& c : cases) {
         fs::remove_all(folder());
         c.make();
-        EXPECT_EQ(outcome(read_login_session(folder(), origin)), c.expected) << c.name;
+        EXPECT_EQ(token_outcome(read_login_session(folder(), origin)), c.expected) << c.name;
     }
 }
 
@@ -156,11 +156,11 @@ TEST_F(LoginSessionFiles, FailuresAreCachedUntilReread) {
     ::chmod(file().c_str(), 0600);
     // The cache still holds the failure; a re-read replaces it.
     EXPECT_EQ(require_cloud_token(origin).error().message(), kPermissions);
-    EXPECT_EQ(outcome(load_cached_login_session(origin)), "tok");
+    EXPECT_EQ(token_outcome(load_cached_login_session(origin)), "tok");
     EXPECT_EQ(require_cloud_token(origin).value(), "tok");
     // A cached token is kept although the file went.
     fs::remove(file());
-    EXPECT_EQ(outcome(load_cached_login_session(origin)), "tok");
+    EXPECT_EQ(token_outcome(load_cached_login_session(origin)), "tok");
     ASSERT_TRUE(cache_login_token(origin, std::nullopt).ok());
     EXPECT_EQ(require_cloud_token(origin).error().message(), kNotLoggedIn);
 }
@@ -201,7 +201,7 @@ TEST_F(LoginSessionFiles, SavingAndRemoving) {
         const fs::path named = home.data_dir() / "account-sessions" / (sha256_hex(origin) + ".json");
         EXPECT_EQ(mode_of(named), 0600u);
         EXPECT_EQ(*read_file_bytes(file()), session_text(origin, token));
-        EXPECT_EQ(outcome(read_login_session(folder(), origin)), token);
+        EXPECT_EQ(token_outcome(read_login_session(folder(), origin)), token);
         const auto entries = std::distance(fs::directory_iterator(folder()), fs::directory_iterator{});
         EXPECT_EQ(entries, 1) << "no temporary file stays";
     }
@@ -227,7 +227,7 @@ TEST_F(LoginSessionFiles, TokensThatWouldBreakTheirHeader) {
         session["origin"] = origin;
         session["token"] = token;
         write_file(to_compact_json(session));
-        EXPECT_EQ(outcome(read_login_session(folder(), origin)), std::string("error: ") + kExpired)
+        EXPECT_EQ(token_outcome(read_login_session(folder(), origin)), std::string("error: ") + kExpired)
             << ::testing::PrintToString(token);
 
         if (token.find('\0') != std::string::npos) continue;  // an environment value ends at its first NUL
@@ -247,20 +247,20 @@ TEST_F(LoginSessionFiles, PrivateFolderRefusedForEverything) {
         ASSERT_FALSE(failure.ok());
         EXPECT_EQ(failure.error().message(), kPermissions);
     }
-    EXPECT_EQ(outcome(read_login_session(folder(), origin)), std::string("error: ") + kPermissions);
+    EXPECT_EQ(token_outcome(read_login_session(folder(), origin)), std::string("error: ") + kPermissions);
     EXPECT_FALSE(fs::exists(file()));
 }
 
 TEST_F(LoginSessionFiles, SaveReplacesAnOlderSession) {
     ASSERT_TRUE(save_login_session(folder(), origin, "first").ok());
     ASSERT_TRUE(save_login_session(folder(), origin, "second").ok());
-    EXPECT_EQ(outcome(read_login_session(folder(), origin)), "second");
+    EXPECT_EQ(token_outcome(read_login_session(folder(), origin)), "second");
     fs::remove_all(folder());
     std::ofstream(home.data_dir() / "account-sessions") << "not a folder";
     const auto saved = save_login_session(folder(), origin, "tok");
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error().message(), "无法创建登录会话目录");
-    EXPECT_EQ(outcome(read_login_session(folder(), origin)), "error: 登录会话目录无效");
+    EXPECT_EQ(token_outcome(read_login_session(folder(), origin)), "error: 登录会话目录无效");
 }
 
 }  // namespace

@@ -54,14 +54,14 @@ Json unsplash_item(const Json& tracking) {
     return item;
 }
 
-testing::StandInAnswer json_answer(const Json& value) {
+testing::StandInAnswer json_value_answer(const Json& value) {
     return {.headers = {{"Content-Type", "application/json"}}, .body = value.dump()};
 }
 
 // The freesound original of the given type, its file served behind the redirect.
 Script freesound_original(const std::string& type, const std::string& file_extension) {
     return [type, file_extension](testing::HttpsStandIn& server, const fs::path& files) {
-        server.answer("freesound.org", "/apiv2/sounds/9001/", json_answer(freesound_item(type)));
+        server.answer("freesound.org", "/apiv2/sounds/9001/", json_value_answer(freesound_item(type)));
         server.answer("cdn.freesound.org", "/sounds/9001.flac",
                       {.body = testing::stock_media_bytes(files, file_extension)});
     };
@@ -69,7 +69,7 @@ Script freesound_original(const std::string& type, const std::string& file_exten
 
 Script openverse_file(const std::string& filetype, testing::StandInAnswer answer) {
     return [filetype, answer](testing::HttpsStandIn& server, const fs::path&) {
-        server.answer("api.openverse.org", "/v1/images/ov-1/", json_answer(openverse_item(filetype)));
+        server.answer("api.openverse.org", "/v1/images/ov-1/", json_value_answer(openverse_item(filetype)));
         server.answer("upload.wikimedia.org", "/f/sea." + filetype, answer);
     };
 }
@@ -130,13 +130,13 @@ TEST_F(StockFileTransfer, RefusalsInTheirOrder) {
          "资源平台返回 HTTP 404", true, false},
         {"Pixabay without hits", candidate("pixabay", "42", "image"), "original",
          [](testing::HttpsStandIn& server, const fs::path&) {
-             server.answer("pixabay.com", "/api/", json_answer(Json{{"totalHits", 0}, {"hits", Json::array()}}));
+             server.answer("pixabay.com", "/api/", json_value_answer(Json{{"totalHits", 0}, {"hits", Json::array()}}));
          },
          "素材已下架", true, false},
         {"another id in the answer", candidate("pexels", "12345", "image"), "original",
          [](testing::HttpsStandIn& server, const fs::path&) {
              server.answer("api.pexels.com", "/v1/photos/12345",
-                           json_answer(Json{{"id", 999},
+                           json_value_answer(Json{{"id", 999},
                                             {"url", "https://www.pexels.com/photo/999/"},
                                             {"src", {{"original", "https://images.pexels.com/photos/999/a.jpeg"}}}}));
          },
@@ -145,19 +145,19 @@ TEST_F(StockFileTransfer, RefusalsInTheirOrder) {
          freesound_original("gif", "mp3"), "当前不支持此资源格式", true, false},
         {"Unsplash without tracking", candidate("unsplash", "u-1", "image"), "original",
          [](testing::HttpsStandIn& server, const fs::path&) {
-             server.answer("api.unsplash.com", "/photos/u-1", json_answer(unsplash_item(nullptr)));
+             server.answer("api.unsplash.com", "/photos/u-1", json_value_answer(unsplash_item(nullptr)));
          },
          "缺少 Unsplash 下载统计地址", true, false},
         {"tracking on another host", candidate("unsplash", "u-1", "image"), "original",
          [](testing::HttpsStandIn& server, const fs::path&) {
              server.answer("api.unsplash.com", "/photos/u-1",
-                           json_answer(unsplash_item("https://unsplash.com/photos/u-1/download")));
+                           json_value_answer(unsplash_item("https://unsplash.com/photos/u-1/download")));
          },
          "下载统计地址无效", true, false},
         {"tracking on another path", candidate("unsplash", "u-1", "image"), "original",
          [](testing::HttpsStandIn& server, const fs::path&) {
              server.answer("api.unsplash.com", "/photos/u-1",
-                           json_answer(unsplash_item("https://api.unsplash.com/users/fay")));
+                           json_value_answer(unsplash_item("https://api.unsplash.com/users/fay")));
          },
          "下载统计地址无效", true, false},
         {"tracking refused", candidate("unsplash", "u-1", "image"), "original",
@@ -244,9 +244,9 @@ TEST_F(StockFileTransfer, TheTrackingAddressStaysUnderPhotos) {
         const Outcome outcome = transfer(candidate("unsplash", "u-1", "image"), "original",
                                          [&c](testing::HttpsStandIn& server, const fs::path&) {
                                              server.answer("api.unsplash.com", "/photos/u-1",
-                                                           json_answer(unsplash_item(c.tracking)));
+                                                           json_value_answer(unsplash_item(c.tracking)));
                                              server.answer("api.unsplash.com", "/me/download",
-                                                           json_answer(Json::object()));
+                                                           json_value_answer(Json::object()));
                                          });
         const std::vector<std::string> targets = ground->targets("api.unsplash.com");
         const std::vector<std::string> made(targets.begin() + static_cast<std::ptrdiff_t>(before), targets.end());

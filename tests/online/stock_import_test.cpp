@@ -19,6 +19,7 @@
 #include "online/stock_import_key.h"
 #include "store/project_renaming_deletion.h"
 #include "tests/support/frontend_event_log.h"
+#include "tests/support/json_keys.h"
 #include "tests/support/online/stock_import_ground.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/stock_downloads.h"
@@ -28,12 +29,7 @@ namespace vantrel::online {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> keys_of(const Json& object) {
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : object.items()) keys.push_back(key);
-    return keys;
-}
+using testing::member_names;
 
 class StockImport : public ::testing::Test {
 protected:
@@ -73,9 +69,9 @@ TEST_F(StockImport, APexelsVideoBecomesAnAssetThroughTheJob) {
     const std::uint64_t revision = ground->revision();
     const Result<Json> imported = import(candidate, revision);
     const std::string job_id = started(imported);
-    EXPECT_EQ(keys_of(*imported), (std::vector<std::string>{"analyticsEpoch", "id", "projectId", "projectRevision",
-                                                            "renderRevision", "kind", "output", "status", "progress",
-                                                            "pid", "createdAt", "candidateId", "provider", "message"}));
+    EXPECT_EQ(member_names(*imported), (std::vector<std::string>{"analyticsEpoch", "id", "projectId", "projectRevision",
+                                                                "renderRevision", "kind", "output", "status", "progress",
+                                                                "pid", "createdAt", "candidateId", "provider", "message"}));
     EXPECT_EQ((*imported)["message"], "正在获取素材");
     EXPECT_EQ((*imported)["kind"], "asset-download");
 
@@ -99,7 +95,7 @@ TEST_F(StockImport, APexelsVideoBecomesAnAssetThroughTheJob) {
     EXPECT_EQ(asset["path"], job["output"]);
     EXPECT_EQ(asset["name"], "Pexels 素材");
     const Json& source = asset["source"];
-    EXPECT_EQ(keys_of(source),
+    EXPECT_EQ(member_names(source),
               (std::vector<std::string>{"type", "provider", "providerAssetId", "sourcePage", "author", "authorPage",
                                         "licenseUrl", "attribution", "attributionRequired", "variant", "downloadedAt",
                                         "sha256", "importKey"}));
@@ -119,7 +115,7 @@ TEST_F(StockImport, APexelsVideoBecomesAnAssetThroughTheJob) {
     const Json again = MUST(import(candidate, 0));
     EXPECT_EQ(again, (Json{{"status", "done"}, {"alreadyImported", true}, {"assetId", asset_id},
                            {"projectId", ground->project.id}, {"projectRevision", revision + 1}}));
-    EXPECT_EQ(keys_of(again),
+    EXPECT_EQ(member_names(again),
               (std::vector<std::string>{"status", "alreadyImported", "assetId", "projectId", "projectRevision"}));
     const std::string other = ground->search_candidate("pexels", "video");
     ASSERT_NE(other, candidate);

@@ -18,6 +18,7 @@
 #include "online/stock_search_args.h"
 #include "tests/support/built_programs.h"
 #include "tests/support/https_stand_in.h"
+#include "tests/support/json_keys.h"
 #include "tests/support/online/in_memory_credential_store.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/stand_in_fixtures.h"
@@ -28,14 +29,9 @@ namespace vantrel::online {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::member_names;
 
-Json parsed(const char* text) { return MUST(parse_json(text)); }
-
-std::vector<std::string> keys_of(const Json& object) {
-    std::vector<std::string> keys;
-    for (const auto& [key, value] : object.items()) keys.push_back(key);
-    return keys;
-}
+Json parsed_answer(const char* text) { return MUST(parse_json(text)); }
 
 TEST(StockSearchArguments, FirstBrokenRuleInOrder) {
     const std::string hundred_chinese = [] {
@@ -50,20 +46,20 @@ TEST(StockSearchArguments, FirstBrokenRuleInOrder) {
         {{{"kind", "image"}}, "缺少字段 query"},
         {{{"query", "cat"}}, "缺少字段 kind"},
         {{{"query", "cat"}, {"kind", "gif"}}, "kind 需为 video/image/audio/music"},
-        {parsed(R"({"query":"cat","kind":"image","limitPerProvider":2})"), "分页参数超出范围"},
-        {parsed(R"({"query":"cat","kind":"image","limitPerProvider":5.0})"), "分页参数需为整数"},
-        {parsed(R"({"query":"cat","kind":"image","page":-1})"), "分页参数需为整数"},
-        {parsed(R"({"query":"cat","kind":"image","page":1001})"), "分页参数超出范围"},
-        {parsed(R"({"query":"cat","kind":"image","page":0,"limitPerProvider":5.0})"), "分页参数超出范围"},
-        {parsed(R"({"query":"cat","kind":"image","orientation":null})"), "orientation 无效"},
-        {parsed(R"({"query":"cat","kind":"image","orientation":"diagonal"})"), "orientation 无效"},
-        {parsed(R"({"query":"cat","kind":"audio","cc0Only":"yes"})"), "cc0Only 需为布尔值"},
-        {parsed(R"({"query":"cat","kind":"image","cc0Only":false})"), "时长与 CC0 筛选目前仅适用于音频"},
-        {parsed(R"({"query":"cat","kind":"music","minDuration":30,"maxDuration":10})"), "时长范围无效"},
-        {parsed(R"({"query":"cat","kind":"music","minDuration":86400.5})"), "时长筛选无效"},
-        {parsed(R"({"query":"cat","kind":"music","maxDuration":-1})"), "时长筛选无效"},
-        {parsed(R"({"query":"cat","kind":"music","minDuration":86400})"), std::nullopt},
-        {parsed(R"({"query":"cat","kind":"audio","cc0Only":true,"minDuration":1.5,"maxDuration":60})"), std::nullopt},
+        {parsed_answer(R"({"query":"cat","kind":"image","limitPerProvider":2})"), "分页参数超出范围"},
+        {parsed_answer(R"({"query":"cat","kind":"image","limitPerProvider":5.0})"), "分页参数需为整数"},
+        {parsed_answer(R"({"query":"cat","kind":"image","page":-1})"), "分页参数需为整数"},
+        {parsed_answer(R"({"query":"cat","kind":"image","page":1001})"), "分页参数超出范围"},
+        {parsed_answer(R"({"query":"cat","kind":"image","page":0,"limitPerProvider":5.0})"), "分页参数超出范围"},
+        {parsed_answer(R"({"query":"cat","kind":"image","orientation":null})"), "orientation 无效"},
+        {parsed_answer(R"({"query":"cat","kind":"image","orientation":"diagonal"})"), "orientation 无效"},
+        {parsed_answer(R"({"query":"cat","kind":"audio","cc0Only":"yes"})"), "cc0Only 需为布尔值"},
+        {parsed_answer(R"({"query":"cat","kind":"image","cc0Only":false})"), "时长与 CC0 筛选目前仅适用于音频"},
+        {parsed_answer(R"({"query":"cat","kind":"music","minDuration":30,"maxDuration":10})"), "时长范围无效"},
+        {parsed_answer(R"({"query":"cat","kind":"music","minDuration":86400.5})"), "时长筛选无效"},
+        {parsed_answer(R"({"query":"cat","kind":"music","maxDuration":-1})"), "时长筛选无效"},
+        {parsed_answer(R"({"query":"cat","kind":"music","minDuration":86400})"), std::nullopt},
+        {parsed_answer(R"({"query":"cat","kind":"audio","cc0Only":true,"minDuration":1.5,"maxDuration":60})"), std::nullopt},
     };
     for (const auto& [arguments, message] : cases) {
         const Result<void> checked = parse_stock_search_args(arguments);
@@ -82,14 +78,14 @@ TEST(StockSearchProviders, SelectionChecksSortsAndDropsRepeats) {
         {Json::object(), "image", Providers{"openverse", "pexels", "pixabay", "unsplash"}},
         {Json::object(), "audio", Providers{"freesound"}},
         {Json::object(), "video", Providers{"pexels", "pixabay"}},
-        {parsed(R"({"providers":["unsplash","pexels","pexels"]})"), "image", Providers{"pexels", "unsplash"}},
-        {parsed(R"({"providers":["pexels"]})"), "audio", Providers{"pexels"}},
-        {parsed(R"({"providers":null})"), "image", std::string("providers 需为数组")},
-        {parsed(R"({"providers":[]})"), "image", std::string("请选择 1–5 个平台")},
-        {parsed(R"({"providers":["pexels","pexels","pexels","pexels","pexels","pexels"]})"), "image",
+        {parsed_answer(R"({"providers":["unsplash","pexels","pexels"]})"), "image", Providers{"pexels", "unsplash"}},
+        {parsed_answer(R"({"providers":["pexels"]})"), "audio", Providers{"pexels"}},
+        {parsed_answer(R"({"providers":null})"), "image", std::string("providers 需为数组")},
+        {parsed_answer(R"({"providers":[]})"), "image", std::string("请选择 1–5 个平台")},
+        {parsed_answer(R"({"providers":["pexels","pexels","pexels","pexels","pexels","pexels"]})"), "image",
          std::string("请选择 1–5 个平台")},
-        {parsed(R"({"providers":["pexels",7]})"), "image", std::string("平台名称无效")},
-        {parsed(R"({"providers":["Pexels"]})"), "image", std::string("未知素材平台")},
+        {parsed_answer(R"({"providers":["pexels",7]})"), "image", std::string("平台名称无效")},
+        {parsed_answer(R"({"providers":["Pexels"]})"), "image", std::string("未知素材平台")},
     };
     for (const auto& [arguments, kind, expected] : cases) {
         const auto selected = select_stock_providers(arguments, kind);
@@ -116,7 +112,7 @@ protected:
             co_return co_await search_online_assets(std::move(arguments));
         }(std::move(arguments)));
     }
-    Result<Json> search(const char* arguments) { return search(parsed(arguments), project.id); }
+    Result<Json> search(const char* arguments) { return search(parsed_answer(arguments), project.id); }
 
     // The requests to one host, as targets.
     std::vector<std::string> targets(const std::string& host) const {
@@ -148,12 +144,12 @@ protected:
 TEST_F(StockSearch, ImagesFromEveryImageProviderInOrderAndCachedForTheNextSearch) {
     const Result<Json> first = search(R"({"query":"cat","kind":"image"})");
     ASSERT_TRUE(first.ok()) << first.error().full_text();
-    EXPECT_EQ(keys_of(*first), (std::vector<std::string>{"results", "providers", "query", "kind", "page"}));
+    EXPECT_EQ(member_names(*first), (std::vector<std::string>{"results", "providers", "query", "kind", "page"}));
     std::vector<std::string> order;
     for (const Json& candidate : (*first)["results"]) order.push_back(candidate["provider"]);
     EXPECT_EQ(order, (std::vector<std::string>{"openverse", "pexels", "pixabay", "unsplash"}));
     EXPECT_EQ((*first)["providers"],
-              parsed(R"([{"provider":"openverse","status":"ok","count":1,"nextPage":null},
+              parsed_answer(R"([{"provider":"openverse","status":"ok","count":1,"nextPage":null},
                          {"provider":"pexels","status":"ok","count":1,"nextPage":null},
                          {"provider":"pixabay","status":"ok","count":1,"nextPage":null},
                          {"provider":"unsplash","status":"ok","count":1,"nextPage":null}])"));
@@ -161,12 +157,12 @@ TEST_F(StockSearch, ImagesFromEveryImageProviderInOrderAndCachedForTheNextSearch
 
     // Returned form: the Part's member order, no download details.
     const Json& unsplash_candidate = (*first)["results"][3];
-    EXPECT_EQ(keys_of(unsplash_candidate),
+    EXPECT_EQ(member_names(unsplash_candidate),
               (std::vector<std::string>{"provider", "providerAssetId", "kind", "title", "author", "sourcePage",
                                         "previewUrl", "previewKind", "licenseUrl", "attribution", "duration", "width",
                                         "height", "createdAt", "candidateId", "originalAvailable", "authorPage",
                                         "attributionRequired"}));
-    EXPECT_EQ(keys_of((*first)["results"][0]).back(), "attributionRequired");
+    EXPECT_EQ(member_names((*first)["results"][0]).back(), "attributionRequired");
     // The stored record keeps them.
     const Json stored = MUST(read_json_file(project.folder / "stock-candidates" /
                                             (unsplash_candidate["candidateId"].get<std::string>() + ".json")));
@@ -190,7 +186,7 @@ TEST_F(StockSearch, ImagesFromEveryImageProviderInOrderAndCachedForTheNextSearch
 
     // Only projectId changed: the same cache entries.
     const testing::TestProject other = testing::write_test_project(Json::array());
-    const Result<Json> elsewhere = search(parsed(R"({"query":"cat","kind":"image"})"), other.id);
+    const Result<Json> elsewhere = search(parsed_answer(R"({"query":"cat","kind":"image"})"), other.id);
     ASSERT_TRUE(elsewhere.ok());
     EXPECT_EQ(server.requests().size(), requests);
     EXPECT_EQ(candidate_files(other).size(), 4u);
@@ -236,7 +232,7 @@ TEST_F(StockSearch, ProviderFailuresOnlyFillTheirStatus) {
     ASSERT_TRUE(found.ok()) << found.error().full_text();
     EXPECT_EQ((*found)["results"].size(), 1u);
     EXPECT_EQ((*found)["providers"],
-              parsed(R"([{"provider":"openverse","status":"ok","count":1,"nextPage":null},
+              parsed_answer(R"([{"provider":"openverse","status":"ok","count":1,"nextPage":null},
                          {"provider":"pexels","status":"error","error":"资源平台返回 HTTP 500"},
                          {"provider":"pixabay","status":"error","error":"此素材来源暂不可用，请尝试其他来源"},
                          {"provider":"unsplash","status":"error","error":"资源平台返回了不匹配的目录格式"}])"));
@@ -255,7 +251,7 @@ TEST_F(StockSearch, MappingFailuresAndPaging) {
     ASSERT_TRUE(found.ok()) << found.error().full_text();
     EXPECT_TRUE((*found)["results"].empty());
     EXPECT_EQ((*found)["providers"],
-              parsed(R"([{"provider":"openverse","status":"ok","count":0,"nextPage":2},
+              parsed_answer(R"([{"provider":"openverse","status":"ok","count":0,"nextPage":2},
                          {"provider":"pexels","status":"error","error":"素材缺少 ID"},
                          {"provider":"pixabay","status":"ok","count":0,"nextPage":2}])"));
 }
@@ -263,14 +259,14 @@ TEST_F(StockSearch, MappingFailuresAndPaging) {
 TEST_F(StockSearch, AnExplicitProviderThatDoesNotServeTheKind) {
     const Result<Json> found = search(R"({"query":"cat","kind":"audio","providers":["pexels"]})");
     ASSERT_TRUE(found.ok());
-    EXPECT_EQ(*found, parsed(R"({"results":[],"providers":[
+    EXPECT_EQ(*found, parsed_answer(R"({"results":[],"providers":[
         {"provider":"pexels","status":"error","error":"该平台不支持此媒体类型"}],"query":"cat","kind":"audio","page":1})"));
     EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(StockSearch, TheArgumentsAndTheProjectComeFirst) {
     EXPECT_EQ(search(R"({"query":"","kind":"image"})").error().message(), "搜索词需为 1–100 字");
-    EXPECT_EQ(search(parsed(R"({"query":"cat","kind":"image"})"), "9b1deb4d-3b7d-4bad-9bdd-2b0d7b3dcb6d")
+    EXPECT_EQ(search(parsed_answer(R"({"query":"cat","kind":"image"})"), "9b1deb4d-3b7d-4bad-9bdd-2b0d7b3dcb6d")
                   .error()
                   .message()
                   .empty(),
@@ -280,12 +276,12 @@ TEST_F(StockSearch, TheArgumentsAndTheProjectComeFirst) {
 }
 
 TEST_F(StockSearch, TheCacheFileDecides) {
-    const Json arguments = parsed(R"({"query":"cat","kind":"image","providers":["openverse"]})");
+    const Json arguments = parsed_answer(R"({"query":"cat","kind":"image","providers":["openverse"]})");
     ASSERT_TRUE(search(arguments, project.id).ok());
     const fs::path cache = home.data_dir() / "stock-cache" / (stock_cache_key("openverse", arguments) + ".json");
     ASSERT_TRUE(fs::exists(cache));
     const Json entry = MUST(read_json_file(cache));
-    EXPECT_EQ(keys_of(entry), (std::vector<std::string>{"items", "more", "expiresAt"}));
+    EXPECT_EQ(member_names(entry), (std::vector<std::string>{"items", "more", "expiresAt"}));
     EXPECT_FALSE(entry["items"][0].contains("candidateId"));
 
     // A corrupt file is ignored and rewritten; a live one without a list fails.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "store/caption_highlights.h"
+#include "tests/support/json_keys.h"
 #include "tests/support/store/project_documents.h"
 #include "tests/support/store/stored_projects.h"
 #include "tests/support/temp_home.h"
@@ -16,12 +17,6 @@ using namespace vantrel::testing;
 
 Json caption(const std::string& id, double start) {
     return Json{{"id", id}, {"start", start}, {"end", start + 1.0}, {"text", "今天的重点内容"}};
-}
-
-std::vector<std::string> keys_of(const Json& object) {
-    std::vector<std::string> keys;
-    for (const auto& item : object.items()) keys.push_back(item.key());
-    return keys;
 }
 
 class CaptionHighlightsTest : public ::testing::Test {
@@ -52,7 +47,7 @@ TEST_F(CaptionHighlightsTest, NamedCaptionsGetTheirPhrasesOthersLoseTheirs) {
     EXPECT_EQ(captions[1]["highlights"], Json::array({"重点", "今天"}));
     EXPECT_FALSE(captions[1].contains("highlight"));
     // Removal moves the last member into the freed place.
-    EXPECT_EQ(keys_of(captions[2]), (std::vector<std::string>{"id", "text", "start", "end"}));
+    EXPECT_EQ(member_names(captions[2]), (std::vector<std::string>{"id", "text", "start", "end"}));
     EXPECT_EQ(document["lastAction"], "自动画重点");
     EXPECT_TRUE(json_values_equal(document["revision"], Json(2u)));
     EXPECT_EQ(document["history"].size(), 1u);

@@ -10,6 +10,7 @@
 #include "store/project_listing.h"
 #include "store/project_lookup.h"
 #include "store/project_renaming_deletion.h"
+#include "tests/support/json_keys.h"
 #include "tests/support/recorded_analytics.h"
 #include "tests/support/store/project_documents.h"
 #include "tests/support/store/stored_projects.h"
@@ -26,12 +27,6 @@ std::string repeat(const std::string& text, int count) {
     std::string out;
     for (int i = 0; i < count; ++i) out += text;
     return out;
-}
-
-std::vector<std::string> keys_of(const Json& object) {
-    std::vector<std::string> keys;
-    for (const auto& item : object.items()) keys.push_back(item.key());
-    return keys;
 }
 
 std::vector<std::string> names_of(const Json& documents) {
@@ -60,9 +55,9 @@ protected:
 TEST_F(ProjectCreation, WritesTheFirstDocumentIntoASlugFolder) {
     const Json document = MUST(create_project(" \t "));
     const std::string id = document["id"].get<std::string>();
-    EXPECT_EQ(keys_of(document), (std::vector<std::string>{"id", "name", "revision", "renderRevision", "createdAt",
-                                                            "updatedAt", "schemaVersion", "assets", "timeline",
-                                                            "media", "segments", "history", "lastAction"}));
+    EXPECT_EQ(member_names(document), (std::vector<std::string>{"id", "name", "revision", "renderRevision", "createdAt",
+                                                                "updatedAt", "schemaVersion", "assets", "timeline",
+                                                                "media", "segments", "history", "lastAction"}));
     EXPECT_EQ(id.size(), 36u);
     EXPECT_EQ(document["name"], "未命名项目");
     EXPECT_TRUE(json_values_equal(document["revision"], Json(1u)));
@@ -197,7 +192,7 @@ protected:
 TEST_F(ProjectRenamingDeletion, RenameTrimsAndKeepsTheRenderRevision) {
     const Json renamed = MUST(rename_project(kProjectId, 1, Json{{"name", "  新名字 \n"}}));
     EXPECT_EQ(renamed["name"], "新名字");
-    EXPECT_EQ(keys_of(renamed)[1], "name");
+    EXPECT_EQ(member_names(renamed)[1], "name");
     EXPECT_TRUE(json_values_equal(renamed["revision"], Json(2u)));
     EXPECT_TRUE(json_values_equal(renamed["renderRevision"], Json(1u)));
     EXPECT_EQ(renamed["lastAction"], "重命名项目");
@@ -229,7 +224,7 @@ TEST_F(ProjectRenamingDeletion, RenameRefusals) {
 
 TEST_F(ProjectRenamingDeletion, DeletionIsSoftAndFinal) {
     const Json deleted = MUST(delete_project(kProjectId, 1));
-    EXPECT_EQ(keys_of(deleted).back(), "deletedAt");
+    EXPECT_EQ(member_names(deleted).back(), "deletedAt");
     EXPECT_TRUE(deleted["deletedAt"].is_string());
     EXPECT_TRUE(json_values_equal(deleted["revision"], Json(2u)));
     EXPECT_EQ(deleted["lastAction"], "删除项目");

@@ -330,7 +330,7 @@ TEST(ProjectTransaction, LegacyFieldsMirrorTheTimeline) {
     EXPECT_EQ(to_compact_json(no_assets["media"]), to_compact_json(default_legacy_media()));
 }
 
-Json first_schema_document() {
+Json first_schema_stored_document() {
     return Json{{"id", kProjectId},
                 {"name", "旧项目"},
                 {"revision", 2u},
@@ -344,7 +344,7 @@ Json first_schema_document() {
 
 TEST(ProjectTransaction, FirstSchemaFileIsBackedUpOnce) {
     TempHome home;
-    const fs::path folder = write_project(home, first_schema_document());
+    const fs::path folder = write_project(home, first_schema_stored_document());
     const std::string original = vantrel::testing::read_text(folder / "project.json");
     const fs::path backup = folder / "project.v1.backup.json";
 
@@ -362,7 +362,7 @@ TEST(ProjectTransaction, LastRevisionIsNeverWrappedToZero) {
     TempHome home;
     constexpr std::uint64_t kLast = std::numeric_limits<std::uint64_t>::max();
     // A first-schema document, so that even the one-time backup shows nothing was written.
-    Json document = first_schema_document();
+    Json document = first_schema_stored_document();
     document["revision"] = kLast;
     const fs::path folder = write_project(home, document);
     const std::string before = vantrel::testing::read_text(folder / "project.json");
@@ -387,7 +387,7 @@ TEST(ProjectTransaction, LastRevisionIsNeverWrappedToZero) {
 
 TEST(ProjectTransaction, ExistingBackupIsNeverOverwritten) {
     TempHome home;
-    Json document = first_schema_document();
+    Json document = first_schema_stored_document();
     document["schemaVersion"] = 2.0;  // not the integer 2: still the first schema
     const fs::path folder = write_project(home, document);
     vantrel::testing::write_text(folder / "project.v1.backup.json", "earlier backup");
@@ -406,7 +406,7 @@ TEST(ProjectTransaction, ReadsBacksUpAndWritesTheFolderWhoseLockItHolds) {
     TempHome home;
     // Found by its name, so the lookup reads its project.json: the moment to
     // know that the transaction has chosen this folder.
-    const fs::path locked = write_project(home, first_schema_document(), "旧项目-" + std::string(kProjectId).substr(0, 8));
+    const fs::path locked = write_project(home, first_schema_stored_document(), "旧项目-" + std::string(kProjectId).substr(0, 8));
     const std::string original = vantrel::testing::read_text(locked / "project.json");
     fs::create_directory(lock_path(locked));
     const int watch = ::inotify_init1(IN_CLOEXEC);
@@ -419,7 +419,7 @@ TEST(ProjectTransaction, ReadsBacksUpAndWritesTheFolderWhoseLockItHolds) {
     const bool chosen = ::poll(&looked_up, 1, 10'000) == 1;
     // While it waits for the lock, a folder named by the id appears: from now
     // on every lookup by id finds that one first.
-    Json other = first_schema_document();
+    Json other = first_schema_stored_document();
     other["name"] = "另一个";
     const fs::path elsewhere = write_project(home, other);
     const std::string elsewhere_before = vantrel::testing::read_text(elsewhere / "project.json");
@@ -440,7 +440,7 @@ TEST(ProjectTransaction, ReadsBacksUpAndWritesTheFolderWhoseLockItHolds) {
 TEST(ProjectTransaction, UnwritableFolderFailsWithTheSystemError) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     TempHome home;
-    const fs::path folder = write_project(home, first_schema_document());
+    const fs::path folder = write_project(home, first_schema_stored_document());
     const std::string original = vantrel::testing::read_text(folder / "project.json");
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     const auto locked_out = project_transaction(kProjectId, 2, "重命名项目", kRenameLike, change_nothing);

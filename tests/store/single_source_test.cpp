@@ -13,13 +13,13 @@ using namespace vantrel::testing;
 Json simple_document() { return current_project_document(); }
 Json& clips_of(Json& d) { return d["timeline"]["clips"]; }
 
-struct Case {
+struct SimplicityCase {
     const char* name;
     std::function<void(Json&)> change;
     bool simple;
 };
 
-const Case kCases[] = {
+const SimplicityCase kSimplicityCases[] = {
     {"base", [](Json&) {}, true},
     {"second asset, unused", [](Json& d) { d["assets"].push_back(video_asset("other")); }, false},
     {"only asset is audio", [](Json& d) { d["assets"][0]["kind"] = "audio"; }, false},
@@ -71,7 +71,7 @@ const Case kCases[] = {
 };
 
 TEST(SingleSource, FormIsRecognised) {
-    for (const Case& c : kCases) {
+    for (const SimplicityCase& c : kSimplicityCases) {
         SCOPED_TRACE(c.name);
         Json document = simple_document();
         c.change(document);

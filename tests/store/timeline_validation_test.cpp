@@ -45,19 +45,19 @@ Json captions(int count, const std::string& text = "字幕") {
     return list;
 }
 
-std::string repeat(const std::string& piece, int count) {
+std::string repeated(const std::string& piece, int count) {
     std::string out;
     for (int i = 0; i < count; ++i) out += piece;
     return out;
 }
 
-struct Case {
+struct ValidationCase {
     const char* name;
     std::function<void(Json&)> change;
     std::string message;  // empty: passes
 };
 
-const Case kCases[] = {
+const ValidationCase kValidationCases[] = {
     {"base passes", [](Json&) {}, ""},
     {"canvas 16x16", [](Json& t) { t["width"] = 16u; t["height"] = 16u; }, ""},
     {"canvas 4096x4096", [](Json& t) { t["width"] = 4096u; t["height"] = 4096u; }, ""},
@@ -96,8 +96,8 @@ const Case kCases[] = {
          for (int i = 0; i < 201; ++i) t["clips"].push_back(clip("c" + std::to_string(i), "img", "v1", i, 0, 1));
      },
      "轨道或片段数量超出限制"},
-    {"track id of 80 bytes", [](Json& t) { t["tracks"][1]["id"] = repeat("a", 80); }, ""},
-    {"track id of 27 Chinese characters", [](Json& t) { t["tracks"][1]["id"] = repeat("轨", 27); },
+    {"track id of 80 bytes", [](Json& t) { t["tracks"][1]["id"] = repeated("a", 80); }, ""},
+    {"track id of 27 Chinese characters", [](Json& t) { t["tracks"][1]["id"] = repeated("轨", 27); },
      "轨道 ID 无效或重复"},
     {"empty track id", [](Json& t) { t["tracks"][1]["id"] = ""; }, "轨道 ID 无效或重复"},
     {"duplicate track id", [](Json& t) { t["tracks"][1]["id"] = "v1"; }, "轨道 ID 无效或重复"},
@@ -182,8 +182,8 @@ const Case kCases[] = {
     {"caption row name", [](Json& t) { t["captionTrackName"] = "字幕"; }, ""},
     {"caption row name of spaces", [](Json& t) { t["captionTrackName"] = " \u3000 "; }, "字幕轨道名称无效"},
     {"caption row name null", [](Json& t) { t["captionTrackName"] = nullptr; }, "字幕轨道名称无效"},
-    {"caption row name of 80", [](Json& t) { t["captionTrackName"] = repeat("名", 80); }, ""},
-    {"caption row name of 81", [](Json& t) { t["captionTrackName"] = repeat("名", 81); }, "字幕轨道名称无效"},
+    {"caption row name of 80", [](Json& t) { t["captionTrackName"] = repeated("名", 80); }, ""},
+    {"caption row name of 81", [](Json& t) { t["captionTrackName"] = repeated("名", 81); }, "字幕轨道名称无效"},
     {"captions null", [](Json& t) { t["captions"] = nullptr; }, ""},
     {"captions an object", [](Json& t) { t["captions"] = Json{{"x", 1u}}; }, ""},
     {"10000 captions", [](Json& t) { t["captions"] = captions(10000); }, ""},
@@ -207,12 +207,12 @@ const Case kCases[] = {
     {"caption without id", [](Json& t) { t["captions"] = captions(1); t["captions"][0].erase("id"); }, "缺少字段 id"},
     {"caption text missing", [](Json& t) { t["captions"] = captions(1); t["captions"][0].erase("text"); },
      "缺少字段 text"},
-    {"caption of 2000 Chinese characters", [](Json& t) { t["captions"] = captions(1, repeat("字", 2000)); }, ""},
-    {"caption of 2001 characters", [](Json& t) { t["captions"] = captions(1, repeat("字", 2001)); }, "字幕过长"},
+    {"caption of 2000 Chinese characters", [](Json& t) { t["captions"] = captions(1, repeated("字", 2000)); }, ""},
+    {"caption of 2001 characters", [](Json& t) { t["captions"] = captions(1, repeated("字", 2001)); }, "字幕过长"},
 };
 
 TEST(TimelineValidation, EveryRuleInOrder) {
-    for (const Case& c : kCases) {
+    for (const ValidationCase& c : kValidationCases) {
         SCOPED_TRACE(c.name);
         Json timeline = base_timeline();
         c.change(timeline);

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing;
 
-std::string base64_decode(const std::string& text) {
+std::string independent_base64_decode(const std::string& text) {
     const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string bytes;
     unsigned bits = 0;
@@ -65,7 +65,7 @@ TEST_F(InspectFrame, ReturnsA960WideJpegOfTheFirstAsset) {
     EXPECT_EQ(frame["assetId"], "a1");
 
     const fs::path jpeg = home.root() / "frame.jpg";
-    vantrel::testing::write_text(jpeg, base64_decode(frame["data"].get<std::string>()));
+    vantrel::testing::write_text(jpeg, independent_base64_decode(frame["data"].get<std::string>()));
     ProcessSpec probe{.program = "ffprobe",
                       .args = {"-v", "error", "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0",
                                jpeg.string()}};
