@@ -1,3 +1,4 @@
+import { availableParallelism } from "node:os";
 import { defineConfig } from "vitest/config";
 
 // One ES module "main.js" and one style sheet "main.css", with fixed names:
@@ -26,6 +27,10 @@ export default defineConfig({
     test: {
         include: ["tests/unit/**/*.test.ts", "tests/components/**/*.test.{ts,tsx}"],
         environment: "node",
+        // Worker threads start faster than processes; a worker per core, not
+        // the default one fewer, which leaves one on CI's two cores.
+        pool: "threads",
+        maxWorkers: availableParallelism(),
         benchmark: { include: ["tests/bench/**/*.bench.ts"] },
     },
 });

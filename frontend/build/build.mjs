@@ -1,11 +1,12 @@
 // Builds the front end into dist/: the script and its style sheet (Vite),
 // the utility sheet (Tailwind, from the class names the script uses), the
-// design tokens, the PNG artwork (rsvg-convert) and the fonts (fonts.py).
-// Everything is made in .cache/stage first and checked against
+// design tokens, the PNG artwork (rsvg-convert) and the fonts (fonts.py,
+// alongside the rest). Everything is made in .cache/stage first and checked against
 // dist-files.txt; dist/ then receives only the files whose bytes changed,
 // so that the program's build recompresses only those.
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { homedir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { build as viteBuild } from "vite";
@@ -15,6 +16,8 @@ import { tokensCss } from "./tokens.mjs";
 const root = dirname(dirname(fileURLToPath(import.meta.url)));
 const stage = join(root, ".cache", "stage");
 const dist = join(root, "dist");
+// Converted fonts depend only on Debian's font files, so checkouts share them.
+const fontCache = join(process.env.XDG_CACHE_HOME || join(homedir(), ".cache"), "vantrel", "page-fonts");
 
 // (output, SVG source below the front end, width, height)
 const pictures = [
@@ -27,6 +30,20 @@ const pictures = [
 
 function run(program, args) {
     execFileSync(program, args, { cwd: root, stdio: ["ignore", "inherit", "inherit"] });
+}
+
+function runInBackground(program, args) {
+    return new Promise((done, fail) => {
+        const child = spawn(program, args, { cwd: root, stdio: ["ignore", "inherit", "inherit"] });
+        child.once("error", fail);
+        child.once("exit", (code, signal) => (code === 0 ? done() : fail(new Error(`${program} failed (${signal ?? `exit ${code}`})`))));
+    });
+}
+
+/** The fonts, the longest step: made in child processes while the rest is built. */
+async function makeFonts() {
+    await runInBackground(join(root, "../scripts/make-cover-fonts"), []);
+    await runInBackground("/usr/bin/python3", [join(root, "build/fonts.py"), fontCache, stage]);
 }
 
 function renderPictures() {
@@ -52,11 +69,13 @@ function checkFileList() {
 }
 
 rmSync(stage, { recursive: true, force: true });
-await viteBuild({ root, logLevel: "warn", build: { outDir: stage, emptyOutDir: true } });
+mkdirSync(stage, { recursive: true });
+const fonts = makeFonts();
+// Vite must not empty the stage: the fonts are being written into it.
+await viteBuild({ root, logLevel: "warn", build: { outDir: stage, emptyOutDir: false } });
 run(join(root, "node_modules/.bin/tailwindcss"), ["--input", "src/styles/app.css", "--output", join(stage, "app.css"), "--minify"]);
 writeTokens();
 renderPictures();
-run(join(root, "../scripts/make-cover-fonts"), []);
-run("/usr/bin/python3", [join(root, "build/fonts.py"), join(root, ".cache/fonts"), stage]);
+await fonts;
 checkFileList();
 syncFolder(stage, dist);

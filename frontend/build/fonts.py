@@ -4,17 +4,23 @@
     fonts.py CACHE_DIR OUTPUT_DIR
 
 Converting a CJK face to WOFF2 takes a minute or more, so each font is kept
-in CACHE_DIR under a key of its source (path, face, size, modification time)
-and made again only when that changes. Faces run in parallel processes.
-Needs python3-fonttools and python3-brotli: run it with Debian's own python3.
+in CACHE_DIR under a hash of what makes it (the source's bytes, the face, the
+converter's versions), which checkouts may share, and made again only when
+that changes. The faces keep their sources' time stamps, so that the same
+sources always give the same bytes. Faces run in parallel processes, the
+largest first. Needs python3-fonttools and python3-brotli: run it with
+Debian's own python3.
 """
 
-import json
+import hashlib
 import os
+import shutil
 import sys
 from concurrent.futures import ProcessPoolExecutor
 from pathlib import Path
 
+import brotli
+import fontTools
 from fontTools.ttLib import TTFont
 
 CHECKOUT = Path(__file__).resolve().parents[2]
@@ -49,13 +55,15 @@ LICENCES = [
     ("covers/LXGWWenKai-Regular-OFL.txt", "fonts-lxgw-wenkai", "LXGWWenKai-Regular.ttf"),
 ]
 
-CACHE_VERSION = 1
+CACHE_VERSION = 2
 
 
-def source_key(source, index):
-    stat = os.stat(source)
-    return {"version": CACHE_VERSION, "source": source, "index": index, "size": stat.st_size,
-            "mtime_ns": stat.st_mtime_ns}
+def cache_name(source, index):
+    """The cached file's name: a hash of everything that decides the converted bytes."""
+    digest = hashlib.sha256(f"{CACHE_VERSION} {fontTools.version} {brotli.__version__} {index}\n".encode())
+    with open(source, "rb") as file:
+        digest.update(file.read())
+    return digest.hexdigest() + ".woff2"
 
 
 def write_atomically(path, data):
@@ -69,13 +77,12 @@ def write_atomically(path, data):
 
 
 def make_woff2(cache_dir, output, source, index):
-    """Returns the cached WOFF2 file for one face, converting it when its source changed."""
-    cached = cache_dir / output
-    key_file = cached.with_name(cached.name + ".key")
-    key = json.dumps(source_key(source, index), sort_keys=True)
-    if cached.exists() and key_file.exists() and key_file.read_text() == key:
+    """Returns the cached WOFF2 file for one face, converting it when nothing made it yet."""
+    cached = cache_dir / cache_name(source, index)
+    if cached.exists():
         return cached
-    font = TTFont(source, fontNumber=index) if index is not None else TTFont(source)
+    options = {"recalcTimestamp": False} | ({"fontNumber": index} if index is not None else {})
+    font = TTFont(source, **options)
     font.flavor = "woff2"
     temporary = cached.with_name(cached.name + f".{os.getpid()}.tmp")
     cached.parent.mkdir(parents=True, exist_ok=True)
@@ -84,9 +91,18 @@ def make_woff2(cache_dir, output, source, index):
         os.replace(temporary, cached)
     finally:
         temporary.unlink(missing_ok=True)
-    write_atomically(key_file, key.encode())
     print(f"fonts: made {output}", flush=True)
     return cached
+
+
+def place(cached, target):
+    """Puts a cached font at target: a hard link, or a copy when the cache is on another file system."""
+    target.parent.mkdir(parents=True, exist_ok=True)
+    target.unlink(missing_ok=True)
+    try:
+        os.link(cached, target)
+    except OSError:
+        shutil.copyfile(cached, target)
 
 
 def licence_text(package, made_from):
@@ -103,13 +119,15 @@ def main():
     for _, source, _ in FONTS:
         if not Path(source).exists():
             sys.exit(f"fonts: {source} is missing (scripts/install-deps installs and makes it)")
-    with ProcessPoolExecutor(max_workers=min(4, os.cpu_count() or 1)) as pool:
-        jobs = [(output, pool.submit(make_woff2, cache_dir, output, source, index)) for output, source, index in FONTS]
+    # The cores this process may use (a CI job pinned to two gets two), at
+    # most four: each converter holds a whole CJK face in memory.
+    workers = min(4, len(os.sched_getaffinity(0)))
+    largest_first = sorted(FONTS, key=lambda font: os.path.getsize(font[1]), reverse=True)
+    with ProcessPoolExecutor(max_workers=workers) as pool:
+        jobs = [(output, pool.submit(make_woff2, cache_dir, output, source, index))
+                for output, source, index in largest_first]
         for output, job in jobs:
-            target = output_dir / output
-            target.parent.mkdir(parents=True, exist_ok=True)
-            target.unlink(missing_ok=True)
-            os.link(job.result(), target)
+            place(job.result(), output_dir / output)
     for output, package, made_from in LICENCES:
         write_atomically(output_dir / output, licence_text(package, made_from))
 

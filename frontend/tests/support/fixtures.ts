@@ -8,6 +8,7 @@ import { test as base, type Page } from "@playwright/test";
 import { harnessFolder } from "./build-harness";
 import { FakeShell } from "./fake-shell";
 import { makePlayerMedia } from "./player-media";
+import { screenshotFolder } from "./screenshot-folder";
 import { startStaticServer, type StaticServer } from "./static-server";
 
 const frontend = join(dirname(fileURLToPath(import.meta.url)), "../..");
@@ -42,12 +43,6 @@ function makeMediaFixtures(): void {
         partial,
     ]);
     execFileSync("mv", [partial, clip]);
-}
-
-/** The folder of this run's screenshots: one per run, named by its start time. */
-export function screenshotFolder(): string {
-    process.env.VANTREL_SCREENSHOT_RUN ??= new Date().toISOString().replace(/[:.]/g, "-");
-    return join(frontend, "screenshots", process.env.VANTREL_SCREENSHOT_RUN);
 }
 
 interface Fixtures {
@@ -85,3 +80,4 @@ export const test = base.extend<Fixtures, { server: StaticServer }>({
 });
 
 export { expect } from "@playwright/test";
+export { screenshotFolder };
