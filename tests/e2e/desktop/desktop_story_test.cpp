@@ -113,7 +113,8 @@ TEST_F(DesktopStory, ANewUserCutsAClipToTwoSecondsExportsItAndSwitchesToEnglish)
     click(shown_element("[role=dialog] button", "Close"));
     page().wait_for("the settings closed", "return document.querySelector('[role=dialog]') === null;");
     ASSERT_NO_FATAL_FAILURE(open_about_from_menu());
-    page().wait_for("the About dialog", dialog_titled("About vantrel"));
+    // The dialog names the product by its brand's spelling.
+    page().wait_for("the About dialog", dialog_titled("About Vantrel"));
     screenshot("5-about-en");
 
     // 6. Closing the window ends the run and leaves nothing running.
