@@ -43,12 +43,14 @@ Task<Result<Json>> import_asset_files(std::string project_id, std::uint64_t expe
         auto probed = co_await probe_media_file(std::move(path));
         records.push_back(CO_TRY(std::move(probed)));
     }
+    // The page shows an asset as soon as a refresh finds it, and a picture
+    // missing then stays hidden: the pictures come first.
+    co_await make_pictures(project_id, records);
     auto commit = [&project_id, expected_revision, &records, fit_canvas] {
         return store::add_imported_assets(project_id, expected_revision, records, fit_canvas);
     };
     auto committed = co_await run_blocking(std::move(commit));
     Json document = CO_TRY(std::move(committed));
-    co_await make_pictures(project_id, records);
     emit_frontend_event("project-changed", Json{{"projectId", project_id}});
     co_return document;
 }

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "shell/main_window.h"
 
@@ -113,12 +115,17 @@ void add_menu_actions(GtkApplication* application, MainWindow& window, MenuItemH
 }
 
 Result<void> install_application_menu(GtkApplication* application, const desktop::MenuModel& menu) {
-    MenuRef bar(g_menu_new());
-    for (const desktop::Submenu& submenu : menu.submenus) {
-        MenuRef built = TRY(build_submenu(submenu));
-        g_menu_append_submenu(bar.get(), submenu.title.c_str(), G_MENU_MODEL(built.get()));
-    }
-    gtk_application_set_menubar(application, G_MENU_MODEL(bar.get()));
+    std::vector<std::pair<std::string, MenuRef>> submenus;
+    for (const desktop::Submenu& submenu : menu.submenus) submenus.emplace_back(submenu.title, TRY(build_submenu(submenu)));
+    // A window shows the menu bar it found when it was realised and follows
+    // that model's changes only: a later menu refills the same bar.
+    GMenuModel* shown = gtk_application_get_menubar(application);
+    MenuRef bar(shown && G_IS_MENU(shown) ? G_MENU(g_object_ref(shown)) : g_menu_new());
+    g_menu_remove_all(bar.get());
+    for (const auto& [title, built] : submenus)
+        g_menu_append_submenu(bar.get(), title.c_str(), G_MENU_MODEL(built.get()));
+    if (gtk_application_get_menubar(application) != G_MENU_MODEL(bar.get()))
+        gtk_application_set_menubar(application, G_MENU_MODEL(bar.get()));
     return ok();
 }
 

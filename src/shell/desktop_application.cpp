@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "base/env.h"
 #include "base/files.h"
 #include "cli/process_end.h"
 #include "desktop/clipboard.h"
@@ -12,6 +13,7 @@
 #include "shell/gio_opener.h"
 #include "shell/gtk_clipboard.h"
 #include "shell/gtk_file_dialogs.h"
+#include "shell/scripted_file_dialogs.h"
 
 namespace vantrel::shell {
 
@@ -37,10 +39,19 @@ namespace {
     cli::exit_process(1);
 }
 
+std::shared_ptr<desktop::DialogService> file_dialogs(MainWindow& window) {
+#ifdef VANTREL_TEST_HOOKS
+    // Tests that drive the real window answer its dialogs from a file.
+    if (const auto answers = env_var("VANTREL_TEST_DIALOG_ANSWERS"))
+        return std::make_shared<ScriptedFileDialogs>(*answers);
+#endif
+    return std::make_shared<GtkFileDialogs>(window);
+}
+
 // What the core asks of the window system beyond the window itself.
 void register_window_services(GtkApplication* application, MainWindow& window,
                               std::shared_ptr<GtkDesktopHandle> handle) {
-    desktop::set_dialog_service(std::make_shared<GtkFileDialogs>(window));
+    desktop::set_dialog_service(file_dialogs(window));
     desktop::set_clipboard(std::make_shared<GtkSystemClipboard>());
     desktop::set_opener(std::make_shared<GioOpener>());
     add_menu_actions(application, window,

@@ -16,6 +16,7 @@
 #include "tests/support/frontend_event_log.h"
 #include "tests/support/media_files.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/scripted_ffmpeg.h"
 #include "tests/support/shell_script.h"
 #include "tests/support/temp_home.h"
 #include "tests/support/text_files.h"
@@ -146,6 +147,19 @@ TEST_F(MediaImport, EachKindIsDescribedAndGetsItsPicture) {
     // The first visual asset sized the empty project's canvas.
     EXPECT_EQ(document["timeline"]["width"], 320u);
     EXPECT_EQ(document["timeline"]["fps"], 25u);
+}
+
+// The page refreshes on its own clock: once the document names an asset,
+// its thumbnail must be there, or the bin shows none.
+TEST_F(MediaImport, TheThumbnailIsMadeBeforeTheAssetIsStored) {
+    const fs::path video = media("video.mp4");
+    const fs::path seen = home_.root() / "document-at-thumbnail.json";
+    const ScriptedFfmpeg ffmpeg(home_.root(), "cp '" + (project_folder() / "project.json").string() + "' '" +
+                                                  seen.string() + "'\nfor last; do :; done\n: > \"$last\"\n");
+    const Json document = MUST(import({video}));
+    EXPECT_EQ(document["assets"].size(), 1u);
+    EXPECT_EQ(MUST(read_json_file(seen))["assets"], Json::array());
+    EXPECT_TRUE(fs::exists(project_folder() / ("thumb-" + document["assets"][0]["id"].get<std::string>() + ".jpg")));
 }
 
 TEST_F(MediaImport, MoreThanAHundredPathsAreRefusedBeforeProbing) {

@@ -65,12 +65,17 @@ TEST(WindowServices, TheMenuBarFollowsTheInterfaceLanguageAndItsOwnItemsReachThe
     // Only Quit has a shortcut: the page keeps Ctrl+Z, X, C, V and A.
     EXPECT_EQ(start["shortcuts"], (Json{{"app.quit", {"<Primary>q"}}}));
 
+    EXPECT_EQ(start["shown"], (Json{"vantrel", kEnglish.edit}));
+
+    // The window's own menu bar follows each new menu, not only the model.
     EXPECT_EQ(set_language(shell, "zh"), (Json{"resolved", nullptr}));
     EXPECT_EQ(installed()["bar"], menu_bar(kChinese));
+    EXPECT_EQ(installed()["shown"], (Json{"vantrel", kChinese.edit}));
     EXPECT_EQ(set_language(shell, "zh-CN"), (Json{"string", "Invalid interface language"}));
     EXPECT_EQ(installed()["bar"], menu_bar(kChinese));
     EXPECT_EQ(set_language(shell, "en"), (Json{"resolved", nullptr}));
     EXPECT_EQ(installed()["bar"], menu_bar(kEnglish));
+    EXPECT_EQ(installed()["shown"], (Json{"vantrel", kEnglish.edit}));
 
     EXPECT_EQ(shell.eval("await window.listenTo('show-about'); await window.listenTo('check-update');"
                          "window.__VANTREL_SHELL__.listen('show-about', () => window.received.push('about'));"
@@ -210,12 +215,6 @@ TEST(WindowServices, SavingAnExportOverAnExistingFileAsksFirst) {
     const Json job = shell.answer(replaced)["ok"];
     ASSERT_EQ(job[0], "resolved") << job;
     EXPECT_EQ(job[1]["output"], existing.string()) << job;
-}
-
-bool maximised(std::uint64_t xid) {
-    const Finished state = run_program({"-id", std::to_string(xid), "_NET_WM_STATE"}, "/usr/bin/xprop");
-    return state.out.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos &&
-           state.out.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos;
 }
 
 TEST(WindowServices, ThePageTogglesMaximiseAndCtrlQQuits) {

@@ -23,6 +23,12 @@ WindowManager::~WindowManager() {
     program_.finish();
 }
 
+bool maximised(std::uint64_t xid) {
+    const Finished state = run_program({"-id", std::to_string(xid), "_NET_WM_STATE"}, "/usr/bin/xprop");
+    return state.out.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos &&
+           state.out.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos;
+}
+
 void xdotool(const std::vector<std::string>& args) {
     const Finished finished = run_program(args, "/usr/bin/xdotool");
     EXPECT_EQ(finished.status, 0) << finished.err;

@@ -3,6 +3,7 @@
 // one (maximising, focus for typed keys), keys and pointer through XTEST,
 // and the windows the harness shows.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ public:
 private:
     SpawnedProgram program_;
 };
+
+// Whether the window manager shows the X window `xid` maximised.
+bool maximised(std::uint64_t xid);
 
 // Runs xdotool with `args`; a failed test when it fails.
 void xdotool(const std::vector<std::string>& args);

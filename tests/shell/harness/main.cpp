@@ -8,7 +8,8 @@
 //   {"resize": [width, height]}             asks for a window size
 //   {"size": true}                          the window's size now
 //   {"close": true}                         closes the window as its user would
-//   {"menu": true}                          the installed menu bar and the shortcuts
+//   {"menu": true}                          the installed menu bar, the shortcuts and the
+//                                           titles the window's menu bar shows
 //   {"action": name}                        activates the application's action "app." + name
 //   {"origin": true}                        the web view's top left corner on the screen
 //   {"toplevels": true}                     the visible windows: type, title, X id, modal,
@@ -148,6 +149,39 @@ Json menu_bar_json(GMenuModel* bar) {
     return submenus;
 }
 
+// The first widget of type `type` at or below `widget`, internal children
+// (the application window's menu bar) included.
+GtkWidget* find_widget(GtkWidget* widget, GType type) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) return widget;
+    if (!GTK_IS_CONTAINER(widget)) return nullptr;
+    struct Search {
+        GType type;
+        GtkWidget* found = nullptr;
+    } search{type};
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) {
+            auto& search = *static_cast<Search*>(data);
+            if (!search.found) search.found = find_widget(child, search.type);
+        },
+        &search);
+    return search.found;
+}
+
+// The titles the window's menu bar shows, as a person reads them.
+Json shown_menu_titles(GtkWindow* window) {
+    Json titles = Json::array();
+    GtkWidget* bar = find_widget(GTK_WIDGET(window), GTK_TYPE_MENU_BAR);
+    if (!bar) return titles;
+    GList* items = gtk_container_get_children(GTK_CONTAINER(bar));
+    for (GList* item = items; item; item = item->next) {
+        GtkWidget* label = find_widget(GTK_WIDGET(item->data), GTK_TYPE_LABEL);
+        titles.push_back(label ? gtk_label_get_text(GTK_LABEL(label)) : "");
+    }
+    g_list_free(items);
+    return titles;
+}
+
 Json menu_json(GtkApplication* application) {
     Json shortcuts = Json::object();
     gchar** actions = gtk_application_list_action_descriptions(application);
@@ -214,7 +248,9 @@ void handle_request(Harness& harness, const std::string& line) {
     } else if (json_member(request, "close")) {
         gtk_window_close(window);
     } else if (json_member(request, "menu")) {
-        answer(id, menu_json(gtk_window_get_application(window)));
+        Json menu = menu_json(gtk_window_get_application(window));
+        menu["shown"] = shown_menu_titles(window);
+        answer(id, menu);
     } else if (const std::string* action = json_string_member(request, "action")) {
         GActionGroup* actions = G_ACTION_GROUP(gtk_window_get_application(window));
         if (!g_action_group_has_action(actions, action->c_str())) return answer(id, Error("no action " + *action));
