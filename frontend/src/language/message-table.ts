@@ -1064,6 +1064,8 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["路径不能包含空字符", "A path can't contain a null character"],
     ["字幕画布过大", "The caption canvas is too large"],
     ["字幕时间为空", "The caption time range is empty"],
+    ["PNG 编码失败", "Couldn't encode the PNG picture"],
+    ["PNG 编码失败: {0}", "Couldn't encode the PNG picture: {0}"],
     ["字体文件不存在：{0}", "Font file not found: {0}"],
     ["字体文件无法读取：{0}", "Can't read the font file: {0}"],
     ["字体配置无法创建", "Couldn't create the font configuration"],
