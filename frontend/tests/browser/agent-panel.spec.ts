@@ -1,6 +1,7 @@
 import type { Page } from "@playwright/test";
 import type { FakeShell } from "../support/fake-shell";
 import { expect, test } from "../support/fixtures";
+import { pauseClockAt } from "../support/paused-clock";
 
 const project = (id = "p1", revision = 3) => ({ id, name: id === "p1" ? "Trip" : "Second", revision, assets: [] });
 
@@ -35,8 +36,7 @@ async function openPanel(page: Page, locale: "en" | "zh", storage: Record<string
         },
         { locale, storage },
     );
-    await page.clock.install({ time: new Date("2026-01-05T10:00:00Z") });
-    await page.clock.pauseAt(new Date("2026-01-05T10:00:01Z"));
+    await pauseClockAt(page, new Date("2026-01-05T10:00:01Z"));
     await page.goto("/__fixtures__/frame.html");
     await expect(composer(page)).toBeVisible();
 }

@@ -1,5 +1,6 @@
 import type { Page } from "@playwright/test";
 import { expect, test } from "../support/fixtures";
+import { pauseClockAt } from "../support/paused-clock";
 
 const timeline = {
     tracks: [{ id: "v1", name: "V1", kind: "video", enabled: true, muted: false }],
@@ -11,8 +12,7 @@ const job = (fields: Record<string, unknown>) => ({ id: "j1", projectId: "p1", k
 async function openFrame(page: Page, locale: "en" | "zh", query = "") {
     await page.addInitScript((chosen) => localStorage.setItem("vantrel.locale", chosen), locale);
     // The clock stands still: only runFor moves the page's timers.
-    await page.clock.install({ time: new Date("2026-01-05T10:00:00Z") });
-    await page.clock.pauseAt(new Date("2026-01-05T10:00:01Z"));
+    await pauseClockAt(page, new Date("2026-01-05T10:00:01Z"));
     await page.goto(`/__fixtures__/frame.html${query}`);
 }
 

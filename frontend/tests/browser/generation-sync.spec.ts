@@ -1,12 +1,12 @@
 import type { Page } from "@playwright/test";
 import { expect, test } from "../support/fixtures";
 import { agentJob, GenerationBackend, held, project, projectId } from "../support/generation-backend";
+import { pauseClockAt } from "../support/paused-clock";
 
 async function openTasks(page: Page, locale: "en" | "zh" = "en") {
     await page.addInitScript((chosen) => localStorage.setItem("vantrel.locale", chosen), locale);
     // The clock stands still: only runFor moves the page's timers.
-    await page.clock.install({ time: new Date("2026-12-17T08:00:00Z") });
-    await page.clock.pauseAt(new Date("2026-12-17T08:00:01Z"));
+    await pauseClockAt(page, new Date("2026-12-17T08:00:01Z"));
     await page.goto("/__fixtures__/generation.html?view=tasks");
 }
 

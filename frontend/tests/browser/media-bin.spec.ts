@@ -1,6 +1,7 @@
 import type { Page } from "@playwright/test";
 import { expect, test } from "../support/fixtures";
 import { servePictures } from "../support/media-pictures";
+import { pauseClockAt } from "../support/paused-clock";
 
 const assets = [
     { id: "vid", kind: "video", name: "Harbour at dawn", duration: 12.4, width: 1920, height: 1080, size: 3670016, path: "/media/harbour.mp4", hasAudio: true },
@@ -50,8 +51,7 @@ const project = (revision = 4) => ({ id: "p1", name: "Harbour film", revision, a
 
 async function openBin(page: Page, locale: "en" | "zh") {
     await page.addInitScript((chosen) => localStorage.setItem("vantrel.locale", chosen), locale);
-    await page.clock.install({ time: new Date("2026-01-05T10:00:00Z") });
-    await page.clock.pauseAt(new Date("2026-01-05T10:00:01Z"));
+    await pauseClockAt(page, new Date("2026-01-05T10:00:01Z"));
     await servePictures(page, "thumbnail", { vid: "bars", pic: "gradient", mg: "pattern", stock: "pattern" });
     await page.goto("/__fixtures__/frame.html");
     const bin = page.getByRole("complementary", { name: locale === "en" ? "Media" : "素材" });

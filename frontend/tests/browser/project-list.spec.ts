@@ -1,6 +1,7 @@
 import type { Page } from "@playwright/test";
 import { expect, test } from "../support/fixtures";
 import { servePictures } from "../support/media-pictures";
+import { pauseClockAt } from "../support/paused-clock";
 
 const timeline = { tracks: [{ id: "v1", name: "V1", kind: "video", enabled: true, muted: false }], clips: [] };
 const projects = () => [
@@ -29,8 +30,7 @@ const projects = () => [
 async function openFrame(page: Page, locale: "en" | "zh") {
     await page.addInitScript((chosen) => localStorage.setItem("vantrel.locale", chosen), locale);
     // A standing clock: the one-second refresh runs only when a test moves it.
-    await page.clock.install({ time: new Date("2026-01-05T10:00:00Z") });
-    await page.clock.pauseAt(new Date("2026-01-05T10:00:01Z"));
+    await pauseClockAt(page, new Date("2026-01-05T10:00:01Z"));
     await servePictures(page, "thumbnail", { v1: "bars" });
     await page.goto("/__fixtures__/frame.html");
 }

@@ -1,6 +1,7 @@
 // Opening the frame's test page in a language under a standing clock, for
 // the browser tests of the frame's screens.
 import type { Page } from "@playwright/test";
+import { pauseClockAt } from "./paused-clock";
 
 export const startTime = new Date("2026-01-05T10:00:00Z");
 
@@ -10,8 +11,7 @@ export const openProject = { id: "p1", name: "Trip", revision: 1, assets: [] };
 /** Opens the frame in `locale`; the clock stands still from 1 s after `startTime`, so only the test moves the page's timers. */
 export async function openFrame(page: Page, locale: "en" | "zh"): Promise<void> {
     await page.addInitScript((chosen) => localStorage.setItem("vantrel.locale", chosen), locale);
-    await page.clock.install({ time: startTime });
-    await page.clock.pauseAt(new Date(startTime.getTime() + 1000));
+    await pauseClockAt(page, new Date(startTime.getTime() + 1000));
     await page.goto("/__fixtures__/frame.html");
 }
 
