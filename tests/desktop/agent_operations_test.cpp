@@ -106,9 +106,11 @@ protected:
         return harness_->start(operation(name, project_args(std::move(args))));
     }
 
-    // The next "agent-event" whose payload `wanted` accepts.
+    // The harness's first "agent-event" whose payload `wanted` accepts,
+    // whether it came while an earlier call waited for its answer or is
+    // still to come.
     Json agent_event(const std::function<bool(const Json&)>& wanted) {
-        const Json line = harness_->next([&](const Json& line) {
+        const Json line = harness_->first([&](const Json& line) {
             return line.contains("event") && line["event"]["name"] == "agent-event" && wanted(line["event"]["payload"]);
         });
         return line.is_null() ? line : line["event"]["payload"];

@@ -8,19 +8,26 @@
 
 namespace vantrel::testing {
 
-WindowManager::WindowManager() : program_({"--sm-disable"}, "/usr/bin/openbox") {
-    EXPECT_TRUE(poll_until(
+WindowManager::WindowManager() : program_(std::in_place, std::vector<std::string>{"--sm-disable"}, "/usr/bin/openbox") {
+    // The first start on a cold, busy machine reads its libraries and fonts
+    // from disk: the wait is generous, and a failure says how Openbox ended.
+    const bool ready = poll_until(
         [] {
             const Finished check = run_program({"-root", "_NET_SUPPORTING_WM_CHECK"}, "/usr/bin/xprop");
             return check.status == 0 && check.out.find("window id") != std::string::npos;
         },
-        std::chrono::seconds(20)))
-        << "the window manager did not start";
+        std::chrono::seconds(60));
+    if (ready) return;
+    program_->signal(SIGTERM);
+    const Finished ended = program_->finish();
+    program_.reset();
+    ADD_FAILURE() << "the window manager did not start (status " << ended.status << "): " << ended.err;
 }
 
 WindowManager::~WindowManager() {
-    program_.signal(SIGTERM);
-    program_.finish();
+    if (!program_) return;
+    program_->signal(SIGTERM);
+    program_->finish();
 }
 
 bool maximised(std::uint64_t xid) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ public:
     WindowManager& operator=(const WindowManager&) = delete;
 
 private:
-    SpawnedProgram program_;
+    std::optional<SpawnedProgram> program_;  // empty once it failed to start
 };
 
 // Whether the window manager shows the X window `xid` maximised.

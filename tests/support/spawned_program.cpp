@@ -109,7 +109,10 @@ void SpawnedProgram::close_input() {
     in_ = -1;
 }
 
-void SpawnedProgram::signal(int number) { ::kill(pid_, number); }
+void SpawnedProgram::signal(int number) {
+    // Once reaped there is no child: kill(-1) would signal every process.
+    if (pid_ > 0) ::kill(pid_, number);
+}
 
 Finished SpawnedProgram::finish(bool close_input_first) {
     if (close_input_first) close_input();
