@@ -23,8 +23,8 @@ bool kill_child_mid_loop(const std::function<bool()>& prepare, const std::functi
     char started = 0;
     const bool prepared = ::read(ready[0], &started, 1) == 1;
     ::close(ready[0]);
-    for (volatile int spin = 0; prepared && spin < spins; spin = spin + 1) {
-    }
+    volatile int spin = 0;
+    while (prepared && spin < spins) spin = spin + 1;
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
