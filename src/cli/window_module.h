@@ -1,7 +1,7 @@
 #pragma once
 // The desktop window is a module beside the program, opened only when the
 // window is shown: a command-line call then loads none of GTK and WebKitGTK,
-// about half of the libraries the whole program needs.
+// more than half of the libraries the whole program needs.
 
 namespace vantrel::cli {
 
