@@ -4,13 +4,20 @@
 // An installed renderer (--installed: bin/motion in the program's folder)
 // carries copies of its npm packages and links to the program's own fonts.
 
-import { cpSync, existsSync, mkdirSync, rmSync, symlinkSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, readFileSync, rmSync, symlinkSync } from 'node:fs';
 import { basename, dirname, join, relative, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const PACKAGE = dirname(fileURLToPath(import.meta.url));
 const FONTS = resolve(PACKAGE, '..', 'third_party', 'fonts');
 const FILES = ['render.mjs', 'catalog.json', 'schema.json', 'scene-schema.json', 'src'];
+
+// Folders of the packages that only the renderer's tests use, which an
+// installed renderer leaves out.
+function devOnlyPackages() {
+    const lock = JSON.parse(readFileSync(join(PACKAGE, 'package-lock.json'), 'utf8'));
+    return new Set(Object.entries(lock.packages).filter(([, entry]) => entry.dev).map(([path]) => join(PACKAGE, path)));
+}
 
 export function buildRenderer(output = join(PACKAGE, 'dist'), { installed = false } = {}) {
     if (!existsSync(join(PACKAGE, 'node_modules', '@resvg', 'resvg-js')))
@@ -20,10 +27,11 @@ export function buildRenderer(output = join(PACKAGE, 'dist'), { installed = fals
     for (const name of FILES) cpSync(join(PACKAGE, name), join(output, name), { recursive: true });
     if (installed) {
         symlinkSync(join('..', '..', 'fonts'), join(output, 'fonts'));
+        const devOnly = devOnlyPackages();
         cpSync(join(PACKAGE, 'node_modules'), join(output, 'node_modules'), {
             recursive: true,
             dereference: true,
-            filter: (source) => basename(source) !== '.bin',
+            filter: (source) => basename(source) !== '.bin' && !devOnly.has(source),
         });
         return output;
     }

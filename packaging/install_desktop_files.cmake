@@ -1,5 +1,9 @@
 # Run by `cmake --install` after the program's folder is in place, with
-# packaging_dir, data_dir and bin_dir set (the last two may be empty).
+# packaging_dir, scratch_dir (a folder of the build), data_dir and bin_dir
+# set (the last two may be empty).
+# file(INSTALL) puts DESTDIR in front of an absolute destination itself, so
+# the folders here are the final ones and a staged install lands under
+# DESTDIR once.
 string(FIND "${CMAKE_INSTALL_PREFIX}/" "$ENV{HOME}/" home_position)
 if(NOT "$ENV{HOME}" STREQUAL "" AND home_position EQUAL 0)
   set(default_data_dir "$ENV{HOME}/.local/share")
@@ -18,8 +22,24 @@ if(bin_dir STREQUAL "")
   set(bin_dir "${default_bin_dir}")
 endif()
 
-file(INSTALL "${packaging_dir}/app.vantrel.desktop" DESTINATION "$ENV{DESTDIR}${data_dir}/applications")
-file(INSTALL "${packaging_dir}/icons/" DESTINATION "$ENV{DESTDIR}${data_dir}/icons")
+# The entry starts the installed program by its own path, so that it works
+# whether or not a launcher lies on the PATH. Exec quotes a path with blanks
+# or reserved characters, escaping those that stay special inside quotes.
+set(program "${CMAKE_INSTALL_PREFIX}/vantrel")
+if(NOT program MATCHES "^[A-Za-z0-9/._+-]+$")
+  string(REPLACE "%" "%%" program "${program}")
+  # A backslash is unescaped twice (as a string, then inside the quotes).
+  string(REPLACE "\\" "\\\\\\\\" program "${program}")
+  string(REGEX REPLACE "([\"`$])" "\\\\\\1" program "${program}")
+  set(program "\"${program}\"")
+endif()
+file(READ "${packaging_dir}/app.vantrel.desktop" entry)
+string(REPLACE "\nExec=vantrel\n" "\nExec=${program}\n" entry "${entry}")
+set(staged_entry "${scratch_dir}/app.vantrel.desktop")
+file(WRITE "${staged_entry}" "${entry}")
+file(INSTALL "${staged_entry}" DESTINATION "${data_dir}/applications")
+file(INSTALL "${packaging_dir}/app.vantrel.desktop.metainfo.xml" DESTINATION "${data_dir}/metainfo")
+file(INSTALL "${packaging_dir}/icons/" DESTINATION "${data_dir}/icons")
 
 # The launcher names the program's final path, which a staged install
 # (DESTDIR) does not have yet.

@@ -69,8 +69,12 @@ TEST_F(InstalledProgram, HidingTheCheckoutLeavesOnlyTheInstalledFolder) {
 
 TEST_F(InstalledProgram, TheUserInstallAddsTheDesktopEntryIconsAndLauncher) {
     const fs::path share = home_.home() / ".local" / "share";
-    EXPECT_EQ(read_text(share / "applications" / "app.vantrel.desktop"),
-              read_text(source_tree_path("packaging/app.vantrel.desktop")));
+    // The entry starts the program by its path, whatever the PATH holds.
+    std::string entry = read_text(source_tree_path("packaging/app.vantrel.desktop"));
+    const std::string exec = "\nExec=vantrel\n";
+    entry.replace(entry.find(exec), exec.size(), "\nExec=" + (folder() / "vantrel").string() + "\n");
+    EXPECT_EQ(read_text(share / "applications" / "app.vantrel.desktop"), entry);
+    EXPECT_TRUE(fs::is_regular_file(share / "metainfo" / "app.vantrel.desktop.metainfo.xml"));
     for (const char* size : {"32x32", "48x48", "64x64", "128x128", "256x256", "512x512"})
         EXPECT_TRUE(fs::is_regular_file(share / "icons" / "hicolor" / size / "apps" / "app.vantrel.desktop.png")) << size;
     const Finished version = run_hidden({"--version"}, home_.home() / ".local" / "bin" / "vantrel");

@@ -18,6 +18,14 @@ void install_this_build(const fs::path& prefix, const std::string& component) {
     ASSERT_TRUE(ran->status.success()) << ran->stdout_bytes << ran->stderr_bytes;
 }
 
+void stage_this_build(const fs::path& destdir, const fs::path& prefix) {
+    auto ran = block_on(run_process({.program = "env",
+                                     .args = {"DESTDIR=" + destdir.string(), VANTREL_CMAKE_COMMAND, "--install",
+                                              VANTREL_BINARY_DIR, "--prefix", prefix.string()}}));
+    ASSERT_TRUE(ran.ok()) << ran.error().message();
+    ASSERT_TRUE(ran->status.success()) << ran->stdout_bytes << ran->stderr_bytes;
+}
+
 bool checkout_can_be_hidden() {
     auto ran = block_on(run_process({.program = "unshare", .args = {"--map-root-user", "--mount", "true"}}));
     return ran.ok() && ran->status.success();

@@ -13,6 +13,9 @@ namespace vantrel::testing {
 // "desktop") or all of them; fails the test on an error.
 void install_this_build(const std::filesystem::path& prefix, const std::string& component = {});
 
+// The same, staged: every component installed for `prefix` under `destdir`.
+void stage_this_build(const std::filesystem::path& destdir, const std::filesystem::path& prefix);
+
 // Whether this machine lets an unprivileged process hide folders in a mount
 // namespace of its own (unshare --map-root-user --mount).
 bool checkout_can_be_hidden();

@@ -1,0 +1,178 @@
+// The Debian package that `scripts/package --deb` makes of this build: what
+// it holds and where, what it depends on, its desktop metadata, and the
+// program unpacked from it running with the checkout out of sight.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/json.h"
+#include "tests/support/cover/cover_records.h"
+#include "tests/support/installed_program.h"
+#include "tests/support/media_probe.h"
+#include "tests/support/source_tree.h"
+#include "tests/support/spawned_program.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
+#include "tests/support/text_files.h"
+
+namespace vantrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+Finished run_checked(const std::vector<std::string>& args, const std::string& program) {
+    Finished finished = run_program(args, program);
+    EXPECT_EQ(finished.status, 0) << program << ": " << finished.err;
+    return finished;
+}
+
+// The package is made once for the suite: packaging an instrumented build
+// moves a few hundred megabytes.
+class DebianPackage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        home_ = new TempHome;
+        const Finished made = run_program({"--deb", "--build-dir", VANTREL_BINARY_DIR, "--output-dir",
+                                           (home_->root() / "out").string(), "--fast"},
+                                          source_tree_path("scripts/package").string());
+        made_ = new Finished(made);
+        if (made.status == 0) package_ = new fs::path(lines_of(made.out).back());
+    }
+    static void TearDownTestSuite() {
+        delete package_;
+        delete made_;
+        delete home_;
+        package_ = nullptr;
+        made_ = nullptr;
+        home_ = nullptr;
+    }
+    void SetUp() override { ASSERT_NE(package_, nullptr) << made_->err; }
+
+    static std::string field(const std::string& name) {
+        std::string value = run_checked({"-f", package_->string(), name}, "dpkg-deb").out;
+        while (!value.empty() && value.back() == '\n') value.pop_back();
+        return value;
+    }
+    static fs::path unpacked() {
+        const fs::path root = home_->root() / "root";
+        if (!fs::exists(root)) run_checked({"-x", package_->string(), root.string()}, "dpkg-deb");
+        return root;
+    }
+
+    static inline TempHome* home_ = nullptr;
+    static inline Finished* made_ = nullptr;
+    static inline fs::path* package_ = nullptr;
+};
+
+TEST_F(DebianPackage, IsNamedByVersionAndHoldsTheFolderInOptAndTheDesktopFilesInUsrShare) {
+    EXPECT_EQ(package_->filename(), std::string("vantrel_") + VANTREL_VERSION + "_amd64.deb");
+    EXPECT_EQ(field("Package"), "vantrel");
+    EXPECT_EQ(field("Version"), VANTREL_VERSION);
+    EXPECT_EQ(field("Architecture"), "amd64");
+
+    // Every member lies in the program's folder or in /usr's own places.
+    const std::vector<std::string> members = lines_of(run_checked({"-c", package_->string()}, "dpkg-deb").out);
+    std::vector<std::string> paths;
+    for (const std::string& member : members) {
+        const std::size_t start = member.find(" ./");
+        ASSERT_NE(start, std::string::npos) << member;
+        paths.push_back(member.substr(start + 2));
+        const std::string& path = paths.back();
+        const bool placed = path.starts_with("/opt/vantrel/") || path.starts_with("/usr/bin/") ||
+                            path.starts_with("/usr/share/") || path == "/" || path == "/opt/" || path == "/usr/";
+        EXPECT_TRUE(placed) << member;
+        EXPECT_EQ(path.find(home_->root().string()), std::string::npos) << member;
+    }
+    const auto holds = [&](const std::string& path) {
+        return std::ranges::any_of(paths, [&](const std::string& held) { return held.starts_with(path); });
+    };
+    for (const char* path :
+         {"/opt/vantrel/vantrel", "/opt/vantrel/vantrel-window.so", "/opt/vantrel/bin/motion/render.mjs",
+          "/opt/vantrel/fonts/NotoSansSC-Bold.otf", "/usr/share/applications/app.vantrel.desktop",
+          "/usr/share/metainfo/app.vantrel.desktop.metainfo.xml",
+          "/usr/share/icons/hicolor/256x256/apps/app.vantrel.desktop.png", "/usr/share/doc/vantrel/copyright",
+          "/usr/share/doc/vantrel/changelog.gz"})
+        EXPECT_TRUE(holds(path)) << path;
+    const auto launcher = std::ranges::find_if(members, [](const std::string& member) {
+        return member.find(" ./usr/bin/vantrel -> ") != std::string::npos;
+    });
+    ASSERT_NE(launcher, members.end());
+    EXPECT_TRUE(launcher->ends_with(" -> /opt/vantrel/vantrel")) << *launcher;
+}
+
+TEST_F(DebianPackage, DependsOnItsLibrariesAndOnWhatItStartsAtRunTime) {
+    const std::string depends = field("Depends");
+    // From the program's own libraries, and from the window module's.
+    for (const char* library : {"libc6", "libstdc++6", "libcurl4", "libgtk-3-0", "libwebkit2gtk-4.1-0"})
+        EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
+    for (const char* program : {"ffmpeg", "nodejs", "webp-pixbuf-loader", "fonts-noto-cjk", "gstreamer1.0-libav"})
+        EXPECT_NE(depends.find(program), std::string::npos) << program << " in " << depends;
+}
+
+TEST_F(DebianPackage, TheDesktopEntryStartsTheProgramByItsPathAndTheMetadataValidates) {
+    const fs::path share = unpacked() / "usr" / "share";
+    const std::string entry = read_text(share / "applications" / "app.vantrel.desktop");
+    EXPECT_NE(entry.find("\nExec=/opt/vantrel/vantrel\n"), std::string::npos) << entry;
+    run_checked({(share / "applications" / "app.vantrel.desktop").string()}, "desktop-file-validate");
+    run_checked({"validate", "--no-net", (share / "metainfo" / "app.vantrel.desktop.metainfo.xml").string()},
+                "appstreamcli");
+}
+
+TEST_F(DebianPackage, TheUnpackedProgramRunsAndExportsACoverWithTheCheckoutHidden) {
+    if (!checkout_can_be_hidden()) GTEST_SKIP() << "no unprivileged mount namespaces here";
+    const fs::path launcher = write_checkout_hiding_launcher(home_->root() / "hidden-checkout");
+    const fs::path program = unpacked() / "opt" / "vantrel" / "vantrel";
+    const Finished version = run_checked({program.string(), "--version"}, launcher.string());
+    EXPECT_NE(version.out.find(VANTREL_VERSION), std::string::npos) << version.out;
+
+    TempHome home;
+    Json document = empty_document();
+    document["cover"] = test_cover(640, 360);
+    write_project(home, document);
+    const fs::path cover = home.root() / "cover.png";
+    const Finished exported = run_checked(
+        {program.string(), "tool", "export_cover",
+         to_compact_json(Json{{"projectId", kProjectId}, {"outputPath", cover.string()}})},
+        launcher.string());
+    EXPECT_NE(exported.out.find(cover.string()), std::string::npos) << exported.out;
+    EXPECT_EQ(ffprobe_json(cover)["streams"][0]["width"], 640);
+}
+
+// A staged install puts every file under DESTDIR once, by the rules of an
+// unstaged one: the folder at its prefix, the desktop files in /usr/local.
+TEST(StagedInstall, EveryFileLandsUnderDestdirOnce) {
+    const TempHome home;
+    const fs::path stage = home.root() / "stage";
+    const fs::path system_entry = "/usr/local/share/applications/app.vantrel.desktop";
+    const bool entry_was_there = fs::exists(system_entry);
+    stage_this_build(stage, "/opt/vantrel");
+
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(stage)) {
+        const std::string path = fs::relative(entry.path(), stage).string();
+        EXPECT_TRUE(path.starts_with("opt") || path.starts_with("usr")) << path;
+        EXPECT_EQ(path.find(stage.filename().string()), std::string::npos) << path;
+    }
+    EXPECT_TRUE(fs::is_regular_file(stage / "opt/vantrel/vantrel"));
+    EXPECT_TRUE(fs::is_regular_file(stage / "opt/vantrel/bin/motion/render.mjs"));
+    EXPECT_NE(read_text(stage / "usr/local/share/applications/app.vantrel.desktop").find("\nExec=/opt/vantrel/vantrel\n"),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(stage / "usr/local/share/metainfo/app.vantrel.desktop.metainfo.xml"));
+    EXPECT_TRUE(fs::is_regular_file(stage / "usr/local/share/icons/hicolor/64x64/apps/app.vantrel.desktop.png"));
+    EXPECT_EQ(fs::exists(system_entry), entry_was_there);
+}
+
+}  // namespace
+}  // namespace vantrel::testing
