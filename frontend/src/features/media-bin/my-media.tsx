@@ -47,7 +47,14 @@ export function MyMedia({ project, busy }: { project: Project; busy: boolean }) 
                         onChange={(event) => setSearch(event.target.value)}
                     />
                 </label>
-                <button type="button" className="media-bin__import" title={importLabel} aria-label={importLabel} disabled={busy} onClick={() => void importMedia()}>
+                <button
+                    type="button"
+                    className="media-bin__import"
+                    title={importLabel}
+                    aria-label={importLabel}
+                    disabled={busy}
+                    onClick={() => void importMedia()}
+                >
                     <Icon name="plus" />
                 </button>
             </div>
