@@ -57,7 +57,7 @@ function layersAt(time: number, compatible: boolean, assetId?: string) {
         <div data-testid="canvas">
             <PlayerLayers
                 projectId="p1"
-                source={playSource(project, { assetId })!}
+                source={playSource(project, { assetId: assetId ?? "", templateId: "" })!}
                 time={time}
                 playing={false}
                 muted={false}
