@@ -169,6 +169,24 @@ test.describe("player", () => {
     });
 
     for (const locale of ["en", "zh"] as const) {
+        test(`keeps a paused frame's middle clear and offers play while the pointer is on the picture, in ${locale}`, async ({ page, shell, snap }) => {
+            shell.projects = [playerProject([{ id: "mg", assetId: "title", trackId: "mg1", at: 0, in: 0, out: 6 }])];
+            const player = await openPlayer(page, locale);
+            await frameCall(page, "seekTo", 3);
+            await expect(player.locator('[data-clip-id="mg"] svg')).toBeVisible();
+            await page.mouse.move(5, 5);
+            const pill = player.locator(".player-play-overlay");
+            await expect(pill).toHaveText(locale === "en" ? "Play preview" : "播放预览");
+            await snap(`player-paused-title-${locale}`);
+            await expect.poll(() => pill.evaluate((element) => Number(getComputedStyle(element).opacity))).toBe(0);
+            const canvas = (await player.getByTestId("player-canvas").boundingBox())!;
+            await page.mouse.move(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2);
+            await expect.poll(() => pill.evaluate((element) => Number(getComputedStyle(element).opacity))).toBe(1);
+            const box = (await pill.boundingBox())!;
+            expect(box.y, "the hint sits at the picture's lower edge, clear of the middle").toBeGreaterThan(canvas.y + canvas.height * 0.7);
+            await snap(`player-paused-hover-${locale}`);
+        });
+
         test(`stops on media it cannot play and offers a compatible preview in ${locale}`, async ({ page, shell, snap }) => {
             shell.projects = [playerProject([{ id: "bad", assetId: "broken", trackId: "v1", at: 0, in: 0, out: 4 }])];
             // The frame's own preview pass fails; the strip's request, later, succeeds.
