@@ -5,6 +5,7 @@ import { usedAssetIds } from "../../model/asset-facts";
 import type { Asset } from "../../model/asset";
 import { projectMedia, type Project } from "../../model/project";
 import { Icon } from "../../ui/icon";
+import { SearchField } from "../../ui/search-field";
 import { AssetMenu } from "./asset-menu";
 import { AssetTile } from "./asset-tile";
 
@@ -37,16 +38,7 @@ export function MyMedia({ project, busy }: { project: Project; busy: boolean }) 
     return (
         <>
             <div className="media-bin__tools">
-                <label className="media-bin__search">
-                    <Icon name="search" />
-                    <input
-                        type="search"
-                        value={search}
-                        placeholder={translate("搜索素材")}
-                        aria-label={translate("搜索素材")}
-                        onChange={(event) => setSearch(event.target.value)}
-                    />
-                </label>
+                <SearchField className="media-bin__search" value={search} label={translate("搜索素材")} onChange={setSearch} />
                 <button
                     type="button"
                     className="media-bin__import"
