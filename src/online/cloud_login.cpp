@@ -108,7 +108,8 @@ Task<Result<Json>> poll_cloud_login() {
     const Json data = CO_TRY(std::move(answered));
     if (is_true_member(data, "pending")) co_return Json{{"pending", true}};
     const std::string token(CO_TRY(require_string_field(data, "token")));
-    CO_TRY(check_login_token(token));
+    // Saving checks the token first, so a token that is empty, too long or
+    // would break its header line is refused with the login's own context.
     if (auto saved = save_login_session(locate_account_sessions_dir(), pending->origin, token); !saved.ok())
         co_return make_login_save_failed_error(saved.error());
     CO_TRY(cache_login_token(pending->origin, token));

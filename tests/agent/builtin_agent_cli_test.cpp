@@ -117,7 +117,9 @@ TEST_F(BuiltinAgentCommand, TheAgentReadsAndEditsTheProjectThroughItsOwnToolServ
     EXPECT_EQ(bodies[0]["messages"][0],
               Json({{"role", "system"}, {"content", MUST(store::format_project_instructions(project))}}));
     EXPECT_EQ(bodies[0]["messages"].back()["content"][0]["text"], "看看项目");
-    EXPECT_EQ(bodies[0]["tools"].size(), 68u);
+    std::vector<std::string> offered;
+    for (const Json& tool : bodies[0]["tools"]) offered.push_back(tool["function"]["name"]);
+    EXPECT_EQ(offered, testing::golden_catalogue_tool_names()) << "the model is offered the whole catalogue";
     EXPECT_EQ(chat.authorizations()[0], "Bearer t");
     const std::vector<Json> answers = messages_of(bodies[1], "tool");
     ASSERT_EQ(answers.size(), 1u);

@@ -158,14 +158,25 @@ TEST_F(CloudLogin, PollFailures) {
     EXPECT_EQ(server.requests().size(), sent);
 }
 
-TEST_F(CloudLogin, ApprovedTokenThatWouldBreakItsHeaderIsNotKept) {
-    for (const std::string token : {"tok\r\nX-Evil: 1", "tok\nX-Evil: 1", "tok\x01"}) {
+TEST_F(CloudLogin, ApprovedTokenThatCannotBeKeptSaysTheLoginWasApproved) {
+    const struct {
+        const char* name;
+        std::string token;
+    } cases[] = {
+        {"CR LF", "tok\r\nX-Evil: 1"},
+        {"a lone LF", "tok\nX-Evil: 1"},
+        {"a control byte", "tok\x01"},
+        {"empty", ""},
+        {"one byte too long", std::string(16385, 'a')},
+    };
+    for (const auto& [name, token] : cases) {
+        SCOPED_TRACE(name);
         ASSERT_TRUE(start().ok());
         cloud.on_action("/api/desktop", "exchange",
                         [token](const auto&) { return testing::cloud_success(Json{{"token", token}}); });
         const auto polled = poll();
         ASSERT_FALSE(polled.ok());
-        EXPECT_EQ(polled.error().message(), "登录令牌无效");
+        EXPECT_EQ(polled.error().message(), "官网授权已通过，但无法保存登录状态，请重试：登录令牌无效");
         EXPECT_FALSE(fs::exists(session_file())) << "never stored";
         EXPECT_EQ(require_cloud_token(origin).error().message(), "请先登录 Vantrel 账户") << "never cached";
         EXPECT_EQ((*account())["connected"], false);

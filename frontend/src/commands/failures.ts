@@ -9,9 +9,17 @@ export function stripInvokeError(error: unknown): string {
     return text.replace(invokePrefix, "");
 }
 
-/** The label, "失败：" and the message, in the interface language; a message that already names the label stays as it is. */
+/** What a failure of the operation labelled `label` (the Chinese label) starts with; each has a row of its own. */
+export const failurePrefix = (label: string) => `${label}失败：`;
+
+/**
+ * The label, "失败：" and the message, in the interface language: the prefix
+ * and the message each through the table, so that neither stays Chinese. A
+ * message that already names the label stays as it is.
+ */
 export function failureMessage(label: string, error: unknown): string {
     const text = stripInvokeError(error);
     if (label === "转录" && text.includes("未检测到语音")) return translate("转录未完成：这次没有识别出语音。请检查所选轨道后重试。");
-    return translateMessage(text.startsWith(`${label}失败`) ? text : `${label}失败：${text}`);
+    if (text.startsWith(`${label}失败`)) return translateMessage(text);
+    return translate(failurePrefix(label)) + translateMessage(text);
 }

@@ -1,7 +1,6 @@
 // The media bin's calls that run beside the labelled operations: revealing a
 // file, opening a credit's page, renaming an asset from its dialog.
 import type { Bridge } from "../bridge/bridge";
-import { translate } from "../language/language";
 import { adopt, currentProject, setNotice } from "../store/app-store";
 import { failureMessage, stripInvokeError } from "./failures";
 
@@ -13,7 +12,7 @@ export function createMediaCommands(bridge: Bridge) {
         revealAsset: (assetId: string) => {
             const open = currentProject();
             if (!open) return;
-            bridge.revealAsset(open.id, assetId).catch((error: unknown) => setNotice(failureMessage(translate("在访达中显示"), error)));
+            bridge.revealAsset(open.id, assetId).catch((error: unknown) => setNotice(failureMessage("在访达中显示", error)));
         },
         /** Opens a page in the user's browser; a refused address goes to the toast. */
         openUrl: (url: string) => {

@@ -25,6 +25,9 @@ const wait = (milliseconds: number) => new Promise((resolve) => setTimeout(resol
 
 export type TranscriptCommands = ReturnType<typeof createTranscriptCommands>;
 
+/** The labels a caption edit is saved and reported under. */
+export type CaptionEditReason = "编辑文稿" | "删除文稿条目";
+
 export function createTranscriptCommands(bridge: Bridge) {
     /** The current copy of project `id`: the one the store holds now. */
     const heldProject = (id: string): Project | undefined => {
@@ -100,7 +103,7 @@ export function createTranscriptCommands(bridge: Bridge) {
             }
         },
         /** Replaces the captions of the current project under `reason`. */
-        changeCaptions: async (captions: Caption[], reason: string): Promise<void> => {
+        changeCaptions: async (captions: Caption[], reason: CaptionEditReason): Promise<void> => {
             const open = currentProject();
             if (!open) return;
             try {

@@ -1663,4 +1663,13 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["加入时间线", "Add to timeline"],
     ["调整", "Adjust"],
     ["保存后即可继续编辑，完整动画在后台渲染。", "Keep editing after saving; the full animation renders in the background."],
+    // What a worded failure starts with ("…失败：" and the message), one row per label.
+    ["转录失败：", "Transcription failed: "],
+    ["停止转录失败：", "Stopping the transcription failed: "],
+    ["自动画重点失败：", "Auto highlight failed: "],
+    ["编辑文稿失败：", "Editing the transcript failed: "],
+    ["删除文稿条目失败：", "Deleting the transcript line failed: "],
+    ["动画渲染失败：", "Animation render failed: "],
+    ["导出失败：", "Export failed: "],
+    ["在访达中显示失败：", "Show in file manager failed: "],
 ];

@@ -10,7 +10,8 @@ import { appStore, currentProject, dismissJob, setNotice, type AppStoreState } f
 export const noticeDuration = 6000;
 export const exportDismissDelay = 8000;
 
-const failureLabels: Partial<Record<Job["kind"], string>> = { transcribe: "转录", graphics: "动画渲染" };
+// Typed as their texts, so that the check of the message table reads them.
+const failureLabels: Partial<Record<Job["kind"], "转录" | "动画渲染">> = { transcribe: "转录", graphics: "动画渲染" };
 
 /** The job shown for the current project. */
 export function currentJob(state: AppStoreState = appStore.get()): Job | undefined {

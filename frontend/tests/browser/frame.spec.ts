@@ -28,6 +28,32 @@ function releasable() {
 }
 
 test.describe("frame", () => {
+    for (const locale of ["en", "zh"] as const)
+        test(`cuts a project name of 120 characters beside the logo, shows it whole as the tooltip, and marks the divider's grip, in ${locale}`, async ({
+            page,
+            shell,
+            snap,
+        }) => {
+            const name = (locale === "en" ? "Harbour " : "港口的早晨，").repeat(20).slice(0, 120);
+            shell.projects = [project(6, name)];
+            await openFrame(page, locale);
+            const button = page.locator(".top-bar__project");
+            await expect(button).toHaveText(name);
+            await snap(`top-bar-long-name-${locale}`);
+            const [logo, shown] = [(await page.locator(".top-bar .wordmark").boundingBox())!, (await button.boundingBox())!];
+            expect(shown.x, "the name starts after the logo").toBeGreaterThanOrEqual(logo.x + logo.width);
+            expect(await button.evaluate((element) => element.scrollWidth > element.clientWidth && getComputedStyle(element).textOverflow)).toBe("ellipsis");
+            await expect(button).toHaveAttribute("title", new RegExp(`^${name}`));
+            // The divider between the player and the timeline shows a grip to take.
+            const grip = await page.locator(".resize-handle[aria-orientation='horizontal']").evaluate((handle) => {
+                const mark = getComputedStyle(handle, "::before");
+                return { height: handle.getBoundingClientRect().height, width: parseFloat(mark.width), shown: mark.content !== "none" };
+            });
+            expect(grip.height).toBeGreaterThanOrEqual(5);
+            expect(grip).toMatchObject({ shown: true });
+            expect(grip.width).toBeGreaterThanOrEqual(24);
+        });
+
     test("keeps the newer copy of a project over an older refresh, and every call carries uiLocale", async ({ page, shell, snap }) => {
         shell.projects = [project(6, "Trip")];
         shell.handle("refresh", () => ({ projects: [project(5, "Old name")], jobs: [] }));

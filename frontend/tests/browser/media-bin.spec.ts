@@ -173,15 +173,26 @@ test.describe("media bin", () => {
         expect(clips.at(-1)).toMatchObject({ assetId: "snd", trackId: "a1", in: 0, out: 31 });
     });
 
-    test("a project without media offers the import, which imports into it", async ({ page, shell }) => {
-        shell.projects = [{ ...project(), assets: [], timeline: { ...timeline, clips: [] } }];
-        shell.handle("importAssets", () => project(5));
-        await page.addInitScript(() => localStorage.setItem("vantrel.locale", "en"));
-        await page.goto("/__fixtures__/frame.html");
-        await page.getByRole("button", { name: "Import video, audio or images" }).click();
-        await expect(tile(page, "vid")).toBeVisible();
-        expect(shell.callsOf("importAssets")).toEqual([{ id: "p1", revision: 4, uiLocale: "en" }]);
-    });
+    for (const [held, before] of [
+        ["without media", []],
+        ["with media", assets.slice(0, 1)],
+    ] as const) {
+        test(`a project ${held} offers the import in the bin, which imports into it`, async ({ page, shell }) => {
+            shell.projects = [{ ...project(), assets: [...before], timeline: { ...timeline, clips: [] } }];
+            shell.handle("importAssets", () => project(5));
+            await page.addInitScript(() => {
+                localStorage.setItem("vantrel.locale", "en");
+                localStorage.setItem("vantrel.assistant", "0");
+            });
+            await page.goto("/__fixtures__/frame.html");
+            const bin = page.getByRole("complementary", { name: "Media" });
+            await expect(bin.locator(".asset-tile")).toHaveCount(before.length);
+            await expect(page.locator(".agent-panel")).toHaveCount(0);
+            await bin.getByRole("button", { name: "Import video, audio or images" }).click();
+            await expect(tile(page, "pic")).toBeVisible();
+            expect(shell.callsOf("importAssets")).toEqual([{ id: "p1", revision: 4, uiLocale: "en" }]);
+        });
+    }
 
     test("marks itself as the drop zone while files hover over the window", async ({ page, shell }) => {
         shell.projects = [project()];

@@ -40,6 +40,17 @@ async function openLibrary(page: Page, shell: FakeShell, locale: "en" | "zh") {
     return bin;
 }
 
+/** The room a select leaves beside its widest choice and its arrow, in pixels; with less than a few, another engine's wider arrow cuts the choice. */
+function choiceRoom(select: HTMLSelectElement): number {
+    const style = getComputedStyle(select);
+    const context = document.createElement("canvas").getContext("2d")!;
+    context.font = style.font;
+    const widest = Math.max(...[...select.options].map((option) => context.measureText(option.text).width));
+    // Chromium draws the arrow in about 20 px at the right.
+    const room = select.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 20;
+    return Math.floor(room - widest);
+}
+
 const card = (bin: Locator, templateId: string) => bin.locator(`.template-card[data-template-id="${templateId}"]`);
 
 async function openEditor(page: Page, bin: Locator, templateId: string) {
@@ -126,6 +137,15 @@ test.describe("motion-graphics library", () => {
                 await editor.getByRole("button", { name: locale === "en" ? "Cancel" : "取消" }).click();
                 await expect(editor).toBeHidden();
             }
+        });
+
+    for (const locale of ["en", "zh"] as const)
+        test(`the editor's selects show their longest choice whole in the window's size (${locale})`, async ({ page, shell, snap }) => {
+            const bin = await openLibrary(page, shell, locale);
+            const editor = await openEditor(page, bin, "lower-third");
+            await editor.getByRole("combobox", { name: locale === "en" ? "Theme" : "主题" }).selectOption("editorial");
+            await snap(`template-editor-themes-${locale}`);
+            for (const select of await editor.locator("select").all()) expect(await select.evaluate(choiceRoom)).toBeGreaterThanOrEqual(12);
         });
 });
 

@@ -107,7 +107,86 @@ test.describe("player", () => {
         await expect(player.locator(".player-clock")).toContainText(/^00:0[0-1]/);
     });
 
+    test("shows one picture of a single-clip timeline after a reload, a seek and a preview, and back", async ({ page, shell, snap }) => {
+        shell.projects = [playerProject([{ id: "only", assetId: "pier", trackId: "v1", at: 0, in: 0, out: 4 }])];
+        const player = await openPlayer(page);
+        // Every picture element of the canvas that can be seen: shown, visible, not transparent, with a size.
+        const shownPictures = () =>
+            player.getByTestId("player-canvas").evaluate((canvas) =>
+                [...canvas.querySelectorAll("video, canvas, img, svg")]
+                    .filter((element) => {
+                        const style = getComputedStyle(element);
+                        const box = element.getBoundingClientRect();
+                        return style.display !== "none" && style.visibility !== "hidden" && Number(style.opacity) > 0 && box.width > 0 && box.height > 0;
+                    })
+                    .map((element) => `${element.tagName.toLowerCase()}${element.classList.contains("player-still") ? ".still" : ""}`),
+            );
+        const expectOnePicture = async (step: string) => {
+            await expect.poll(shownPictures, { message: step }).toEqual(["video"]);
+            // Still one a moment later: nothing left behind by a seek that ended.
+            await page.waitForTimeout(300);
+            expect(await shownPictures(), step).toEqual(["video"]);
+        };
+        await expectVideoAt(page, "video", 0);
+        await expectOnePicture("opened");
+        await page.reload();
+        await expect(player).toBeVisible();
+        await expectVideoAt(page, "video", 0);
+        await expectOnePicture("reloaded");
+        await frameCall(page, "seekTo", 2);
+        await expectVideoAt(page, "video", 2);
+        await expectOnePicture("seeked");
+        await page.getByRole("button", { name: "Preview Pier at noon" }).click();
+        await expect(player.getByRole("button", { name: "Pause" })).toBeVisible();
+        await expect(player.locator(".player-clock")).toContainText(/^00:0[1-3]/);
+        await expectOnePicture("previewing");
+        await player.getByRole("button", { name: "Pause" }).click();
+        await expectOnePicture("preview paused");
+        await snap("player-one-picture-preview");
+        await frameCall(page, "seekTo", 1);
+        await expectVideoAt(page, "video", 1);
+        await expectOnePicture("back on the timeline");
+    });
+
+    test("Space pauses a preview started from the bin and plays it on, however the tile keeps the focus", async ({ page, shell }) => {
+        shell.projects = [playerProject([{ id: "only", assetId: "pier", trackId: "v1", at: 0, in: 0, out: 4 }])];
+        const player = await openPlayer(page);
+        const tileButton = page.getByRole("button", { name: "Preview Interview take" });
+        await tileButton.click();
+        await expect(player.getByRole("button", { name: "Pause" })).toBeVisible();
+        await expect(player.locator(".player-clock")).toContainText(/^00:0[1-7]/);
+        await expect(tileButton).toBeFocused();
+        await page.keyboard.press("Space");
+        await expect(player.getByRole("button", { name: "Play", exact: true })).toBeVisible();
+        const paused = await player.locator(".player-clock").textContent();
+        expect(paused).toMatch(/^00:0[1-7]/);
+        await page.waitForTimeout(300);
+        await expect(player.locator(".player-clock")).toHaveText(paused!);
+        await page.keyboard.press("Space");
+        await expect(player.getByRole("button", { name: "Pause" })).toBeVisible();
+        await expect(player.locator(".player-clock")).not.toHaveText(paused!);
+        await expect(player.locator(".player-clock")).not.toContainText(/^00:00/);
+    });
+
     for (const locale of ["en", "zh"] as const) {
+        test(`keeps a paused frame's middle clear and offers play while the pointer is on the picture, in ${locale}`, async ({ page, shell, snap }) => {
+            shell.projects = [playerProject([{ id: "mg", assetId: "title", trackId: "mg1", at: 0, in: 0, out: 6 }])];
+            const player = await openPlayer(page, locale);
+            await frameCall(page, "seekTo", 3);
+            await expect(player.locator('[data-clip-id="mg"] svg')).toBeVisible();
+            await page.mouse.move(5, 5);
+            const pill = player.locator(".player-play-overlay");
+            await expect(pill).toHaveText(locale === "en" ? "Play preview" : "播放预览");
+            await snap(`player-paused-title-${locale}`);
+            await expect.poll(() => pill.evaluate((element) => Number(getComputedStyle(element).opacity))).toBe(0);
+            const canvas = (await player.getByTestId("player-canvas").boundingBox())!;
+            await page.mouse.move(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2);
+            await expect.poll(() => pill.evaluate((element) => Number(getComputedStyle(element).opacity))).toBe(1);
+            const box = (await pill.boundingBox())!;
+            expect(box.y, "the hint sits at the picture's lower edge, clear of the middle").toBeGreaterThan(canvas.y + canvas.height * 0.7);
+            await snap(`player-paused-hover-${locale}`);
+        });
+
         test(`stops on media it cannot play and offers a compatible preview in ${locale}`, async ({ page, shell, snap }) => {
             shell.projects = [playerProject([{ id: "bad", assetId: "broken", trackId: "v1", at: 0, in: 0, out: 4 }])];
             // The frame's own preview pass fails; the strip's request, later, succeeds.

@@ -83,6 +83,28 @@ async function dragBy(page: Page, block: Locator, dx: number, dy = 0, during?: (
 const sentTimeline = (shell: FakeShell, index = 0) => shell.callsOf("setTimeline")[index] as { timeline: typeof timeline; reason: string };
 
 test.describe("timeline editor", () => {
+    for (const locale of ["en", "zh"] as const)
+        test(`a project opened with an empty timeline is fitted to the pane when its first clips arrive, in ${locale}`, async ({ page, shell, snap }) => {
+            await servePictures(page, "thumbnail", { vid: "bars", pic: "gradient" });
+            const empty = { ...timeline, tracks: [], clips: [], captions: [] };
+            shell.projects = [project(6, "Trip", empty)];
+            shell.handle("setTimeline", (args) => {
+                shell.projects = [project(7, "Trip", args.timeline)];
+                return shell.projects[0];
+            });
+            await page.setViewportSize({ width: 1440, height: 1000 });
+            await page.addInitScript((chosen) => localStorage.setItem("vantrel.locale", chosen), locale);
+            await page.goto("/__fixtures__/frame.html");
+            await expect(page.locator(".timeline")).toBeVisible();
+            await page.locator('.asset-tile[data-asset-id="pic"] .asset-tile__add').click({ force: true });
+            const logo = clipBlock(page, "Logo");
+            await expect(logo).toBeVisible();
+            await snap(`timeline-first-clips-${locale}`);
+            // A 5 s picture across most of the lanes, not 12 px a second.
+            const view = await page.locator(".timeline-scroller").evaluate((element) => element.clientWidth);
+            await expect.poll(async () => (await logo.boundingBox())!.width).toBeGreaterThan(view * 0.6);
+        });
+
     test("dragging a clip onto the next one sends one setTimeline that pushes the next one right", async ({ page, shell }) => {
         await openTimeline(page, shell, "en");
         const opening = clipBlock(page, "Opening");

@@ -133,6 +133,32 @@ describe("agent panel controller", () => {
         expect(panel.store.get().lastEventAt).toBe(6_000);
     });
 
+    it("the sent text leaves the composer as its turn begins: a follow-up typed meanwhile is queued alone, a refused send keeps it", async () => {
+        const { panel, turns, held } = scripted();
+        const composer = createComposerActions(panel, "p1");
+        panel.start();
+        composer.setText("first");
+        composer.putRequest("first", { graphic: { projectId: "p1", templateId: "t" } });
+        void composer.submit();
+        expect(panel.store.get()).toMatchObject({ running: true, composerText: "", attachment: {} });
+        expect(localStorage.getItem("vantrel.draft.p1")).toBeNull();
+        composer.setText("second");
+        expect(await composer.submit()).toBe(true);
+        expect(panel.store.get().queue).toEqual([{ text: "second", context: {} }]);
+
+        turns[0]!.answer.reject(new Error("模型返回格式无效，请重试"));
+        await settled();
+        expect(panel.store.get()).toMatchObject({ running: false, paused: true, composerText: "", banner: "模型返回格式无效，请重试" });
+        expect(panel.store.get().messages[0]).toMatchObject({ role: "user", text: "first", graphic: { templateId: "t" } });
+
+        held.busy = "导出";
+        composer.setText("third");
+        panel.change(() => ({ queue: [], paused: false }));
+        expect(await composer.submit()).toBe(false);
+        expect(panel.store.get().composerText).toBe("third");
+        expect(localStorage.getItem("vantrel.draft.p1")).toBe("third");
+    });
+
     it("queues what is submitted while a turn runs, with its animation; an entry being edited holds the queue", async () => {
         const { panel, turns } = scripted();
         const composer = createComposerActions(panel, "p1");

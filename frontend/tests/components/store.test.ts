@@ -114,7 +114,7 @@ describe("timed rules", () => {
 
     it("reports a failed job of the current project once, and clears the toast after 6 s", () => {
         start([project("a", 1)], [job({ kind: "transcribe", status: "error", error: "磁盘已满" })]);
-        expect(appStore.get().notice).toBe("转录失败：磁盘已满");
+        expect(appStore.get().notice).toBe("Transcription failed: 磁盘已满");
         vi.advanceTimersByTime(noticeDuration);
         expect(appStore.get().notice).toBe("");
         receiveRefresh({ projects: [project("a", 1)], jobs: [job({ kind: "transcribe", status: "error", error: "磁盘已满" })] });

@@ -57,7 +57,6 @@ describe("the timeline's keys", () => {
         ["Alt is held", (root) => root, { altKey: true }],
         ["an input method composes", (root) => root, { isComposing: true }],
         ["the key comes from a text field", () => document.querySelector("input")!, {}],
-        ["the key comes from the media bin", () => document.querySelector("[data-panel='bin'] button")!, {}],
         ["the key comes from a dialog", () => document.querySelector("[role='dialog'] button")!, {}],
     ])("does nothing when %s", (_, target, more) => {
         const { props, root } = show();
@@ -65,6 +64,20 @@ describe("the timeline's keys", () => {
         press(target(root), " ", more);
         expect(props.onChange).not.toHaveBeenCalled();
         expect(props.onTogglePlayback).not.toHaveBeenCalled();
+    });
+
+    it.each<[string, () => Element]>([
+        ["a button of the timeline", () => document.querySelector(".timeline button")!],
+        ["a button of the media bin", () => document.querySelector("[data-panel='bin'] button")!],
+        ["the page itself", () => document.body],
+    ])("Space on %s plays, taken from the button; the editing keys stay out of the bin", (_, target) => {
+        const { props } = show();
+        const space = new KeyboardEvent("keydown", { key: " ", bubbles: true, cancelable: true });
+        act(() => void target().dispatchEvent(space));
+        expect(props.onTogglePlayback).toHaveBeenCalledTimes(1);
+        expect(space.defaultPrevented).toBe(true);
+        press(document.querySelector("[data-panel='bin'] button")!, "Delete");
+        expect(props.onChange).not.toHaveBeenCalled();
     });
 
     it("edits only while the timeline has focus and nothing is busy, and never while a modal is open", () => {
@@ -86,11 +99,5 @@ describe("the timeline's keys", () => {
         press(shown.root, "Delete");
         expect(shown.props.onChange).not.toHaveBeenCalled();
         modal.remove();
-    });
-
-    it("Space on a button is the button's own", () => {
-        const { props, root } = show();
-        press(root.querySelector("button")!, " ");
-        expect(props.onTogglePlayback).not.toHaveBeenCalled();
     });
 });

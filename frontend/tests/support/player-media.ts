@@ -16,6 +16,8 @@ interface MediaFixture {
 const fixtures: MediaFixture[] = [
     { path: "preview/talk", video: "testsrc=size=320x180:rate=30", seconds: 8 },
     { path: "preview/broll", video: "smptebars=size=320x180:rate=30", seconds: 4 },
+    // A 4:3 picture, letterboxed on the 16:9 timeline.
+    { path: "preview/pier", video: "testsrc2=size=320x240:rate=30", seconds: 4 },
 ];
 
 function makeVideo(file: string, { video, seconds }: MediaFixture): void {

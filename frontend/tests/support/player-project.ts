@@ -18,6 +18,7 @@ export interface ClipSpec {
 export const playerAssets = [
     { id: "talk", kind: "video", name: "Interview take", duration: 8, width: 320, height: 180, hasAudio: true, path: "/media/talk.mp4" },
     { id: "broll", kind: "video", name: "Colour bars", duration: 4, width: 320, height: 180, hasAudio: true, path: "/media/broll.mp4" },
+    { id: "pier", kind: "video", name: "Pier at noon", duration: 4, width: 320, height: 240, hasAudio: true, path: "/media/pier.mp4" },
     { id: "broken", kind: "video", name: "Damaged card 07", duration: 5, width: 320, height: 180, hasAudio: true, path: "/media/broken.mov" },
     {
         id: "title",

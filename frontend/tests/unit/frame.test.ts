@@ -59,6 +59,12 @@ describe("frame: failure texts", () => {
         ["zh", "导出", "Error invoking remote method 'native_call': Error: 版本无效", "导出失败：版本无效"],
         ["zh", "导出", "导出失败：磁盘已满", "导出失败：磁盘已满"],
         ["zh", "动画渲染", "未检测到语音", "动画渲染失败：未检测到语音"],
+        ["zh", "自动画重点", "请先登录 Vantrel 账户", "自动画重点失败：请先登录 Vantrel 账户"],
+        // In English the prefix and the message each have their row.
+        ["en", "自动画重点", "请先登录 Vantrel 账户", "Auto highlight failed: Sign in to your Vantrel account first"],
+        ["en", "在访达中显示", "素材文件不存在", "Show in file manager failed: The media file doesn't exist"],
+        ["en", "导出", "Error: 版本无效", "Export failed: Error: Invalid revision"],
+        ["en", "导出", "导出失败:磁盘已满", "Export failed: 磁盘已满"],
     ])("failureMessage in %s: %s / %s", (locale, label, message, expected) => {
         setInterfaceLocale(locale);
         expect(failureMessage(label, new Error(message))).toBe(expected);

@@ -44,11 +44,17 @@ export function createComposerActions(panel: PanelController, projectKey: string
             setText("");
             return true;
         }
-        const sent = await panel.send({ text, history: [], ...contextOf(attachment) });
-        if (!sent) return false;
-        change((held) => (held.composerText === composerText ? { attachment: {} } : {}));
-        if (store.get().composerText === composerText) setText("");
-        return true;
+        // The sent text leaves the composer when the turn begins, so what is typed during the turn
+        // is a message of its own; "编辑消息" puts a failed one back.
+        return panel.send(
+            { text, history: [], ...contextOf(attachment) },
+            {
+                started: () => {
+                    change(() => ({ attachment: {} }));
+                    setText("");
+                },
+            },
+        );
     }
 
     const editEntry = (index: number) => change(() => ({ editing: index }));

@@ -126,8 +126,11 @@ export function createPanelController(bridge: PanelBridge, host: PanelHost) {
         host.setBusyLabel("agent");
     }
 
-    /** Sends a turn; `retry` sends the kept payload again without a new user message. Answers whether it was sent. */
-    async function send(input: TurnPayload, retry = false): Promise<boolean> {
+    /**
+     * Sends a turn; `retry` sends the kept payload again without a new user message, and `started`
+     * runs as soon as the turn has begun. Answers, once the turn has ended, whether it was sent.
+     */
+    async function send(input: TurnPayload, { retry = false, started }: { retry?: boolean; started?: () => void } = {}): Promise<boolean> {
         const held = store.get();
         const text = input.text.trim();
         if (!open || !host.projectId || host.busyLabel() || starting || held.running || !text || !host.ready()) return false;
@@ -145,6 +148,7 @@ export function createPanelController(bridge: PanelBridge, host: PanelHost) {
         beginTurn(requestId, "准备中", false);
         host.holdProposal(undefined);
         starting = false;
+        started?.();
         const agent = host.agent();
         try {
             const result = await bridge.proposeWithAgent(host.projectId, payload.text, agent, payload.history, requestId, payload.graphic, payload.skillId);
@@ -275,7 +279,7 @@ export function createPanelController(bridge: PanelBridge, host: PanelHost) {
     return {
         store,
         send,
-        retry: () => (keptPayload ? send(keptPayload, true) : Promise.resolve(false)),
+        retry: () => (keptPayload ? send(keptPayload, { retry: true }) : Promise.resolve(false)),
         stop,
         answerPermission,
         receiveEvent,

@@ -5,6 +5,7 @@ import { usedAssetIds } from "../../model/asset-facts";
 import type { Asset } from "../../model/asset";
 import { projectMedia, type Project } from "../../model/project";
 import { Icon } from "../../ui/icon";
+import { SearchField } from "../../ui/search-field";
 import { AssetMenu } from "./asset-menu";
 import { AssetTile } from "./asset-tile";
 
@@ -33,18 +34,22 @@ export function MyMedia({ project, busy }: { project: Project; busy: boolean }) 
         event.preventDefault();
         setMenu({ asset, x: event.clientX, y: event.clientY });
     };
+    const importLabel = translate("导入视频、音频或图片");
     return (
         <>
-            <label className="media-bin__search">
-                <Icon name="search" />
-                <input
-                    type="search"
-                    value={search}
-                    placeholder={translate("搜索素材")}
-                    aria-label={translate("搜索素材")}
-                    onChange={(event) => setSearch(event.target.value)}
-                />
-            </label>
+            <div className="media-bin__tools">
+                <SearchField className="media-bin__search" value={search} label={translate("搜索素材")} onChange={setSearch} />
+                <button
+                    type="button"
+                    className="media-bin__import"
+                    title={importLabel}
+                    aria-label={importLabel}
+                    disabled={busy}
+                    onClick={() => void importMedia()}
+                >
+                    <Icon name="plus" />
+                </button>
+            </div>
             {shown.length === 0 ? (
                 <p className="media-bin__note">{translate("没有匹配的素材")}</p>
             ) : (

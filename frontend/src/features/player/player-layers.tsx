@@ -46,7 +46,10 @@ export function PlayerLayers(props: PlayerLayersProps) {
     return (
         <>
             {single && singleTrack && (
+                // A new file is a new element: a seek that the old file's load cut short never reports
+                // its end, and would leave its held frame over the new picture and every later seek waiting.
                 <ContinuousVideo
+                    key={`${single.id}${readyPreviews.has(single.id) ? "?gen=1" : ""}`}
                     projectId={projectId}
                     asset={single}
                     clips={singleClips}

@@ -6,6 +6,7 @@ import { changePanels } from "../../store/app-store";
 import { useCurrentProject, useProjects } from "../../store/selectors";
 import { Dialog } from "../../ui/dialog";
 import { Icon } from "../../ui/icon";
+import { SearchField } from "../../ui/search-field";
 import { ProjectActionDialog, type ProjectAction } from "./project-action-dialog";
 import { ProjectCard } from "./project-card";
 import "./project-list.css";
@@ -33,16 +34,7 @@ export function ProjectList() {
             <Dialog title={translate("项目列表")} size="wide" onClose={close} canClose={() => current !== undefined && action === undefined}>
                 <div className="project-list">
                     <header className="project-list__header">
-                        <label className="project-list__search">
-                            <Icon name="search" />
-                            <input
-                                type="search"
-                                value={search}
-                                placeholder={translate("搜索项目")}
-                                aria-label={translate("搜索项目")}
-                                onChange={(event) => setSearch(event.target.value)}
-                            />
-                        </label>
+                        <SearchField className="project-list__search" value={search} label={translate("搜索项目")} onChange={setSearch} />
                         {current && (
                             <button type="button" onClick={close}>
                                 {translate("返回剪辑 (Esc)")}

@@ -1,10 +1,13 @@
 // The editing keys, listened on the window: never while typing, in a dialog
-// or menu, in the media bin, with Alt held, or while an input method composes.
+// or menu, with Alt held, or while an input method composes. Space plays and
+// pauses from anywhere else, a focused button or the media bin included; the
+// other keys stay out of the bin.
 import { useEffect, useLayoutEffect, useRef, type RefObject } from "react";
 import { roundToFrame } from "../../model/frames";
 import { zoomStep } from "./edits/view-scale";
 
-const typingPlaces = "input, textarea, select, [contenteditable=''], [contenteditable='true'], [role='dialog'], [role='menu'], [data-panel='bin']";
+const typingPlaces = "input, textarea, select, [contenteditable=''], [contenteditable='true'], [role='dialog'], [role='menu']";
+const binPlace = "[data-panel='bin']";
 
 export interface TimelineKeyActions {
     busy: boolean;
@@ -32,6 +35,7 @@ export function keyIsForTimeline(event: KeyboardEvent): boolean {
     if (event.isComposing || event.altKey) return false;
     const target = event.target instanceof Element ? event.target : null;
     if (target?.closest(typingPlaces)) return false;
+    if (event.key !== " " && target?.closest(binPlace)) return false;
     return document.querySelector("[aria-modal='true']") === null;
 }
 
@@ -39,9 +43,8 @@ export function keyIsForTimeline(event: KeyboardEvent): boolean {
 function runKey(event: KeyboardEvent, focused: boolean, act: TimelineKeyActions): boolean {
     const command = event.metaKey || event.ctrlKey;
     const key = event.key;
-    const target = event.target instanceof Element ? event.target : null;
     if (key === " " && !command) {
-        if (target?.closest("button")) return false;
+        // Taken before a focused button sees it: Space on a bin tile would otherwise restart its preview.
         act.togglePlayback();
         return true;
     }

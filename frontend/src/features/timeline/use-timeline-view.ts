@@ -9,6 +9,13 @@ import { useTimelineZoom } from "./use-timeline-zoom";
 
 const zoomWheelRate = 0.008;
 
+/** Fits the view the first time it has a width and the timeline a length. */
+function fitOnce(element: HTMLElement | null, fitted: RefObject<boolean>, { fit, duration }: { fit: () => void; duration: number }): void {
+    if (fitted.current || !element || element.clientWidth <= 0 || duration <= 0) return;
+    fitted.current = true;
+    fit();
+}
+
 export function useTimelineView(scroller: RefObject<HTMLDivElement | null>, model: TimelineEditorModel) {
     const { zoom, zoomTo } = useTimelineZoom(scroller);
     const [scroll, setScroll] = useState({ left: 0, width: 0 });
@@ -20,17 +27,17 @@ export function useTimelineView(scroller: RefObject<HTMLDivElement | null>, mode
         latest.current = { zoom, zoomTo, fit, duration };
     });
 
+    // A new editor (a new project) is fitted once, when its width is known and it has a length:
+    // on opening, or when the first clips arrive in a project opened empty.
+    const fitted = useRef(false);
+    useEffect(() => fitOnce(scroller.current, fitted, latest.current), [scroller, duration]);
+
     useEffect(() => {
         const element = scroller.current;
         if (!element) return;
-        // A new editor (a new project) with a length is fitted once its width is known.
-        let fitted = false;
         const measure = () => {
             setScroll({ left: element.scrollLeft, width: element.clientWidth });
-            if (!fitted && element.clientWidth > 0) {
-                fitted = true;
-                if (latest.current.duration > 0) latest.current.fit();
-            }
+            fitOnce(element, fitted, latest.current);
         };
         // Ctrl or ⌘ with the wheel zooms about the pointer; Shift with it scrolls sideways.
         const onWheel = (event: WheelEvent) => {

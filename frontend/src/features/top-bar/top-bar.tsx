@@ -34,7 +34,9 @@ export function TopBar() {
             <button
                 type="button"
                 className="top-bar__project"
-                title={translate(projectListOpen ? "返回剪辑" : "项目列表")}
+                title={
+                    project ? `${project.name}\n${translate(projectListOpen ? "返回剪辑" : "项目列表")}` : translate(projectListOpen ? "返回剪辑" : "项目列表")
+                }
                 disabled={busy}
                 onClick={() => changePanels({ projectListOpen: !projectListOpen })}
             >

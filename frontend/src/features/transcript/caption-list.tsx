@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { translate } from "../../language/language";
+import type { CaptionEditReason } from "../../commands/transcript-commands";
 import type { Caption } from "../../model/timeline";
 import { CaptionRow } from "./caption-row";
 
@@ -7,7 +8,7 @@ interface CaptionListProps {
     captions: readonly Caption[];
     editable: boolean;
     onSeek: (time: number) => void;
-    onChange: (captions: Caption[], reason: string) => void;
+    onChange: (captions: Caption[], reason: CaptionEditReason) => void;
 }
 
 /** The captions found by the search, in time order, each editable and deletable. */
