@@ -39,110 +39,93 @@ Finished run_checked(const std::vector<std::string>& args, const std::string& pr
     return finished;
 }
 
-// The package is made once for the suite: packaging an instrumented build
-// moves a few hundred megabytes.
+// One test, as making the package moves a few hundred megabytes of an
+// instrumented build: its name and fields, where its files lie, what it
+// depends on, its desktop metadata, and the program unpacked from it.
 class DebianPackage : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        home_ = new TempHome;
+    void SetUp() override {
         const Finished made = run_program({"--deb", "--build-dir", VANTREL_BINARY_DIR, "--output-dir",
-                                           (home_->root() / "out").string(), "--fast"},
+                                           (home_.root() / "out").string(), "--fast"},
                                           source_tree_path("scripts/package").string());
-        made_ = new Finished(made);
-        if (made.status == 0) package_ = new fs::path(lines_of(made.out).back());
+        ASSERT_EQ(made.status, 0) << made.err;
+        package_ = lines_of(made.out).back();
     }
-    static void TearDownTestSuite() {
-        delete package_;
-        delete made_;
-        delete home_;
-        package_ = nullptr;
-        made_ = nullptr;
-        home_ = nullptr;
-    }
-    void SetUp() override { ASSERT_NE(package_, nullptr) << made_->err; }
 
-    static std::string field(const std::string& name) {
-        std::string value = run_checked({"-f", package_->string(), name}, "dpkg-deb").out;
+    std::string field(const std::string& name) const {
+        std::string value = run_checked({"-f", package_.string(), name}, "dpkg-deb").out;
         while (!value.empty() && value.back() == '\n') value.pop_back();
         return value;
     }
-    static fs::path unpacked() {
-        const fs::path root = home_->root() / "root";
-        if (!fs::exists(root)) run_checked({"-x", package_->string(), root.string()}, "dpkg-deb");
-        return root;
+
+    void expect_placed_members() const {
+        const std::vector<std::string> members = lines_of(run_checked({"-c", package_.string()}, "dpkg-deb").out);
+        std::vector<std::string> paths;
+        for (const std::string& member : members) {
+            const std::size_t start = member.find(" ./");
+            ASSERT_NE(start, std::string::npos) << member;
+            paths.push_back(member.substr(start + 2));
+            const std::string& path = paths.back();
+            const bool placed = path.starts_with("/opt/vantrel/") || path.starts_with("/usr/bin/") ||
+                                path.starts_with("/usr/share/") || path == "/" || path == "/opt/" || path == "/usr/";
+            EXPECT_TRUE(placed) << member;
+            EXPECT_EQ(path.find(home_.root().string()), std::string::npos) << member;
+        }
+        const auto holds = [&](const std::string& path) {
+            return std::ranges::any_of(paths, [&](const std::string& held) { return held.starts_with(path); });
+        };
+        for (const char* path :
+             {"/opt/vantrel/vantrel", "/opt/vantrel/vantrel-window.so", "/opt/vantrel/bin/motion/render.mjs",
+              "/opt/vantrel/fonts/NotoSansSC-Bold.otf", "/usr/share/applications/app.vantrel.desktop",
+              "/usr/share/metainfo/app.vantrel.desktop.metainfo.xml",
+              "/usr/share/icons/hicolor/256x256/apps/app.vantrel.desktop.png", "/usr/share/doc/vantrel/copyright",
+              "/usr/share/doc/vantrel/changelog.gz", "/usr/share/lintian/overrides/vantrel"})
+            EXPECT_TRUE(holds(path)) << path;
+        // The renderer's test-only packages stay behind.
+        EXPECT_FALSE(holds("/opt/vantrel/bin/motion/node_modules/ajv/"));
+        const auto launcher = std::ranges::find_if(members, [](const std::string& member) {
+            return member.find(" ./usr/bin/vantrel -> ") != std::string::npos;
+        });
+        ASSERT_NE(launcher, members.end());
+        EXPECT_TRUE(launcher->ends_with(" -> /opt/vantrel/vantrel")) << *launcher;
     }
 
-    static inline TempHome* home_ = nullptr;
-    static inline Finished* made_ = nullptr;
-    static inline fs::path* package_ = nullptr;
+    TempHome home_;
+    fs::path package_;
 };
 
-TEST_F(DebianPackage, IsNamedByVersionAndHoldsTheFolderInOptAndTheDesktopFilesInUsrShare) {
-    EXPECT_EQ(package_->filename(), std::string("vantrel_") + VANTREL_VERSION + "_amd64.deb");
+TEST_F(DebianPackage, HoldsTheProgramWhereDebianLooksDependsOnWhatItUsesAndRunsUnpacked) {
+    EXPECT_EQ(package_.filename(), std::string("vantrel_") + VANTREL_VERSION + "_amd64.deb");
     EXPECT_EQ(field("Package"), "vantrel");
     EXPECT_EQ(field("Version"), VANTREL_VERSION);
     EXPECT_EQ(field("Architecture"), "amd64");
+    expect_placed_members();
 
-    // Every member lies in the program's folder or in /usr's own places.
-    const std::vector<std::string> members = lines_of(run_checked({"-c", package_->string()}, "dpkg-deb").out);
-    std::vector<std::string> paths;
-    for (const std::string& member : members) {
-        const std::size_t start = member.find(" ./");
-        ASSERT_NE(start, std::string::npos) << member;
-        paths.push_back(member.substr(start + 2));
-        const std::string& path = paths.back();
-        const bool placed = path.starts_with("/opt/vantrel/") || path.starts_with("/usr/bin/") ||
-                            path.starts_with("/usr/share/") || path == "/" || path == "/opt/" || path == "/usr/";
-        EXPECT_TRUE(placed) << member;
-        EXPECT_EQ(path.find(home_->root().string()), std::string::npos) << member;
-    }
-    const auto holds = [&](const std::string& path) {
-        return std::ranges::any_of(paths, [&](const std::string& held) { return held.starts_with(path); });
-    };
-    for (const char* path :
-         {"/opt/vantrel/vantrel", "/opt/vantrel/vantrel-window.so", "/opt/vantrel/bin/motion/render.mjs",
-          "/opt/vantrel/fonts/NotoSansSC-Bold.otf", "/usr/share/applications/app.vantrel.desktop",
-          "/usr/share/metainfo/app.vantrel.desktop.metainfo.xml",
-          "/usr/share/icons/hicolor/256x256/apps/app.vantrel.desktop.png", "/usr/share/doc/vantrel/copyright",
-          "/usr/share/doc/vantrel/changelog.gz"})
-        EXPECT_TRUE(holds(path)) << path;
-    const auto launcher = std::ranges::find_if(members, [](const std::string& member) {
-        return member.find(" ./usr/bin/vantrel -> ") != std::string::npos;
-    });
-    ASSERT_NE(launcher, members.end());
-    EXPECT_TRUE(launcher->ends_with(" -> /opt/vantrel/vantrel")) << *launcher;
-}
-
-TEST_F(DebianPackage, DependsOnItsLibrariesAndOnWhatItStartsAtRunTime) {
+    // From the program's own libraries and the window module's, then what it
+    // starts or opens by name.
     const std::string depends = field("Depends");
-    // From the program's own libraries, and from the window module's.
-    for (const char* library : {"libc6", "libstdc++6", "libcurl4", "libgtk-3-0", "libwebkit2gtk-4.1-0"})
-        EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
-    for (const char* program : {"ffmpeg", "nodejs", "webp-pixbuf-loader", "fonts-noto-cjk", "gstreamer1.0-libav"})
-        EXPECT_NE(depends.find(program), std::string::npos) << program << " in " << depends;
-}
+    for (const char* package : {"libc6", "libstdc++6", "libcurl4", "libgtk-3-0", "libwebkit2gtk-4.1-0", "ffmpeg",
+                                "nodejs", "webp-pixbuf-loader", "fonts-noto-cjk", "gstreamer1.0-libav"})
+        EXPECT_NE(depends.find(package), std::string::npos) << package << " in " << depends;
 
-TEST_F(DebianPackage, TheDesktopEntryStartsTheProgramByItsPathAndTheMetadataValidates) {
-    const fs::path share = unpacked() / "usr" / "share";
-    const std::string entry = read_text(share / "applications" / "app.vantrel.desktop");
-    EXPECT_NE(entry.find("\nExec=/opt/vantrel/vantrel\n"), std::string::npos) << entry;
-    run_checked({(share / "applications" / "app.vantrel.desktop").string()}, "desktop-file-validate");
-    run_checked({"validate", "--no-net", (share / "metainfo" / "app.vantrel.desktop.metainfo.xml").string()},
+    const fs::path root = home_.root() / "root";
+    run_checked({"-x", package_.string(), root.string()}, "dpkg-deb");
+    const fs::path entry = root / "usr/share/applications/app.vantrel.desktop";
+    EXPECT_NE(read_text(entry).find("\nExec=/opt/vantrel/vantrel\n"), std::string::npos) << read_text(entry);
+    run_checked({entry.string()}, "desktop-file-validate");
+    run_checked({"validate", "--no-net", (root / "usr/share/metainfo/app.vantrel.desktop.metainfo.xml").string()},
                 "appstreamcli");
-}
 
-TEST_F(DebianPackage, TheUnpackedProgramRunsAndExportsACoverWithTheCheckoutHidden) {
-    if (!checkout_can_be_hidden()) GTEST_SKIP() << "no unprivileged mount namespaces here";
-    const fs::path launcher = write_checkout_hiding_launcher(home_->root() / "hidden-checkout");
-    const fs::path program = unpacked() / "opt" / "vantrel" / "vantrel";
+    if (!checkout_can_be_hidden()) GTEST_SKIP() << "no unprivileged mount namespaces here to run it unpacked";
+    const fs::path launcher = write_checkout_hiding_launcher(home_.root() / "hidden-checkout");
+    const fs::path program = root / "opt/vantrel/vantrel";
     const Finished version = run_checked({program.string(), "--version"}, launcher.string());
     EXPECT_NE(version.out.find(VANTREL_VERSION), std::string::npos) << version.out;
 
-    TempHome home;
     Json document = empty_document();
     document["cover"] = test_cover(640, 360);
-    write_project(home, document);
-    const fs::path cover = home.root() / "cover.png";
+    write_project(home_, document);
+    const fs::path cover = home_.root() / "cover.png";
     const Finished exported = run_checked(
         {program.string(), "tool", "export_cover",
          to_compact_json(Json{{"projectId", kProjectId}, {"outputPath", cover.string()}})},
