@@ -218,6 +218,9 @@ Task<Result<Json>> prompt_agent(RunningAgent& agent, AgentRun& run, TurnInputs i
     const Json answer = CO_TRY(std::move(answered));
     CO_TRY(reported_failure(answer, run));
     agent.instructions_fingerprint = fingerprint;
+    // Stored as complete, the request would keep a fragment of the reply the
+    // user was given: it ends as a failure that says so.
+    if (run.unstored_event) co_return Error("本轮回复未能完整保存：" + *run.unstored_event);
     const Json stop_reason = member_or_null(answer, "stopReason");
     std::string message =
         string_member_equals(answer, "stopReason", "end_turn") ? "本轮完成，项目已刷新" : "本轮已停止，请查看停止原因";

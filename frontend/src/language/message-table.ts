@@ -634,6 +634,7 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["Agent 已结束本轮处理（{0}），项目已刷新。", "The agent finished this turn ({0}); the project was refreshed."],
     ["本轮完成，项目已刷新", "Turn complete; project refreshed"],
     ["本轮已停止，请查看停止原因", "This turn stopped; see why it stopped"],
+    ["本轮回复未能完整保存：{0}", "This turn's reply couldn't be saved in full: {0}"],
     ["未找到 {0}，请在设置中选择可执行文件", "{0} not found. Choose the executable in Settings."],
     ["{0} 执行失败: {1}", "{0} failed: {1}"],
     ["输出过大", "Output too large"],
