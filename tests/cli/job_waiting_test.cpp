@@ -187,6 +187,9 @@ TEST_F(JobWaiting, AJobOfThisProcessWhoseFinalRecordFindsNoRoomStillEndsTheWait)
     ASSERT_FALSE(outcome.ok());
     EXPECT_EQ(outcome.error().message(), "Job " + id + " error: \"No space left on device\"");
     EXPECT_EQ(stderr_.take(), line(id, "running", "0") + line(id, "error", "0"));
+    disk->make_room();
+    MUST(media::load_jobs());
+    EXPECT_EQ(MUST(read_json_file(MUST(media::job_file_path(id))))["status"], "error") << "written once there is room";
 }
 
 }  // namespace
