@@ -120,8 +120,8 @@ Json with_dead_job_marked(Json job, const fs::path& path) {
     return job;
 }
 
-// The record this process holds for the job once its file is written
-// again, or none.
+// The final record this process still holds for the job after trying
+// once more to write what it holds, or none.
 std::optional<Json> held_after_retry(std::string_view job_id) {
     retry_unsaved_job_records();
     return unsaved_job_record(job_id);

@@ -8,6 +8,7 @@
 
 #include "agent/agent_prompt.h"
 #include "agent/agent_registries.h"
+#include "agent/agent_run_lookup.h"
 #include "agent/agent_turn.h"
 #include "agent/running_agent.h"
 #include "base/uuid.h"
@@ -20,6 +21,7 @@
 #include "tests/support/frontend_event_log.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/skill_files.h"
+#include "tests/support/small_file_system.h"
 #include "tests/support/store/stored_projects.h"
 #include "tests/support/text_files.h"
 
@@ -292,6 +294,38 @@ TEST_F(AgentTurn, ARequestIdRunsOnceAndATurnRunsAloneInItsProject) {
     EXPECT_EQ(MUST(turn("next"))["summary"], "ok");
     EXPECT_EQ(agent_events().at(0)["message"], "正在继续项目对话");
     EXPECT_EQ(testing::read_fake_acp_log(fake.log_path).starts.size(), 1u);
+}
+
+TEST_F(AgentTurn, AnEndTheFullStoreCouldNotKeepMakesTheTurnAFailure) {
+    std::string why;
+    const auto disk =
+        testing::SmallFileSystem::mount(MUST(store::agent_workspace_dir(project.id)) / "ui-stream", 1 << 20, why);
+    if (!disk) GTEST_SKIP() << why;
+    // The agent works on after its reply while the disk fills.
+    play(Json::array({Json::array({reply_chunk("all of it"), {{"sleepMs", 5000}}})}));
+    auto running = spawn_task(run_agent_turn(request("go", "full-1"), timings));
+    EXPECT_TRUE(testing::poll_until([&] {
+        for (const Json& event : agent_events())
+            if (event["stage"] == "reply" && event.contains("cursor")) return true;
+        return false;
+    }));
+    disk->fill();
+    const Result<Json> outcome = running.wait();
+
+    ASSERT_FALSE(outcome.ok());
+    const std::string unsaved = "本轮回复未能完整保存：No space left on device";
+    EXPECT_EQ(outcome.error().message(), unsaved);
+    const std::vector<Json> events = agent_events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2]["stage"], "complete");
+    EXPECT_EQ(events[events.size() - 2]["streamError"], "No space left on device");
+    EXPECT_EQ(events.back()["stage"], "error");
+    EXPECT_EQ(events.back()["message"], unsaved);
+    const std::optional<Json> stored = MUST(find_agent_run(project.id, "full-1"));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ((*stored)["status"], "running") << "never stored as complete; a later process reads it interrupted";
+    EXPECT_EQ(turn(request("go", "full-1")).error().message(),
+              "该 requestId 已执行或中断；请恢复状态，需要新一轮时使用新的 requestId");
 }
 
 TEST_F(AgentTurn, ADroppedTurnEndsItsRegistrationAndItsAgent) {
