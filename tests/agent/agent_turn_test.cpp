@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "agent/agent_prompt.h"
 #include "agent/agent_registries.h"
 #include "agent/agent_run_lookup.h"
+#include "agent/stream_log_file.h"
+#include "base/files.h"
 #include "agent/agent_turn.h"
 #include "agent/running_agent.h"
 #include "base/uuid.h"
@@ -21,7 +25,6 @@
 #include "tests/support/frontend_event_log.h"
 #include "tests/support/poll_until.h"
 #include "tests/support/skill_files.h"
-#include "tests/support/small_file_system.h"
 #include "tests/support/store/stored_projects.h"
 #include "tests/support/text_files.h"
 
@@ -296,21 +299,17 @@ TEST_F(AgentTurn, ARequestIdRunsOnceAndATurnRunsAloneInItsProject) {
     EXPECT_EQ(testing::read_fake_acp_log(fake.log_path).starts.size(), 1u);
 }
 
-TEST_F(AgentTurn, AnEndTheFullStoreCouldNotKeepMakesTheTurnAFailure) {
-    std::string why;
-    const auto disk =
-        testing::SmallFileSystem::mount(MUST(store::agent_workspace_dir(project.id)) / "ui-stream", 1 << 20, why);
-    if (!disk) GTEST_SKIP() << why;
-    // The agent works on after its reply while the disk fills.
-    play(Json::array({Json::array({reply_chunk("all of it"), {{"sleepMs", 5000}}})}));
-    auto running = spawn_task(run_agent_turn(request("go", "full-1"), timings));
-    EXPECT_TRUE(testing::poll_until([&] {
-        for (const Json& event : agent_events())
-            if (event["stage"] == "reply" && event.contains("cursor")) return true;
-        return false;
-    }));
-    disk->fill();
-    const Result<Json> outcome = running.wait();
+TEST_F(AgentTurn, AClosingEventTheStoreCouldNotKeepMakesTheTurnAFailure) {
+    // A disk that tells it is full only when the closing event is flushed
+    // (delayed allocation): the emptied log of the store's opening flushes.
+    set_stream_log_flush_hook([](int fd) -> Result<void> {
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && status.st_size > 0) return Error::from_errno(ENOSPC);
+        return sync_file(fd);
+    });
+    play(Json::array({Json::array({reply_chunk("all of it")})}));
+    const Result<Json> outcome = turn(request("go", "full-1"));
+    set_stream_log_flush_hook({});
 
     ASSERT_FALSE(outcome.ok());
     const std::string unsaved = "本轮回复未能完整保存：No space left on device";
