@@ -23,10 +23,14 @@ Json build_agent_event(const AgentRun& run, std::string_view stage, std::string_
     return event;
 }
 
-Result<Json> store_agent_event(std::string_view project_id, const Json& event) {
-    return with_agent_stream(project_id, [&](AgentStreamStore& store) -> Result<Json> {
+StoredAgentEvent store_agent_event(std::string_view project_id, const Json& event) {
+    bool dropped = false;
+    Result<Json> cursor = with_agent_stream(project_id, [&](AgentStreamStore& store) -> Result<Json> {
+        const std::uint64_t before = store.state.cursor;
         auto appended = append_agent_stream_event(store, "agent", event);
         if (!appended.ok()) {
+            // A compaction that failed after the append leaves the event stored.
+            dropped = store.state.cursor == before;
             store.broadcaster.send(
                 Json{{"schemaVersion", 1u}, {"type", "stream_error"}, {"message", appended.error().message()}});
             return std::move(appended).error();
@@ -34,6 +38,7 @@ Result<Json> store_agent_event(std::string_view project_id, const Json& event) {
         const Json* cursor = json_member(*appended, "cursor");
         return cursor != nullptr ? *cursor : Json();
     });
+    return StoredAgentEvent{std::move(cursor), dropped};
 }
 
 Task<void> emit_agent_event(AgentRun& run, std::string stage, std::string message, Json payload) {
@@ -42,9 +47,13 @@ Task<void> emit_agent_event(AgentRun& run, std::string stage, std::string messag
     Json event = build_agent_event(run, stage, message, std::move(payload));
     // Named: GCC 12 destroys a temporary lambda inside co_await twice.
     auto store_it = [project_id = run.project_id, &event] { return store_agent_event(project_id, event); };
-    auto stored = co_await run_blocking(std::move(store_it));
-    if (stored.ok()) event["cursor"] = std::move(*stored);
-    else event["streamError"] = stored.error().message();
+    StoredAgentEvent stored = co_await run_blocking(std::move(store_it));
+    if (stored.cursor.ok()) {
+        event["cursor"] = std::move(*stored.cursor);
+    } else {
+        event["streamError"] = stored.cursor.error().message();
+        if (stored.dropped && !run.unstored_event) run.unstored_event = stored.cursor.error().message();
+    }
     emit_frontend_event("agent-event", event);
 }
 

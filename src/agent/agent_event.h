@@ -20,10 +20,18 @@ namespace vantrel::agent {
 // payload that is not an object adds nothing. Does not number the event.
 Json build_agent_event(const AgentRun& run, std::string_view stage, std::string_view message, Json payload);
 
-// Appends `event` to the project's store as an "agent" record: the cursor
-// it got, or the failure's text. An append failure also goes to the store's
-// live receivers as a "stream_error" message. Blocking.
-Result<Json> store_agent_event(std::string_view project_id, const Json& event);
+// What became of an event sent to the store: the cursor it got, or the
+// failure's text; `dropped` when the store was reached and still did not
+// take the event (a full disk, say).
+struct StoredAgentEvent {
+    Result<Json> cursor;
+    bool dropped = false;
+};
+
+// Appends `event` to the project's store as an "agent" record. An append
+// failure also goes to the store's live receivers as a "stream_error"
+// message. Blocking.
+StoredAgentEvent store_agent_event(std::string_view project_id, const Json& event);
 
 // Nothing for a quiet run; else the next sequence number, stored on the
 // blocking pool (awaited, so that events keep their order), then emitted.

@@ -21,6 +21,9 @@ struct AgentRun {
     std::string session_id;
     // Title of the last session-failure diagnostic of severity "error".
     std::optional<std::string> session_failure;
+    // Why the conversation store, open to this process, did not take one of
+    // the request's events: the stored request lacks part of what was shown.
+    std::optional<std::string> unstored_event;
     std::chrono::steady_clock::time_point started_at = std::chrono::steady_clock::now();
     std::map<std::string, Json> tool_calls;  // toolCallId → ToolCallRecord
     std::uint64_t sequence = 0;

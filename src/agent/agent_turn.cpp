@@ -152,6 +152,13 @@ Result<void> reported_failure(const Json& answer, const AgentRun& run) {
     return {};
 }
 
+// Stored as complete, a request that lost events would keep a fragment of
+// the reply the user was given: it ends as a failure that says so.
+Result<void> all_events_stored(const AgentRun& run) {
+    if (run.unstored_event) return Error("本轮回复未能完整保存：" + *run.unstored_event);
+    return {};
+}
+
 std::string turn_summary(const AgentRun& run, const Json& stop_reason) {
     if (!run.reply.empty()) return run.reply;
     return "Agent 已结束本轮处理（" + to_compact_json(stop_reason) + "），项目已刷新。";
@@ -218,11 +225,14 @@ Task<Result<Json>> prompt_agent(RunningAgent& agent, AgentRun& run, TurnInputs i
     const Json answer = CO_TRY(std::move(answered));
     CO_TRY(reported_failure(answer, run));
     agent.instructions_fingerprint = fingerprint;
+    CO_TRY(all_events_stored(run));
     const Json stop_reason = member_or_null(answer, "stopReason");
     std::string message =
         string_member_equals(answer, "stopReason", "end_turn") ? "本轮完成，项目已刷新" : "本轮已停止，请查看停止原因";
     Json payload = stop_reason_payload(stop_reason);
     co_await emit_agent_event(run, "complete", std::move(message), std::move(payload));
+    // The end itself may have found no room.
+    CO_TRY(all_events_stored(run));
     co_return message_result(turn_summary(run, stop_reason));
 }
 

@@ -18,6 +18,8 @@
 #include "base/time.h"
 #include "base/unicode.h"
 #include "base/uuid.h"
+#include "media/job_record_reserve.h"
+#include "media/unsaved_job_records.h"
 #include "store/agent_workspace.h"
 #include "store/data_directory.h"
 #include "store/project_document.h"
@@ -91,15 +93,38 @@ void report_job_finished(const Json& job) {
 
 void set_member(Json& object, std::string_view key, Json value) { object[std::string(key)] = std::move(value); }
 
+// A job ends also when its final record cannot be written: the reserve
+// gives room for it, and failing that this process holds the record, tells
+// the page, and writes it when there is room again. The previous file stays
+// whole meanwhile.
+void save_final_job_record(const Json& job) {
+    Result<void> saved = save_job_and_notify(job);
+    const std::string* id = json_string_member(job, "id");
+    const bool released = id && release_job_record_reserve(*id);
+    if (!saved.ok() && released) saved = save_job_and_notify(job);
+    if (saved.ok() || !id || !job_file_path(*id).ok()) return;
+    hold_unsaved_job_record(job);
+    emit_frontend_event("job-progress", job);
+}
+
 // A "running" record whose creating process is gone can never end by
 // itself: it is rewritten as interrupted, and its hidden output goes.
 Json with_dead_job_marked(Json job, const fs::path& path) {
     if (!string_member_equals(job, "status", "running") || creator_alive(job)) return job;
     set_member(job, "status", "error");
     set_member(job, "error", "上次任务被中断，请重试");
+    // The dead creator's reserve makes room for this record on a full disk.
+    if (const std::string* id = json_string_member(job, "id")) release_job_record_reserve(*id);
     (void)write_json_atomically(path, job);
     remove_job_temporary_output(job);
     return job;
+}
+
+// The final record this process still holds for the job after trying
+// once more to write what it holds, or none.
+std::optional<Json> held_after_retry(std::string_view job_id) {
+    retry_unsaved_job_records();
+    return unsaved_job_record(job_id);
 }
 
 }  // namespace
@@ -133,13 +158,21 @@ void remove_job_temporary_output(const Json& job) {
     ::unlink(temporary.c_str());
 }
 
+Result<Json> current_job_record(std::string_view job_id) {
+    const fs::path path = TRY(job_file_path(job_id));
+    if (auto held = held_after_retry(job_id)) return std::move(*held);
+    return read_json_file(path);
+}
+
 Result<Json> read_job_record(std::string_view job_id) {
     const fs::path path = TRY(job_file_path(job_id));
+    if (auto held = held_after_retry(job_id)) return std::move(*held);
     return with_dead_job_marked(TRY(read_json_file(path)), path);
 }
 
 Result<Json> load_jobs() {
     TRY(store::ensure_data_directory());
+    retry_unsaved_job_records();
     std::error_code error;
     fs::directory_iterator entries(job_records_directory(), error);
     if (error) return Error(error.message());
@@ -149,6 +182,11 @@ Result<Json> load_jobs() {
         if (path.extension() != ".json") continue;
         auto record = read_json_file(path);
         if (!record.ok()) continue;
+        const std::string* id = json_string_member(*record, "id");
+        if (auto held = id ? unsaved_job_record(*id) : std::nullopt) {
+            jobs.push_back(std::move(*held));
+            continue;
+        }
         jobs.push_back(with_dead_job_marked(std::move(record).value(), path));
     }
     if (error) return Error(error.message());
@@ -174,6 +212,7 @@ Result<Json> start_local_job(std::string_view project_id, std::string_view kind,
     job["createdAt"] = now_rfc3339();
     if (auto request_id = TRY(agent_request_id(project_id))) job["requestId"] = std::move(*request_id);
     TRY(save_job_and_notify(job));
+    reserve_room_for_job_record(job["id"].get_ref<const std::string&>());
     const std::uint64_t epoch = analytics_epoch();
     if (kind == "export") {
         record_analytics_event(epoch, "export_started", Json{{"feature", "export"}});
@@ -192,13 +231,12 @@ void finish_local_job(Json& job, const Error* error) {
         set_member(job, "status", "done");
         set_member(job, "progress", 1u);
     }
-    (void)save_job_and_notify(job);
+    save_final_job_record(job);
     report_job_finished(job);
 }
 
 Result<void> request_job_cancel(std::string_view job_id) {
-    const fs::path path = TRY(job_file_path(job_id));
-    const Json job = TRY(read_json_file(path));
+    const Json job = TRY(current_job_record(job_id));
     if (!string_member_equals(job, "status", "running")) return Error("任务已结束");
     const fs::path marker = job_cancel_marker_path(job_id);
     const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -30,7 +30,11 @@ inline constexpr std::string_view kTemporaryOutputKey = "temporaryOutput";
 // ".vantrel-<id>.<extension>", never the final output.
 void remove_job_temporary_output(const Json& job);
 
-// The record of one job, with the dead-job rule of load_jobs applied.
+// The record of one job as its file holds it, or the final record that this
+// process ran and could not write yet.
+Result<Json> current_job_record(std::string_view job_id);
+
+// The current record of one job, with the dead-job rule of load_jobs applied.
 Result<Json> read_job_record(std::string_view job_id);
 
 // Every readable record, newest first; a "running" record whose creating
@@ -42,7 +46,8 @@ Result<Json> load_jobs();
 Result<Json> start_local_job(std::string_view project_id, std::string_view kind, std::string_view output);
 
 // The final status: "done" (progress 1) without an error, else "cancelled"
-// when its message contains "取消", else "error". Never fails.
+// when its message contains "取消", else "error". Never fails: a record that
+// cannot be written is announced and held by this process until it can.
 void finish_local_job(Json& job, const Error* error);
 template <typename T>
 void finish_local_job(Json& job, const Result<T>& outcome) {

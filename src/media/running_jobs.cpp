@@ -10,6 +10,7 @@
 #include "base/files.h"
 #include "base/process.h"
 #include "media/local_jobs.h"
+#include "media/unsaved_job_records.h"
 
 namespace vantrel::media {
 namespace {
@@ -110,6 +111,8 @@ void end_local_jobs_at_exit() {
         if (!path.ok()) continue;
         if (auto job = read_json_file(*path); job.ok()) remove_job_temporary_output(*job);
     }
+    // The last chance for final records held for want of room.
+    retry_unsaved_job_records();
     ScratchFolders& folders = scratch_folders();
     const std::lock_guard lock(folders.mutex);
     for (const std::filesystem::path& path : folders.paths) remove_folder_quietly(path);

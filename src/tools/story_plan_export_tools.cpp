@@ -52,8 +52,7 @@ ToolResult start_export_tool(ToolCall& call) {
 
 ToolResult get_export_tool(ToolCall& call) {
     const std::string job_id(CO_TRY(require_string_field(call.arguments, "jobId")));
-    const auto path = CO_TRY(media::job_file_path(job_id));
-    co_return co_await run_blocking([&] { return read_json_file(path); });
+    co_return co_await run_blocking([&] { return media::current_job_record(job_id); });
 }
 
 ToolResult cancel_export_tool(ToolCall& call) {

@@ -23,6 +23,7 @@
 #include "tests/support/imported_clip.h"
 #include "tests/support/media_files.h"
 #include "tests/support/poll_until.h"
+#include "tests/support/small_file_system.h"
 #include "tests/support/spawned_program.h"
 #include "tests/support/text_files.h"
 
@@ -120,6 +121,33 @@ TEST_F(AgentTurnCommand, AJobTheAgentStartsBelongsToItsRequestAndReachesTheConve
         EXPECT_EQ(job["id"], jobs.front()["id"]);
     }
     EXPECT_EQ(jobs.back()["status"], "done");
+}
+
+TEST_F(AgentTurnCommand, AReplyTheFullStoreCouldNotKeepEndsTheTurnAsAFailureThatSaysSo) {
+    const std::filesystem::path stream = workspace() / "ui-stream";
+    std::string why;
+    const auto disk = testing::SmallFileSystem::mount(stream, 1 << 20, why);
+    if (!disk) GTEST_SKIP() << why;
+    // Room for the small events of the turn, none for those that carry the
+    // long reply.
+    disk->fill(32 * 1024);
+    // Each event of the reply carries its text three times over.
+    const std::string long_part(40 * 1024, 'x');
+    play(Json::array({command_reply_chunk("start "), command_reply_chunk(long_part), command_reply_chunk(long_part)}));
+
+    const testing::Finished finished = testing::run_program({"agent", "claude", project, "write a lot"});
+    EXPECT_EQ(finished.status, 1) << finished.err;
+    EXPECT_EQ(finished.out, "");
+    EXPECT_EQ(finished.err, "{\"error\":\"本轮回复未能完整保存：No space left on device\"}\n");
+
+    disk->make_room();
+    const testing::Finished snapshot = testing::run_program({"agent", "snapshot", project});
+    ASSERT_EQ(snapshot.status, 0) << snapshot.err;
+    const Json runs = MUST(parse_json(snapshot.out))["snapshot"]["runs"];
+    ASSERT_EQ(runs.size(), 1u) << runs;
+    EXPECT_EQ(runs[0]["status"], "error");
+    EXPECT_EQ(runs[0]["message"], "本轮回复未能完整保存：No space left on device");
+    EXPECT_EQ(runs[0]["text"], "start ") << "only what was stored, and not called complete";
 }
 
 // No process an agent started outlives the run, however it ends: neither a

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "agent/agent_prompt.h"
 #include "agent/agent_registries.h"
+#include "agent/agent_run_lookup.h"
+#include "agent/stream_log_file.h"
+#include "base/files.h"
 #include "agent/agent_turn.h"
 #include "agent/running_agent.h"
 #include "base/uuid.h"
@@ -292,6 +297,34 @@ TEST_F(AgentTurn, ARequestIdRunsOnceAndATurnRunsAloneInItsProject) {
     EXPECT_EQ(MUST(turn("next"))["summary"], "ok");
     EXPECT_EQ(agent_events().at(0)["message"], "正在继续项目对话");
     EXPECT_EQ(testing::read_fake_acp_log(fake.log_path).starts.size(), 1u);
+}
+
+TEST_F(AgentTurn, AClosingEventTheStoreCouldNotKeepMakesTheTurnAFailure) {
+    // A disk that tells it is full only when the closing event is flushed
+    // (delayed allocation): the emptied log of the store's opening flushes.
+    set_stream_log_flush_hook([](int fd) -> Result<void> {
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && status.st_size > 0) return Error::from_errno(ENOSPC);
+        return sync_file(fd);
+    });
+    play(Json::array({Json::array({reply_chunk("all of it")})}));
+    const Result<Json> outcome = turn(request("go", "full-1"));
+    set_stream_log_flush_hook({});
+
+    ASSERT_FALSE(outcome.ok());
+    const std::string unsaved = "本轮回复未能完整保存：No space left on device";
+    EXPECT_EQ(outcome.error().message(), unsaved);
+    const std::vector<Json> events = agent_events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2]["stage"], "complete");
+    EXPECT_EQ(events[events.size() - 2]["streamError"], "No space left on device");
+    EXPECT_EQ(events.back()["stage"], "error");
+    EXPECT_EQ(events.back()["message"], unsaved);
+    const std::optional<Json> stored = MUST(find_agent_run(project.id, "full-1"));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ((*stored)["status"], "running") << "never stored as complete; a later process reads it interrupted";
+    EXPECT_EQ(turn(request("go", "full-1")).error().message(),
+              "该 requestId 已执行或中断；请恢复状态，需要新一轮时使用新的 requestId");
 }
 
 TEST_F(AgentTurn, ADroppedTurnEndsItsRegistrationAndItsAgent) {

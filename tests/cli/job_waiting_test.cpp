@@ -11,7 +11,10 @@
 #include "cli/job_waiting.h"
 #include "media/local_jobs.h"
 #include "store/data_directory.h"
+#include "tests/support/small_file_system.h"
 #include "tests/support/store/job_records.h"
+#include "tests/support/store/project_documents.h"
+#include "tests/support/store/stored_projects.h"
 #include "tests/support/stream_capture.h"
 #include "tests/support/temp_home.h"
 
@@ -161,6 +164,32 @@ TEST_F(JobWaiting, FailedStatusQueryEndsTheWaitWithItsFailure) {
     const Result<Json> missing = wait({{"id", new_uuid_v4()}, {"status", "running"}}, "local");
     ASSERT_FALSE(missing.ok());
     EXPECT_FALSE(missing.error().message().empty());
+}
+
+TEST_F(JobWaiting, AJobOfThisProcessWhoseFinalRecordFindsNoRoomStillEndsTheWait) {
+    std::string why;
+    const auto disk = testing::SmallFileSystem::mount(home_.data_dir(), 1 << 20, why);
+    if (!disk) GTEST_SKIP() << why;
+    MUST(store::ensure_data_directory());
+    testing::write_project(home_, testing::current_project_document());
+    // Room for the record, none for what it reserves or how it ends.
+    disk->fill(4096);
+    Json job = MUST(media::start_local_job(testing::kProjectId, "export", "/out/x.mp4"));
+    disk->fill();
+    const std::string id = job["id"];
+    std::thread finisher([job]() mutable {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const Error cause("No space left on device");
+        media::finish_local_job(job, &cause);
+    });
+    const Result<Json> outcome = wait(job, "local");
+    finisher.join();
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.error().message(), "Job " + id + " error: \"No space left on device\"");
+    EXPECT_EQ(stderr_.take(), line(id, "running", "0") + line(id, "error", "0"));
+    disk->make_room();
+    MUST(media::load_jobs());
+    EXPECT_EQ(MUST(read_json_file(MUST(media::job_file_path(id))))["status"], "error") << "written once there is room";
 }
 
 }  // namespace

@@ -1545,6 +1545,7 @@ export const messageTable: ReadonlyArray<readonly [string, string]> = [
     ["剪辑工具未完整加载，请重新安装", "The editing tools did not load completely. Please reinstall."],
     ["已连接当前项目 · {0} 个剪辑工具", "Connected to this project · {0} editing tools"],
     ["Agent 未返回会话历史", "The Agent returned no conversation history"],
+    ["本轮回复未能完整保存：{0}", "This turn's reply couldn't be saved in full: {0}"],
     [
         "上一轮未正常结束。已观察到的工具执行记录：{0}。部分回复：{1}。已完成的操作可能保留；下一步先读取项目和任务状态，避免重复执行。",
         "The previous turn did not end normally. Tool runs observed: {0}. Partial reply: {1}. Completed operations may remain; read the project and job status first to avoid repeating them.",
