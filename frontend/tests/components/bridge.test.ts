@@ -134,7 +134,11 @@ describe("bridge", () => {
             sequence: 2,
             stage: "running",
             message: "Agent 请求操作授权",
-            permission: { token: "t1", toolCall: null, options: [{ optionId: 1, name: "Allow" }, { optionId: "deny", name: "Deny", kind: "reject_once" }, "stray"] },
+            permission: {
+                token: "t1",
+                toolCall: null,
+                options: [{ optionId: 1, name: "Allow" }, { optionId: "deny", name: "Deny", kind: "reject_once" }, "stray"],
+            },
         });
         expect(events.map((event) => event.permission)).toEqual([
             { token: "t1", options: [{ name: "Allow" }, { optionId: "deny", name: "Deny", kind: "reject_once" }] },
