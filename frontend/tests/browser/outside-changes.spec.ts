@@ -118,11 +118,7 @@ async function watchScreen(page: Page): Promise<void> {
 
 const screenSeen = (page: Page) => page.evaluate(() => (window as unknown as { __screen: { name: string; cards: number }[] }).__screen);
 
-test("a burst of projects and edits made outside shows in the list and the timeline, and nothing shown goes away again", async ({
-    page,
-    shell,
-    snap,
-}, testInfo) => {
+test("a burst of projects and edits made outside shows in the list and the timeline, and nothing shown goes away again", async ({ page, shell }, testInfo) => {
     const backend = new OutsideBackend(shell);
     answerRefreshUnreliably(shell, seeded(testInfo.repeatEachIndex + 1));
     shell.handle("createProject", (args) => backend.create(String(args.name)));
@@ -156,7 +152,6 @@ test("a burst of projects and edits made outside shows in the list and the timel
     // Refreshes go on answering late and out of order for a while.
     await page.waitForTimeout(3000);
     await expect(projectList(page).locator(".project-card")).toHaveCount(15);
-    if (testInfo.repeatEachIndex === 0) await snap("outside-changes-list");
     await projectList(page).getByRole("button", { name: "Back to editing (Esc)" }).click();
     await expect(page.locator(".timeline-clip[data-clip-id]")).toHaveCount(4, { timeout: 8000 });
 
