@@ -225,6 +225,13 @@ TEST_F(CloudOperations, TheModelCatalogueAndTheOneHostedModel) {
     } cases[] = {
         {"enabled", {{"enabled", true}, {"model", model}, {"models", Json::array({model})}}, Json::array({model})},
         {"enabled without a model", {{"enabled", true}}, Json::parse("[null]")},
+        {"versions of any JSON",
+         {{"enabled", true},
+          {"model", model},
+          {"models", Json::array({model})},
+          {"priceVersion", "p-3"},
+          {"catalogVersion", 7}},
+         Json::array({model})},
         {"disabled", {{"enabled", false}, {"model", model}}, Json::array()},
         {"enabled absent", {{"model", model}}, Json::array()},
         {"enabled as a text", {{"enabled", "true"}, {"model", model}}, Json::array()},

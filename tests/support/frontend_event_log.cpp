@@ -2,6 +2,7 @@
 
 #include "base/frontend_events.h"
 #include "base/result.h"
+#include "tests/support/page_corpus.h"
 
 namespace vantrel::testing {
 
@@ -9,6 +10,7 @@ Json FrontendEvent::value() const { return MUST(parse_json(payload)); }
 
 FrontendEventLog::FrontendEventLog() {
     set_frontend_event_sink([this](std::string_view name, std::string_view payload) {
+        record_page_event(name, payload);
         const std::lock_guard lock(mutex_);
         events_.push_back(FrontendEvent{std::string(name), std::string(payload)});
     });

@@ -9,7 +9,7 @@ import type { Caption } from "../model/timeline";
 import { hasSpeech, transcriptSchema } from "../model/transcript";
 import { assetsToTranscribe } from "../model/transcript-tracks";
 import { agentStorageKey } from "../store/agent-setup-state";
-import { adopt, currentProject, receiveRefresh, setNotice } from "../store/app-store";
+import { adopt, askRefresh, currentProject, receiveRefresh, setNotice } from "../store/app-store";
 import { readStored, writeStored } from "../store/local-storage";
 import { failureMessage } from "./failures";
 
@@ -48,8 +48,9 @@ export function createTranscriptCommands(bridge: Bridge) {
     async function finishJob(jobId: string): Promise<void> {
         for (let attempt = 0; attempt < pollLimit; attempt += 1) {
             await wait(pollMilliseconds);
+            const asked = askRefresh();
             const view = await bridge.refresh();
-            receiveRefresh(view);
+            receiveRefresh(view, asked);
             const job = view.jobs.find((candidate) => candidate.id === jobId);
             if (job?.status === "done") return;
             if (job?.status === "error" || job?.status === "cancelled") throw new Error(job.error || "转录失败");

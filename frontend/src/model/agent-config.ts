@@ -109,21 +109,31 @@ export interface HostedCatalogue {
     enabled: boolean;
     /** Ids of the hosted models that are listed but not yet available. */
     unavailableModels: readonly string[];
+    /** The versions as JSON texts, compared to tell a changed catalogue; absent when the catalogue has none. */
     priceVersion?: string;
     catalogVersion?: string;
 }
 
-/** What the page reads of the hosted model catalogue. */
-export const hostedCatalogueSchema = z
-    .looseObject({
-        enabled: z.boolean().optional(),
-        models: z.array(z.looseObject({ id: z.unknown().optional(), available: z.boolean().optional() })).optional(),
-        priceVersion: z.string().nullish(),
-        catalogVersion: z.string().nullish(),
-    })
-    .transform((catalogue): HostedCatalogue => ({
+/** A version member as a comparable text: the service may send any JSON there. */
+const versionKey = (value: unknown): string | undefined => (value === undefined || value === null ? undefined : JSON.stringify(value));
+
+const catalogueModelSchema = z.looseObject({ id: z.unknown().optional(), available: z.unknown().optional() });
+
+/**
+ * What the page reads of the hosted model catalogue: the service's own data,
+ * any JSON; "enabled" counts only as the boolean true, "models" only as a
+ * list, and a catalogue that is no object is one that is not enabled.
+ */
+export const hostedCatalogueSchema = z.unknown().transform((answer): HostedCatalogue => {
+    const catalogue = typeof answer === "object" && answer !== null && !Array.isArray(answer) ? (answer as Record<string, unknown>) : {};
+    const models = Array.isArray(catalogue.models) ? catalogue.models : [];
+    return {
         enabled: catalogue.enabled === true,
-        unavailableModels: (catalogue.models ?? []).flatMap((model) => (model.available === false && typeof model.id === "string" ? [model.id] : [])),
-        priceVersion: catalogue.priceVersion ?? undefined,
-        catalogVersion: catalogue.catalogVersion ?? undefined,
-    }));
+        unavailableModels: models.flatMap((entry) => {
+            const model = catalogueModelSchema.safeParse(entry);
+            return model.success && model.data.available === false && typeof model.data.id === "string" ? [model.data.id] : [];
+        }),
+        priceVersion: versionKey(catalogue.priceVersion),
+        catalogVersion: versionKey(catalogue.catalogVersion),
+    };
+});

@@ -4,21 +4,37 @@ import { z } from "zod";
 
 export const agentStages = ["starting", "reconnecting", "ready", "thought", "reply", "complete", "error", "cancelled"] as const;
 
+/** A member the agent fills as it likes (null, a number, an object…): read as a text only when it is one. */
+const textIfAny = z.unknown().transform((value) => (typeof value === "string" ? value : undefined));
+
+// The tool record carries the agent's own members as it sent them, and
+// "toolName" is null when the agent named no tool.
 const toolSchema = z.looseObject({
-    toolName: z.string().optional(),
-    name: z.string().optional(),
-    title: z.string().optional(),
-    kind: z.string().optional(),
+    toolName: textIfAny.optional(),
+    name: textIfAny.optional(),
+    title: textIfAny.optional(),
+    kind: textIfAny.optional(),
     rawInput: z.unknown().optional(),
 });
 
-export const permissionOptionSchema = z.looseObject({ optionId: z.string(), name: z.string().optional(), kind: z.string().optional() });
+/** `schema`'s reading of a value, or nothing when the value is of another kind (a list element that is no object, say). */
+const readIfAny = <T>(schema: z.ZodType<T>) =>
+    z.unknown().transform((value) => {
+        const parsed = schema.safeParse(value);
+        return parsed.success ? parsed.data : undefined;
+    });
 
-/** A question of the agent that waits for the user's choice. */
+/** One choice the agent offers; one whose id is no text is shown but cannot be chosen. */
+export const permissionOptionSchema = z.looseObject({ optionId: textIfAny.optional(), name: textIfAny.optional(), kind: textIfAny.optional() });
+
+/** A question of the agent that waits for the user's choice; the tool call and the options come as the agent sent them. */
 export const permissionRequestSchema = z.looseObject({
     token: z.string(),
-    toolCall: toolSchema.optional(),
-    options: z.array(permissionOptionSchema).optional(),
+    toolCall: readIfAny(toolSchema).optional(),
+    options: z
+        .array(readIfAny(permissionOptionSchema))
+        .transform((options) => options.filter((option) => option !== undefined))
+        .optional(),
 });
 
 export const agentEventSchema = z.looseObject({

@@ -14,7 +14,8 @@ const legacyMediaSchema = z.looseObject({
 });
 const legacySegmentSchema = z.looseObject({
     id: z.string(),
-    label: z.string().optional(),
+    // A clip without a label gives a segment whose label is null.
+    label: z.string().nullish(),
     start: z.number(),
     end: z.number(),
     enabled: z.boolean().optional(),

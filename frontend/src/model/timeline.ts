@@ -16,7 +16,12 @@ export const clipSchema = z.looseObject({
     id: z.string(),
     assetId: z.string(),
     trackId: z.string(),
-    label: z.string().optional(),
+    // Clips made from segments carry a null label where the segment had none; read as no label.
+    label: z
+        .string()
+        .nullish()
+        .transform((label) => label ?? undefined)
+        .optional(),
     at: z.number(),
     in: z.number(),
     out: z.number(),

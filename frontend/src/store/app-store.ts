@@ -106,6 +106,10 @@ export const appStore = createExternalStore<AppStoreState>(initialState());
 
 /** Back to a fresh page's state (tests). */
 export function resetAppStore(): void {
+    refreshesAsked = 0;
+    refreshTaken = 0;
+    adoptedAt.clear();
+    removedAt.clear();
     appStore.update(() => initialState());
 }
 
@@ -165,17 +169,39 @@ export function receiveStartup(view: Backend): void {
     changeBackend(() => view);
 }
 
-export function receiveRefresh(result: Partial<Backend>): void {
-    changeBackend((held) => mergeRefresh(held, result));
+// Refresh calls overlap and answer in any order; each is numbered when it
+// is asked. An answer older than one already taken describes an older
+// backend and is dropped; a project the page took after a call was asked is
+// not removed by that call's answer, nor one it deleted brought back.
+let refreshesAsked = 0;
+let refreshTaken = 0;
+const adoptedAt = new Map<string, number>();
+const removedAt = new Map<string, number>();
+
+/** Numbers a refresh about to be asked; its answer goes to `receiveRefresh` with the number. */
+export function askRefresh(): number {
+    refreshesAsked += 1;
+    return refreshesAsked;
+}
+
+/** A refresh's answer; without a number it counts as asked just now. */
+export function receiveRefresh(result: Partial<Backend>, asked: number = askRefresh()): void {
+    if (asked < refreshTaken) return;
+    refreshTaken = asked;
+    const unknownTo = (seen: Map<string, number>) => (projectId: string) => (seen.get(projectId) ?? 0) >= asked;
+    const answered = result.projects && { ...result, projects: result.projects.filter((project) => !unknownTo(removedAt)(project.id)) };
+    changeBackend((held) => mergeRefresh(held, answered ?? result, unknownTo(adoptedAt)));
 }
 
 /** Keeps `project` unless the held copy is newer. */
 export function adopt(project: Project): void {
+    adoptedAt.set(project.id, refreshesAsked);
     changeBackend((held) => adoptProject(held, project));
 }
 
 /** Drops a deleted project; when it was the current one, the first project left becomes current. */
 export function removeProject(projectId: string): void {
+    removedAt.set(projectId, refreshesAsked);
     appStore.update((held) => {
         if (!held.backend) return held;
         const projects = held.backend.projects.filter((project) => project.id !== projectId);

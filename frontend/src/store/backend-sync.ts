@@ -2,7 +2,7 @@
 // refresh poll every second and on every "project-changed", the About
 // dialog from the menu and the file drags over the window.
 import type { Bridge } from "../bridge/bridge";
-import { changePanels, receiveRefresh, receiveStartup, setNotice } from "./app-store";
+import { askRefresh, changePanels, receiveRefresh, receiveStartup, setNotice } from "./app-store";
 
 export const refreshInterval = 1000;
 
@@ -14,11 +14,13 @@ export function connectBackend(bridge: Bridge, importDroppedPaths: (paths: strin
         (view) => receiveStartup({ ...view, mediaBaseUrl: view.mediaBaseUrl ?? "" }),
         (error: unknown) => setNotice(error instanceof Error ? error.message : String(error)),
     );
-    const refresh = () =>
-        bridge.refresh().then(
-            (result) => receiveRefresh(result),
+    const refresh = () => {
+        const ticket = askRefresh();
+        return bridge.refresh().then(
+            (result) => receiveRefresh(result, ticket),
             () => undefined,
         );
+    };
     const timer = window.setInterval(refresh, refreshInterval);
     const unsubscribers = [
         bridge.onProjectChanged(() => void refresh()),

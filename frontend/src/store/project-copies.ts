@@ -11,15 +11,26 @@ export interface Backend {
     [member: string]: unknown;
 }
 
-/** The held view overlaid with a refresh result; projects follow the result, each kept when the held copy is newer. */
-export function mergeRefresh(held: Backend | undefined, result: Partial<Backend>): Backend | undefined {
+/**
+ * The held view overlaid with a refresh result; projects follow the result,
+ * each kept when the held copy is newer. A held project the result lacks
+ * goes, unless `heldSinceAsked` says the page took it after the refresh was
+ * asked: the answer could not know it yet, so it stays at the head.
+ */
+export function mergeRefresh(
+    held: Backend | undefined,
+    result: Partial<Backend>,
+    heldSinceAsked: (projectId: string) => boolean = () => false,
+): Backend | undefined {
     if (!held) return undefined;
     const heldById = new Map(held.projects.map((project) => [project.id, project]));
-    const projects = (result.projects ?? held.projects).map((project) => {
+    const listed = (result.projects ?? held.projects).map((project) => {
         const heldCopy = heldById.get(project.id);
         return heldCopy && !isNotOlder(project, heldCopy) ? heldCopy : project;
     });
-    return { ...held, ...result, projects };
+    const listedIds = new Set(listed.map((project) => project.id));
+    const unknownToAnswer = held.projects.filter((project) => !listedIds.has(project.id) && heldSinceAsked(project.id));
+    return { ...held, ...result, projects: [...unknownToAnswer, ...listed] };
 }
 
 /** `project` at the head of the projects, unless the held copy has a higher revision. */

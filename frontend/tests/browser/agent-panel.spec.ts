@@ -147,7 +147,11 @@ test.describe("agent panel", () => {
         await snap("agent-panel-permission-zh");
         await request.getByRole("button", { name: "始终允许" }).click();
         await expect(request).toHaveCount(0);
-        await shell.emit("agent-event", event(turn, 2, { stage: "thought", permission: permission("t2") }));
+        // As the agent sent it: no tool call, and an option numbered instead of named by text, which cannot be chosen.
+        const numbered = { token: "t2", toolCall: null, options: [{ optionId: 7, name: "Allow once" }, ...permission("t2").options.slice(2)] };
+        await shell.emit("agent-event", event(turn, 2, { stage: "thought", permission: numbered }));
+        await expect(request.getByRole("button")).toHaveText(["查看操作详情", "允许本次", "拒绝", "始终拒绝", "取消"]);
+        await expect(request.getByRole("button", { name: "允许本次" })).toBeDisabled();
         await request.getByRole("button", { name: "取消" }).click();
         await expect(request).toHaveCount(0);
         expect(shell.callsOf("respondPermission")).toEqual([

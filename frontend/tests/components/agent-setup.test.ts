@@ -112,6 +112,27 @@ describe("the agent setup", () => {
         expect(bridge.agentConfigOptions).toHaveBeenCalledTimes(2);
     });
 
+    it.each<[string, unknown, unknown, boolean]>([
+        ["a number kept", 7, 7, false],
+        ["a number raised", 7, 8, true],
+        ["an object kept", { major: 2, minor: 1 }, { major: 2, minor: 1 }, false],
+        ["an object changed", { major: 2, minor: 1 }, { major: 2, minor: 2 }, true],
+        ["a text become a number", "c1", 1, true],
+    ])("reads a catalogue version of any JSON (%s) and empties the options only when it changes", async (_, before, after, emptied) => {
+        const catalogue = (catalogVersion: unknown) => ({ enabled: true, priceVersion: "p1", catalogVersion, models: "all of them" });
+        const bridge = fakeBridge(["viz"], { cloudAgentModels: vi.fn(async (): Promise<unknown> => catalogue(before)) });
+        stop = createAgentSetupController(bridge).start();
+        await settled();
+        expect(agentSetup().cloudError).toBe("");
+        expect(agentSetup().hostedCatalogue?.enabled).toBe(true);
+        expect(agentSetup().options.viz).toEqual(options("viz-model"));
+        bridge.cloudAgentModels.mockImplementation(async () => catalogue(after));
+        window.dispatchEvent(new Event("vantrel-credits-changed"));
+        await settled();
+        expect(bridge.agentConfigOptions).toHaveBeenCalledTimes(emptied ? 2 : 1);
+        expect(agentSetup().options.viz).toEqual(options("viz-model"));
+    });
+
     it("drops an options answer asked for before the options were emptied", async () => {
         const slow = later<AgentConfigOption[]>();
         const bridge = fakeBridge(["viz"], { agentConfigOptions: vi.fn(() => slow.promise) });

@@ -5,6 +5,8 @@ import { operationNames } from "../../src/bridge/operations";
 import { setInterfaceLocale } from "../../src/language/language";
 import type { Timeline } from "../../src/model/timeline";
 import type { ShellEvent, VantrelShell } from "../../src/shell/shell-interface";
+import type { AgentEvent } from "../../src/model/agent-event";
+import { nextToolPart } from "../../src/features/agent-panel/tool-parts";
 
 /** A shell whose `native_call` answers from `answers` and records what it was sent; events go to the listeners. */
 function fakeShell(answers: Record<string, unknown> = {}) {
@@ -86,5 +88,60 @@ describe("bridge", () => {
             ["drop", []],
         ]);
         expect(changes).toEqual([{ projectId: "p1" }]);
+    });
+
+    const toolEvent = (tool: unknown) => ({
+        schemaVersion: 1,
+        projectId: "p1",
+        requestId: "r1",
+        sessionId: "",
+        sequence: 3,
+        elapsedMs: 40,
+        stage: "running",
+        message: "mcp__vantrel__split_clip · completed",
+        toolCallId: "n-1",
+        toolStatus: "completed",
+        toolTitle: "mcp__vantrel__split_clip",
+        content: null,
+        rawInput: null,
+        rawOutput: null,
+        tool,
+    });
+
+    it.each<[string, unknown, string | undefined]>([
+        ["an agent that named no tool", { toolCallId: "n-1", title: "mcp__vantrel__split_clip", kind: "edit", status: "completed", toolName: null }, undefined],
+        ["a tool name under name", { toolCallId: "n-1", name: "split_clip", toolName: "split_clip", kind: "edit" }, "split_clip"],
+        ["members of other kinds", { toolCallId: "n-1", title: 12, kind: { edit: true }, name: null, toolName: ["x"] }, undefined],
+    ])("passes on an agent event from %s, and its tool part falls back where a member is no text", async (_, tool, name) => {
+        const { shell, emit } = fakeShell();
+        const events: AgentEvent[] = [];
+        createBridge(shell).onAgentEvent((event) => events.push(event));
+        await Promise.resolve();
+        emit("agent-event", toolEvent(tool));
+        expect(events).toHaveLength(1);
+        const part = nextToolPart(events[0], { kind: "tool", id: "n-1", title: "old", name: "old_name", toolKind: "old", status: "in_progress", detail: "" });
+        expect(part).toMatchObject({ id: "n-1", title: "mcp__vantrel__split_clip", name: name ?? "old_name", status: "completed" });
+    });
+
+    it("passes on a permission request whose tool call is null and whose options the agent numbered", async () => {
+        const { shell, emit } = fakeShell();
+        const events: AgentEvent[] = [];
+        createBridge(shell).onAgentEvent((event) => events.push(event));
+        await Promise.resolve();
+        emit("agent-event", {
+            projectId: "p1",
+            requestId: "r1",
+            sequence: 2,
+            stage: "running",
+            message: "Agent 请求操作授权",
+            permission: {
+                token: "t1",
+                toolCall: null,
+                options: [{ optionId: 1, name: "Allow" }, { optionId: "deny", name: "Deny", kind: "reject_once" }, "stray"],
+            },
+        });
+        expect(events.map((event) => event.permission)).toEqual([
+            { token: "t1", options: [{ name: "Allow" }, { optionId: "deny", name: "Deny", kind: "reject_once" }] },
+        ]);
     });
 });

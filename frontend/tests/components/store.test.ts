@@ -17,6 +17,9 @@ import {
     setBusyLabel,
 } from "../../src/store/app-store";
 import { exportDismissDelay, noticeDuration, startTimedRules } from "../../src/store/timed-rules";
+import { connectBackend, refreshInterval } from "../../src/store/backend-sync";
+import type { Bridge } from "../../src/bridge/bridge";
+import type { RefreshView } from "../../src/model/views";
 
 const project = (id: string, revision: number, name = id): Project => ({ id, name, revision });
 const job = (fields: Partial<Job>): Job => ({ id: "j1", projectId: "a", kind: "export", status: "running", progress: 0, ...fields });
@@ -58,6 +61,87 @@ describe("store", () => {
         removeProject("b");
         expect(appStore.get().backend?.projects.map((p) => p.id)).toEqual(["a"]);
         expect([currentProject()?.id, appStore.get().selectedProjectId, appStore.get().playhead.time]).toEqual(["a", "a", 0]);
+    });
+});
+
+describe("the refresh poll and project-changed", () => {
+    type Answer = { resolve: (view: RefreshView) => void; reject: (reason: unknown) => void };
+    let answers: Answer[] = [];
+    let announce: (payload: { projectId?: string } | null) => void = () => undefined;
+    let disconnect = () => undefined as void;
+
+    beforeEach(() => {
+        vi.useFakeTimers();
+        resetAppStore();
+        answers = [];
+        const bridge = {
+            bootstrap: () => new Promise(() => undefined),
+            refresh: () => new Promise<RefreshView>((resolve, reject) => answers.push({ resolve, reject })),
+            onProjectChanged: (handler: typeof announce) => ((announce = handler), () => undefined),
+            onShowAbout: () => () => undefined,
+            onFileDrag: () => () => undefined,
+        } as unknown as Bridge;
+        start([project("a", 1)]);
+        disconnect = connectBackend(bridge, () => undefined);
+    });
+    afterEach(() => {
+        disconnect();
+        vi.useRealTimers();
+    });
+
+    const view = (...projects: Project[]): RefreshView => ({ projects, jobs: [] });
+    const shown = () => appStore.get().backend?.projects.map((held) => `${held.id}@${held.revision}`);
+
+    it.each<[string, (answers: Answer[]) => void, string[]]>([
+        [
+            "answered in order",
+            ([first, second]) => (
+                first.resolve(view(project("a", 1), project("b", 1))),
+                second.resolve(view(project("a", 2), project("b", 1), project("c", 1)))
+            ),
+            ["a@2", "b@1", "c@1"],
+        ],
+        [
+            "the older answered last",
+            ([first, second]) => (second.resolve(view(project("c", 1), project("b", 1), project("a", 2))), first.resolve(view(project("a", 1)))),
+            ["c@1", "b@1", "a@2"],
+        ],
+        ["the newer refused", ([first, second]) => (first.resolve(view(project("a", 1), project("b", 1))), second.reject(new Error("无效"))), ["a@1", "b@1"]],
+    ])("keeps the newest answer of overlapping refreshes (%s)", async (_, settle, expected) => {
+        await vi.advanceTimersByTimeAsync(refreshInterval);
+        announce({ projectId: "a" });
+        expect(answers).toHaveLength(2);
+        settle(answers);
+        await vi.advanceTimersByTimeAsync(0);
+        expect(shown()).toEqual(expected);
+    });
+
+    it("keeps a project the page took after a refresh was asked, and does not bring back one it deleted since; later answers decide", async () => {
+        start([project("a", 1), project("gone", 1)]);
+        await vi.advanceTimersByTimeAsync(refreshInterval);
+        adopt(project("new", 1));
+        removeProject("gone");
+        answers[0].resolve(view(project("a", 2), project("gone", 1)));
+        await vi.advanceTimersByTimeAsync(0);
+        expect(shown()).toEqual(["new@1", "a@2"]);
+        await vi.advanceTimersByTimeAsync(refreshInterval);
+        // Deleted elsewhere meanwhile, and the delete went through.
+        answers[1].resolve(view(project("a", 2)));
+        await vi.advanceTimersByTimeAsync(0);
+        expect(shown()).toEqual(["a@2"]);
+    });
+
+    it("goes on asking after refreshes that fail or never answer, and takes the next answer", async () => {
+        await vi.advanceTimersByTimeAsync(refreshInterval * 3);
+        answers[0].reject(new Error("项目列表暂时无法读取"));
+        // The second never answers.
+        answers[2].resolve(view(project("b", 1), project("a", 1)));
+        await vi.advanceTimersByTimeAsync(0);
+        expect(shown()).toEqual(["b@1", "a@1"]);
+        await vi.advanceTimersByTimeAsync(refreshInterval);
+        answers[3].resolve(view(project("c", 1), project("b", 1), project("a", 1)));
+        await vi.advanceTimersByTimeAsync(0);
+        expect(shown()).toEqual(["c@1", "b@1", "a@1"]);
     });
 });
 

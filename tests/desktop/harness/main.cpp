@@ -58,6 +58,7 @@
 #include "tests/support/desktop/platform_service_fakes.h"
 #include "tests/support/desktop/recording_desktop_handle.h"
 #include "tests/support/online/in_memory_credential_store.h"
+#include "tests/support/page_corpus.h"
 
 namespace vantrel::testing {
 namespace {
@@ -96,10 +97,13 @@ private:
 PendingAnswers pending;
 const auto analytics_ticks = std::make_shared<ManualAnalyticsTicks>();
 
-std::shared_ptr<desktop::InvokeReply> reply_for(std::uint64_t id) {
+// `call` is the native_call's {operation, args}; its answers join the page's corpus.
+std::shared_ptr<desktop::InvokeReply> reply_for(std::uint64_t id, Json call) {
     pending.add();
     return std::make_shared<desktop::InvokeReply>(
-        [id](Json value) {
+        [id, call = std::move(call)](Json value) {
+            if (const std::string* operation = json_string_member(call, "operation"))
+                record_page_answer(*operation, call.value("args", Json::object()), value);
             print_line(Json{{"id", id}, {"ok", std::move(value)}});
             pending.done();
         },
@@ -123,7 +127,7 @@ std::string text_member(const Json& request, std::string_view key, std::string f
 }
 
 void invoke(std::uint64_t id, std::string command, Json args, std::string window) {
-    auto reply = reply_for(id);
+    auto reply = reply_for(id, command == "native_call" ? args : Json());
     const std::string name = command;
     if (!desktop::handle_invoke({std::move(command), std::move(args), std::move(window), reply}))
         reply->reject(desktop::unknown_command_message(name));

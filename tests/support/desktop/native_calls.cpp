@@ -4,11 +4,16 @@
 
 #include "base/runtime.h"
 #include "desktop/native_call_dispatcher.h"
+#include "tests/support/page_corpus.h"
 
 namespace vantrel::testing {
 
 Result<Json> native_call(std::string operation, Json args) {
-    return block_on(desktop::dispatch_native_call_operation(std::move(operation), std::move(args)));
+    const std::string name = operation;
+    const Json sent = args;
+    Result<Json> answer = block_on(desktop::dispatch_native_call_operation(std::move(operation), std::move(args)));
+    if (answer.ok()) record_page_answer(name, sent, *answer);
+    return answer;
 }
 
 Json native_call_value(std::string operation, Json args) {

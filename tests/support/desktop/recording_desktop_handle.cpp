@@ -1,5 +1,7 @@
 #include "tests/support/desktop/recording_desktop_handle.h"
 
+#include "tests/support/page_corpus.h"
+
 namespace vantrel::testing {
 namespace {
 
@@ -51,6 +53,7 @@ RecordingDesktopHandle::RecordingDesktopHandle(std::function<void(const Json&)> 
 
 void RecordingDesktopHandle::emit_event(std::string_view name, std::string_view payload) {
     Json value = parse_json(payload).value_or(Json(std::string(payload)));
+    record_page_event(name, value);
     {
         const std::lock_guard lock(mutex_);
         events_.push_back({std::string(name), value});

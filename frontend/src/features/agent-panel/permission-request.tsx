@@ -47,10 +47,16 @@ export function PermissionRequestView({ permission, disabled, onAnswer }: Permis
                 </pre>
             )}
             <div className="permission-request__options">
-                {(permission.options ?? []).map((option) => {
+                {(permission.options ?? []).map((option, index) => {
                     const { text, translated } = permissionOptionLabel(option);
+                    const { optionId } = option;
                     return (
-                        <button key={option.optionId} type="button" disabled={disabled} onClick={() => onAnswer(option.optionId)}>
+                        <button
+                            key={index}
+                            type="button"
+                            disabled={disabled || optionId === undefined}
+                            onClick={() => optionId !== undefined && onAnswer(optionId)}
+                        >
                             {translated ? translate(text) : text}
                         </button>
                     );
