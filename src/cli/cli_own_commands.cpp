@@ -97,6 +97,8 @@ Json dry_run_result(const std::string& project, std::uint64_t revision) {
     return result;
 }
 
+// `document` may live in the run's opened project, which goes to set_timeline
+// once the edit is prepared.
 Task<Result<Json>> edit_timeline(OwnCommandRun& run, const Json& document) {
     PreparedEdit edit = CO_TRY(prepare_edit(run, document));
     const std::string& project = *run.project;
@@ -141,22 +143,21 @@ Task<Result<Json>> run_own_command(OwnCommandRun run) {
     if (is_command(run, "job", "list"))
         co_return co_await run_blocking([&run] { return list_job_records(run.project); });
     if (!run.project) co_return Error("Select --project UUID or run inside a project directory");
+    // An edit opened under its lock reads from the document it will change.
+    const Json* document = nullptr;
     if (run.opened_project && run.opened_project->id() == *run.project) {
-        // The edit reads from the document it will change, under its lock.
-        const Json& document = run.opened_project->document();
-        if (is_command(run, "clip", "show")) co_return show_clip(document, run.arguments);
-        if (is_command(run, "asset", "show")) co_return show_asset(document, run.arguments);
-        co_return co_await edit_timeline(run, document);
+        document = &run.opened_project->document();
+    } else {
+        run.opened_project.reset();
+        if (!run.document) {
+            auto read = co_await run_blocking([&run] { return store::read_project_document(*run.project); });
+            run.document = CO_TRY(std::move(read));
+        }
+        document = &*run.document;
     }
-    run.opened_project.reset();
-    if (!run.document) {
-        auto read = co_await run_blocking([&run] { return store::read_project_document(*run.project); });
-        run.document = CO_TRY(std::move(read));
-    }
-    const Json document = std::move(*run.document);
-    if (is_command(run, "clip", "show")) co_return show_clip(document, run.arguments);
-    if (is_command(run, "asset", "show")) co_return show_asset(document, run.arguments);
-    co_return co_await edit_timeline(run, document);
+    if (is_command(run, "clip", "show")) co_return show_clip(*document, run.arguments);
+    if (is_command(run, "asset", "show")) co_return show_asset(*document, run.arguments);
+    co_return co_await edit_timeline(run, *document);
 }
 
 Result<Json> dry_run_set_timeline(const Json& arguments) {
