@@ -19,6 +19,7 @@
 #include <boost/asio/write.hpp>
 
 #include "base/executable_path.h"
+#include "bench/bench_timing.h"
 #include "base/files.h"
 #include "base/json.h"
 #include "base/process.h"
@@ -93,15 +94,8 @@ SessionTimes timed_session(const ProcessSpec& spec) {
     return {times[times.size() / 2], times[std::min(times.size() - 1, times.size() * 99 / 100)]};
 }
 
-double median_of(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-std::string load_average() {
-    auto text = read_file_bytes("/proc/loadavg");
-    return text.ok() ? text->substr(0, 14) : std::string("?");
-}
+using bench::load_average;
+using bench::median_of;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/pretty_json_output.h"
 #include "base/unicode.h"
 #include "base/uuid.h"
 
@@ -18,9 +19,11 @@ namespace {
 // No JSON record of this program comes near this; it only bounds memory.
 constexpr std::uint64_t kMaxJsonFileBytes = 512ull << 20;
 
-// Reads up to `limit` bytes of `fd` and closes it.
-Result<std::string> read_and_close(int fd, std::size_t limit) {
+// Reads up to `limit` bytes of `fd` and closes it; room for `expected`
+// bytes is made at once, so that a large file is not copied as it grows.
+Result<std::string> read_and_close(int fd, std::size_t limit, std::size_t expected = 0) {
     std::string bytes;
+    bytes.reserve(std::min(limit, expected));
     char buffer[65536];
     while (bytes.size() < limit) {
         const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - bytes.size()));
@@ -75,7 +78,7 @@ Result<std::string> read_regular_file(const std::filesystem::path& path, std::ui
     }
     // One byte past the limit tells a file that grew while it was read.
     const std::size_t cap = static_cast<std::size_t>(std::min<std::uint64_t>(limit, SIZE_MAX - 1)) + 1;
-    std::string bytes = TRY(read_and_close(fd, cap));
+    std::string bytes = TRY(read_and_close(fd, cap, static_cast<std::size_t>(status.st_size) + 1));
     if (bytes.size() > limit) return too_large();
     return bytes;
 }
@@ -110,18 +113,30 @@ Result<void> sync_file(int fd) {
     return {};
 }
 
-Result<void> write_bytes_atomically(const std::filesystem::path& target, std::string_view bytes,
-                                    const std::filesystem::path& temp_path, mode_t mode,
-                                    std::optional<mode_t> permissions) {
+namespace {
+
+// `write` fills the exclusively created temporary file; then fsync, the
+// permissions, the rename, and the temporary name unlinked whatever happened.
+template <typename Write>
+Result<void> replace_atomically(const std::filesystem::path& target, const std::filesystem::path& temp_path,
+                                mode_t mode, std::optional<mode_t> permissions, const Write& write) {
     const int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) return Error::from_errno(errno);
-    Result<void> outcome = write_all(fd, bytes);
+    Result<void> outcome = write(fd);
     if (outcome.ok()) outcome = sync_file(fd);
     if (outcome.ok() && permissions && ::fchmod(fd, *permissions) != 0) outcome = Error::from_errno(errno);
     if (outcome.ok() && ::rename(temp_path.c_str(), target.c_str()) != 0) outcome = Error::from_errno(errno);
     ::close(fd);
     ::unlink(temp_path.c_str());
     return outcome;
+}
+
+}  // namespace
+
+Result<void> write_bytes_atomically(const std::filesystem::path& target, std::string_view bytes,
+                                    const std::filesystem::path& temp_path, mode_t mode,
+                                    std::optional<mode_t> permissions) {
+    return replace_atomically(target, temp_path, mode, permissions, [bytes](int fd) { return write_all(fd, bytes); });
 }
 
 namespace {
@@ -131,7 +146,7 @@ constexpr std::size_t kUuidTextSize = 36;
 
 Result<void> write_json_atomically(const std::filesystem::path& target, const Json& value) {
     const auto temp = sibling_temp_path(target, new_uuid_v4() + std::string(kAtomicTempSuffix));
-    return write_bytes_atomically(target, to_pretty_json(value), temp, 0600);
+    return replace_atomically(target, temp, 0600, std::nullopt, [&value](int fd) { return write_pretty_json(fd, value); });
 }
 
 bool is_atomic_write_temp_name(std::string_view name, const std::filesystem::path& target) {

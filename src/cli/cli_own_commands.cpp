@@ -1,5 +1,7 @@
 #include "cli/cli_own_commands.h"
 
+#include <utility>
+
 #include "base/json_fields.h"
 #include "cli/cli_project.h"
 #include "cli/job_waiting.h"
@@ -95,7 +97,9 @@ Json dry_run_result(const std::string& project, std::uint64_t revision) {
     return result;
 }
 
-Task<Result<Json>> edit_timeline(const OwnCommandRun& run, const Json& document) {
+// `document` may live in the run's opened project, which goes to set_timeline
+// once the edit is prepared.
+Task<Result<Json>> edit_timeline(OwnCommandRun& run, const Json& document) {
     PreparedEdit edit = CO_TRY(prepare_edit(run, document));
     const std::string& project = *run.project;
     if (run.dry_run) {
@@ -110,7 +114,8 @@ Task<Result<Json>> edit_timeline(const OwnCommandRun& run, const Json& document)
     arguments["timeline"] = std::move(edit.timeline);
     const std::string* reason = json_string_member(run.arguments, "reason");
     arguments["reason"] = reason ? *reason : std::string(kDefaultEditReason);
-    co_return co_await tools::dispatch_tool(std::move(arguments), "set_timeline", project);
+    co_return co_await tools::dispatch_tool(std::move(arguments), "set_timeline", project,
+                                            std::exchange(run.opened_project, std::nullopt));
 }
 
 std::string_view status_tool_of_kind(std::string_view kind) {
@@ -138,11 +143,21 @@ Task<Result<Json>> run_own_command(OwnCommandRun run) {
     if (is_command(run, "job", "list"))
         co_return co_await run_blocking([&run] { return list_job_records(run.project); });
     if (!run.project) co_return Error("Select --project UUID or run inside a project directory");
-    auto read = co_await run_blocking([&run] { return store::read_project_document(*run.project); });
-    const Json document = CO_TRY(std::move(read));
-    if (is_command(run, "clip", "show")) co_return show_clip(document, run.arguments);
-    if (is_command(run, "asset", "show")) co_return show_asset(document, run.arguments);
-    co_return co_await edit_timeline(run, document);
+    // An edit opened under its lock reads from the document it will change.
+    const Json* document = nullptr;
+    if (run.opened_project && run.opened_project->id() == *run.project) {
+        document = &run.opened_project->document();
+    } else {
+        run.opened_project.reset();
+        if (!run.document) {
+            auto read = co_await run_blocking([&run] { return store::read_project_document(*run.project); });
+            run.document = CO_TRY(std::move(read));
+        }
+        document = &*run.document;
+    }
+    if (is_command(run, "clip", "show")) co_return show_clip(*document, run.arguments);
+    if (is_command(run, "asset", "show")) co_return show_asset(*document, run.arguments);
+    co_return co_await edit_timeline(run, *document);
 }
 
 Result<Json> dry_run_set_timeline(const Json& arguments) {

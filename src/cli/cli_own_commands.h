@@ -10,6 +10,7 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "base/runtime.h"
+#include "store/locked_project.h"
 
 namespace vantrel::cli {
 
@@ -19,6 +20,10 @@ struct OwnCommandRun {
     std::optional<std::string> project;
     bool dry_run = false;
     std::optional<double> wait_limit;
+    // The project's document as the run already read it, or, for an edit,
+    // the project opened under its lock: then nothing reads it again.
+    std::optional<Json> document;
+    std::optional<store::LockedProject> opened_project;
 };
 
 // Every own command; the result is the command's JSON value.

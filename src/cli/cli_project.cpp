@@ -73,6 +73,14 @@ Result<void> replace_project_folder_option(OptionTable& options) {
 }
 
 Result<std::optional<std::string>> resolve_cli_project(const OptionTable& options, const Json& arguments) {
+    return resolve_cli_project(options, arguments, [](const std::string& project_id) -> Result<void> {
+        TRY(store::read_project_document(project_id));
+        return {};
+    });
+}
+
+Result<std::optional<std::string>> resolve_cli_project(const OptionTable& options, const Json& arguments,
+                                                       const CliProjectCheck& check) {
     std::optional<std::string> candidate = TRY(get_option_value(options, "project"));
     if (!candidate) {
         auto from_environment = env_var("VANTREL_PROJECT");
@@ -82,7 +90,7 @@ Result<std::optional<std::string>> resolve_cli_project(const OptionTable& option
     if (!candidate && named) candidate = *named;
     if (!candidate) candidate = TRY(working_directory_project());
     if (!candidate) return candidate;
-    TRY(store::read_project_document(*candidate));
+    TRY(check(*candidate));
     if (named && *named != *candidate) return Error("Input belongs to a different project");
     return candidate;
 }

@@ -4,6 +4,7 @@
 // around the working directory; and the revision precondition of edits.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,9 +18,15 @@ namespace vantrel::cli {
 // replaced in `options` by the id of the project registered at that folder.
 Result<void> replace_project_folder_option(OptionTable& options);
 
+// How the chosen project is checked to exist: by reading its document,
+// which a caller that needs the document keeps.
+using CliProjectCheck = std::function<Result<void>(const std::string& project_id)>;
+
 // The project the command is about, checked to exist; nothing when no road
 // names one. Fails when the arguments name another project.
 Result<std::optional<std::string>> resolve_cli_project(const OptionTable& options, const Json& arguments);
+Result<std::optional<std::string>> resolve_cli_project(const OptionTable& options, const Json& arguments,
+                                                       const CliProjectCheck& check);
 
 // Writes the resolved id into arguments.projectId, or into the plan, as the
 // command's `properties` call for.

@@ -1,6 +1,7 @@
 #include "cli/structured_cli.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/json_fields.h"
 #include "cli/cli_command_schemas.h"
@@ -15,6 +16,8 @@
 #include "cli/result_output.h"
 #include "cli/tool_arguments_from_options.h"
 #include "store/data_directory.h"
+#include "store/locked_project.h"
+#include "store/project_document.h"
 #include "tools/dispatch_tool.h"
 #include "tools/tool_argument_validation.h"
 #include "tools/tool_catalog.h"
@@ -45,6 +48,7 @@ private:
     Result<void> run_discovery();
     Result<void> choose_command();
     Result<void> build_arguments();
+    Result<void> check_project(const std::string& project_id);
     Result<void> apply_output_option();
     Result<void> check_gates() const;
     bool is_own_edit() const;
@@ -85,6 +89,10 @@ private:
     Json own_schema_;
     Json arguments_;
     std::optional<std::string> project_;
+    // What checking the project read, kept so that nothing reads it again:
+    // the document for an own command, the project held open for an edit.
+    std::optional<Json> project_document_;
+    std::optional<store::LockedProject> opened_project_;
     bool dry_run_ = false;
     std::string_view error_class_;
 };
@@ -152,9 +160,23 @@ Result<void> StructuredRun::choose_command() {
 Result<void> StructuredRun::build_arguments() {
     arguments_ = TRY(usage_check(build_tool_arguments(options_, properties())));
     TRY(replace_project_folder_option(options_));
-    project_ = TRY(resolve_cli_project(options_, arguments_));
+    project_ = TRY(resolve_cli_project(options_, arguments_,
+                                       [this](const std::string& project_id) { return check_project(project_id); }));
     if (project_) place_cli_project(arguments_, properties(), *project_);
     return usage_check(apply_output_option());
+}
+
+// An edit that will write takes the project's lock here and reads the
+// document once under it; every later step of the run shares that read.
+Result<void> StructuredRun::check_project(const std::string& project_id) {
+    const bool writes_timeline = is_own_edit() || tool_name() == "set_timeline";
+    if (writes_timeline && !has_option(options_, "dry-run")) {
+        opened_project_.emplace(TRY(store::LockedProject::open(project_id)));
+        return ok();
+    }
+    Json document = TRY(store::read_project_document(project_id));
+    if (!tool_) project_document_ = std::move(document);
+    return ok();
 }
 
 Result<void> StructuredRun::apply_output_option() {
@@ -191,7 +213,13 @@ Result<void> StructuredRun::check_revision_supplied() {
 
 Task<Result<Json>> StructuredRun::execute() {
     if (!tool_) {
-        OwnCommandRun own{positional_, arguments_, project_, dry_run_, wait_limit_};
+        OwnCommandRun own{positional_,
+                          std::move(arguments_),
+                          project_,
+                          dry_run_,
+                          wait_limit_,
+                          std::exchange(project_document_, std::nullopt),
+                          std::exchange(opened_project_, std::nullopt)};
         co_return co_await run_own_command(std::move(own));
     }
     const tools::CliDryRun dry_run = dry_run_ ? tool_->cli.dry_run : tools::CliDryRun::refused;
@@ -199,7 +227,8 @@ Task<Result<Json>> StructuredRun::execute() {
         co_return co_await run_blocking([&] { return dry_run_set_timeline(arguments_); });
     // A dry run of a plan only checks it.
     std::string name = dry_run == tools::CliDryRun::as_check_story_plan ? "check_story_plan" : tool_->name;
-    co_return co_await tools::dispatch_tool(arguments_, std::move(name), scope());
+    co_return co_await tools::dispatch_tool(std::move(arguments_), std::move(name), scope(),
+                                            std::exchange(opened_project_, std::nullopt));
 }
 
 Task<Result<Json>> StructuredRun::finish_result(Json result) {

@@ -1,10 +1,14 @@
 #include "store/project_document.h"
 
+#include <optional>
+
 #include "base/files.h"
 #include "store/project_lookup.h"
 #include "store/single_source.h"
 
 namespace vantrel::store {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -85,15 +89,33 @@ Result<Json> normalize_project_document(Json document) {
     return document;
 }
 
-Result<Json> read_project_document(std::string_view project_id) {
-    return read_project_document_in(TRY(find_project_directory(project_id)), project_id);
+bool document_holds_project(const Json& parsed, std::string_view project_id) {
+    const std::string* id = json_string_member(parsed, "id");
+    return id && *id == project_id;
 }
 
-Result<Json> read_project_document_in(const std::filesystem::path& project_directory, std::string_view project_id) {
-    Json document = TRY(normalize_project_document(TRY(read_json_file(project_document_path(project_directory)))));
-    const std::string* id = json_string_member(document, "id");
-    if (!id || *id != project_id) return Error("项目 ID 与目录内容不匹配");
+Result<Json> checked_project_document(Json parsed, std::string_view project_id) {
+    Json document = TRY(normalize_project_document(std::move(parsed)));
+    if (!document_holds_project(document, project_id)) return Error("项目 ID 与目录内容不匹配");
     return document;
+}
+
+Result<Json> read_project_document(std::string_view project_id) {
+    // A folder found by name is settled by reading its whole document, which
+    // is then the one returned: one parse per read.
+    std::optional<Json> parsed;
+    const auto folder = TRY(find_project_directory(project_id, [&](const fs::path& candidate) -> Result<bool> {
+        auto document = read_json_file(project_document_path(candidate));
+        if (!document.ok() || !document_holds_project(*document, project_id)) return false;
+        parsed = std::move(document).value();
+        return true;
+    }));
+    if (parsed) return checked_project_document(std::move(*parsed), project_id);
+    return read_project_document_in(folder, project_id);
+}
+
+Result<Json> read_project_document_in(const fs::path& project_directory, std::string_view project_id) {
+    return checked_project_document(TRY(read_json_file(project_document_path(project_directory))), project_id);
 }
 
 }  // namespace vantrel::store

@@ -28,6 +28,13 @@ Result<Json> normalize_project_document(Json document);
 // or the error of finding, reading or parsing the file. Never writes.
 Result<Json> read_project_document(std::string_view project_id);
 
+// The checks of read_project_document on a document already parsed from
+// the project's file: normalised, not deleted, holding `project_id`.
+Result<Json> checked_project_document(Json parsed, std::string_view project_id);
+
+// Whether a parsed document names `project_id` as its id.
+bool document_holds_project(const Json& parsed, std::string_view project_id);
+
 // As read_project_document, from the folder the caller has already found:
 // a caller that also writes there must read the same file.
 Result<Json> read_project_document_in(const std::filesystem::path& project_directory, std::string_view project_id);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/files.h"
+#include "base/json_top_level_string.h"
 #include "base/unicode.h"
 #include "base/uuid.h"
 #include "store/project_storage.h"
@@ -29,7 +30,11 @@ Result<bool> entry_exists(const fs::path& path) {
     return Error::from_errno(errno);
 }
 
-Result<std::optional<fs::path>> scan_root_for_project(const fs::path& root, std::string_view project_id) {
+// The id usually comes first, so one small read settles most folders.
+constexpr std::size_t kLeadingBytes = 64 << 10;
+
+Result<std::optional<fs::path>> scan_root_for_project(const fs::path& root, std::string_view project_id,
+                                                      const ProjectFolderTest& holds_project) {
     std::error_code ec;
     fs::directory_iterator entries(root, ec);
     if (ec) return Error::from_errno(ec.value());
@@ -40,10 +45,7 @@ Result<std::optional<fs::path>> scan_root_for_project(const fs::path& root, std:
         if (::lstat(folder.c_str(), &info) != 0) return Error::from_errno(errno);
         if (!S_ISDIR(info.st_mode)) continue;
         if (!directory_matches_project(lossy_utf8(folder.filename().native()), project_id)) continue;
-        auto document = read_json_file(project_document_path(folder));
-        if (!document) continue;
-        const std::string* id = json_string_member(*document, "id");
-        if (id && *id == project_id) return std::optional<fs::path>(folder);
+        if (TRY(holds_project(folder))) return std::optional<fs::path>(folder);
     }
     if (ec) return Error::from_errno(ec.value());
     return std::optional<fs::path>();
@@ -51,14 +53,33 @@ Result<std::optional<fs::path>> scan_root_for_project(const fs::path& root, std:
 
 }  // namespace
 
+bool folder_holds_project(const fs::path& folder, std::string_view project_id) {
+    const fs::path path = project_document_path(folder);
+    auto leading = read_file_prefix(path, kLeadingBytes);
+    if (!leading.ok()) return false;
+    TopLevelString id = scan_top_level_string(*leading, "id");
+    if (id.outcome == TopLevelString::Outcome::incomplete && leading->size() == kLeadingBytes) {
+        auto whole = read_json_file(path);
+        const std::string* text = whole.ok() ? json_string_member(*whole, "id") : nullptr;
+        return text && *text == project_id;
+    }
+    return id.outcome == TopLevelString::Outcome::found && id.text == project_id;
+}
+
 Result<fs::path> find_project_directory(std::string_view project_id) {
+    return find_project_directory(project_id, [project_id](const fs::path& folder) -> Result<bool> {
+        return folder_holds_project(folder, project_id);
+    });
+}
+
+Result<fs::path> find_project_directory(std::string_view project_id, const ProjectFolderTest& holds_project) {
     TRY(parse_project_id(project_id));
     const auto roots = TRY(list_project_roots());
     for (const fs::path& root : roots) {
         fs::path direct = root / fs::path(std::string(project_id));
         if (TRY(entry_exists(direct))) return direct;
         if (!TRY(entry_exists(root))) continue;
-        if (auto found = TRY(scan_root_for_project(root, project_id))) return *found;
+        if (auto found = TRY(scan_root_for_project(root, project_id, holds_project))) return *found;
     }
     return TRY(current_project_storage_directory()) / fs::path(std::string(project_id));
 }

@@ -3,6 +3,7 @@
 // cached: every call looks at the disk again.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,24 @@ namespace vantrel::store {
 Result<std::string> parse_project_id(std::string_view text);
 
 // The folder of the project: root/<id> in the first root where it exists,
-// else a folder whose name matches the id and whose project.json holds it;
-// when none, the current storage directory joined with the id.
+// else a folder whose name matches the id and whose project.json holds it
+// (only the document's leading id is read); when none, the current storage
+// directory joined with the id.
 Result<std::filesystem::path> find_project_directory(std::string_view project_id);
+
+// Whether a folder whose name matches the id holds the project; a failure
+// ends the lookup with it.
+using ProjectFolderTest = std::function<Result<bool>(const std::filesystem::path& folder)>;
+
+// As find_project_directory, with `holds_project` deciding for the folders
+// found by name: a caller that reads the whole document anyway keeps what
+// its test read.
+Result<std::filesystem::path> find_project_directory(std::string_view project_id,
+                                                     const ProjectFolderTest& holds_project);
+
+// Whether the folder's project.json names `project_id` as its id, read off
+// the start of the file.
+bool folder_holds_project(const std::filesystem::path& folder, std::string_view project_id);
 
 // folder/project.json
 std::filesystem::path project_document_path(const std::filesystem::path& project_directory);

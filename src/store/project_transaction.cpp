@@ -1,43 +1,23 @@
 #include "store/project_transaction.h"
 
-#include <chrono>
 #include <limits>
 #include <string>
-#include <thread>
 
 #include "base/files.h"
 #include "base/json_fields.h"
-#include "base/locks.h"
 #include "base/time.h"
 #include "base/unicode.h"
 #include "store/document_refresh.h"
 #include "store/first_schema_backup.h"
-#include "store/project_document.h"
+#include "store/locked_project.h"
 #include "store/project_lookup.h"
 
 namespace vantrel::store {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-constexpr int kLockTries = 40;
-constexpr auto kLockRetryDelay = std::chrono::milliseconds(50);
 constexpr std::size_t kMaxHistoryEntries = 50;
 constexpr std::size_t kMaxReasonLength = 200;
-
-// A lock whose owner died mid-change is taken over at once; a live owner
-// is waited for.
-Result<DirectoryLock> acquire_project_lock(const fs::path& lock_path) {
-    for (int attempt = 0; attempt < kLockTries; ++attempt) {
-        if (auto lock = TRY(DirectoryLock::try_create(lock_path))) return std::move(*lock);
-        if (TRY(DirectoryLock::remove_abandoned(lock_path))) {
-            if (auto lock = TRY(DirectoryLock::try_create(lock_path))) return std::move(*lock);
-        }
-        std::this_thread::sleep_for(kLockRetryDelay);
-    }
-    return Error("项目正在被其他操作使用，请稍后重试");
-}
 
 bool is_integer_two(const Json& value) {
     return value.is_number_integer() && json_values_equal(value, Json(2u));
@@ -63,12 +43,13 @@ void refresh_mirrors(Json& document, const Json& previous_timeline, MirrorRefres
     sync_legacy_fields(document);
 }
 
-// Reads, backs up and writes through `folder`, the one whose lock is held: a
-// second lookup by id could land elsewhere if the folders changed meanwhile.
-Result<Json> change_locked_project(const fs::path& folder, std::string_view project_id, std::uint64_t expected_revision,
-                                   std::string_view reason, const TransactionOptions& options,
-                                   const TransactionStep& step) {
-    Json document = TRY(read_project_document_in(folder, project_id));
+}  // namespace
+
+// Backs up and writes through the folder whose lock is held: a second
+// lookup by id could land elsewhere if the folders changed meanwhile.
+Result<Json> project_transaction(LockedProject project, std::uint64_t expected_revision, std::string_view reason,
+                                 const TransactionOptions& options, const TransactionStep& step) {
+    Json& document = project.document();
     const Json& revision = member_or_null(document, "revision");
     // The last revision has no successor; refusing it keeps the counter from wrapping to 0.
     if (!revision.is_number_unsigned() || revision.get<std::uint64_t>() != expected_revision ||
@@ -76,7 +57,7 @@ Result<Json> change_locked_project(const fs::path& folder, std::string_view proj
         return Error("项目已被其他操作更新，请刷新后重试");
 
     if (!is_integer_two(member_or_null(document, "schemaVersion")))
-        TRY(back_up_first_schema_document(folder));
+        TRY(back_up_first_schema_document(project.folder()));
     if (options.record_history) TRY(push_history_entry(document));
 
     const RenderInputs before = copy_render_inputs(document);
@@ -90,19 +71,14 @@ Result<Json> change_locked_project(const fs::path& folder, std::string_view proj
     document["updatedAt"] = now_rfc3339();
     document["lastAction"] = std::string(prefix_scalar_values(lossy_utf8(reason), kMaxReasonLength));
 
-    TRY(write_json_atomically(project_document_path(folder), document));
-    return document;
+    TRY(write_json_atomically(project_document_path(project.folder()), document));
+    return std::move(document);
 }
-
-}  // namespace
 
 Result<Json> project_transaction(std::string_view project_id, std::uint64_t expected_revision,
                                  std::string_view reason, const TransactionOptions& options,
                                  const TransactionStep& step) {
-    const fs::path folder = TRY(find_project_directory(project_id));
-    // Held until this function returns, whichever way it leaves.
-    const DirectoryLock lock = TRY(acquire_project_lock(sibling_temp_path(project_document_path(folder), "json.lock")));
-    return change_locked_project(folder, project_id, expected_revision, reason, options, step);
+    return project_transaction(TRY(LockedProject::open(project_id)), expected_revision, reason, options, step);
 }
 
 }  // namespace vantrel::store

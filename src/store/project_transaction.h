@@ -12,6 +12,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
+#include "store/locked_project.h"
 
 namespace vantrel::store {
 
@@ -39,5 +40,10 @@ using TransactionStep = std::function<Result<void>(Json& document)>;
 Result<Json> project_transaction(std::string_view project_id, std::uint64_t expected_revision,
                                  std::string_view reason, const TransactionOptions& options,
                                  const TransactionStep& step);
+
+// The same on a project its caller has already opened: the document read
+// under that lock is the one changed, and the lock goes when this returns.
+Result<Json> project_transaction(LockedProject project, std::uint64_t expected_revision, std::string_view reason,
+                                 const TransactionOptions& options, const TransactionStep& step);
 
 }  // namespace vantrel::store

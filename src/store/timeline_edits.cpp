@@ -51,14 +51,27 @@ Result<void> restore_newest_history_entry(Json& document) {
 
 }  // namespace
 
+namespace {
+
+TransactionStep store_timeline(Json& timeline) {
+    return [&timeline](Json& document) -> Result<void> {
+        TRY(validate_timeline(timeline, member_or_null(document, "assets")));
+        document["timeline"] = std::move(timeline);
+        return {};
+    };
+}
+
+}  // namespace
+
 Result<Json> set_timeline(std::string_view project_id, std::uint64_t expected_revision, std::string_view reason,
                           Json timeline) {
-    return project_transaction(project_id, expected_revision, reason, TransactionOptions{},
-                               [&timeline](Json& document) -> Result<void> {
-                                   TRY(validate_timeline(timeline, member_or_null(document, "assets")));
-                                   document["timeline"] = std::move(timeline);
-                                   return {};
-                               });
+    return project_transaction(project_id, expected_revision, reason, TransactionOptions{}, store_timeline(timeline));
+}
+
+Result<Json> set_timeline(LockedProject project, std::uint64_t expected_revision, std::string_view reason,
+                          Json timeline) {
+    return project_transaction(std::move(project), expected_revision, reason, TransactionOptions{},
+                               store_timeline(timeline));
 }
 
 Result<Json> set_segments(std::string_view project_id, std::uint64_t expected_revision, const Json& segments,

@@ -7,6 +7,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
+#include "store/locked_project.h"
 
 namespace vantrel::store {
 
@@ -14,6 +15,9 @@ namespace vantrel::store {
 // stores it with a history entry; tracks that only the previous timeline's
 // clips used are pruned.
 Result<Json> set_timeline(std::string_view project_id, std::uint64_t expected_revision, std::string_view reason,
+                          Json timeline);
+// The same on a project already opened for this change.
+Result<Json> set_timeline(LockedProject project, std::uint64_t expected_revision, std::string_view reason,
                           Json timeline);
 
 // Rebuilds the clips of a single-source project from 1 to 200 segments, at

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "base/json_fields.h"
 #include "base/paths.h"
@@ -95,9 +96,20 @@ ToolResult remove_asset_tool(ToolCall& call) {
     });
 }
 
+// Nothing reads the arguments after the body: the timeline is moved out.
+Json taken_member(Json& arguments, std::string_view key) {
+    Json* member = json_member(arguments, key);
+    return member ? std::move(*member) : Json(nullptr);
+}
+
 ToolResult set_timeline_tool(ToolCall& call) {
     const std::uint64_t revision = CO_TRY(get_expected_revision(call.arguments));
-    Json timeline = copied_member(call.arguments, "timeline");
+    Json timeline = taken_member(call.arguments, "timeline");
+    std::optional<store::LockedProject> opened = std::exchange(call.opened_project, std::nullopt);
+    if (opened && opened->id() == call.project_id)
+        co_return co_await run_blocking(
+            [&] { return store::set_timeline(std::move(*opened), revision, call.reason, std::move(timeline)); });
+    opened.reset();
     co_return co_await run_blocking(
         [&] { return store::set_timeline(call.project_id, revision, call.reason, std::move(timeline)); });
 }

@@ -57,6 +57,11 @@ std::optional<std::string> ToolCall::scoped_project() const {
 }
 
 Task<Result<Json>> dispatch_tool(Json arguments, std::string name, ToolScope scope) {
+    return dispatch_tool(std::move(arguments), std::move(name), std::move(scope), std::nullopt);
+}
+
+Task<Result<Json>> dispatch_tool(Json arguments, std::string name, ToolScope scope,
+                                 std::optional<store::LockedProject> opened_project) {
     if (!arguments.is_object()) arguments = Json::object();
     const ToolDefinition* tool = find_tool(name);
     if (scope) {
@@ -74,6 +79,7 @@ Task<Result<Json>> dispatch_tool(Json arguments, std::string name, ToolScope sco
     call.name = std::move(name);
     call.arguments = std::move(arguments);
     call.scope = std::move(scope);
+    if (opened_project) call.opened_project.emplace(std::move(*opened_project));
 
     Result<Json> result = co_await tool->body(call);
     if (result.ok()) announce_project_change(call.project_id, result.value());

@@ -9,6 +9,7 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "base/runtime.h"
+#include "store/locked_project.h"
 
 namespace vantrel::tools {
 
@@ -19,5 +20,10 @@ using ToolScope = std::optional<std::string>;
 // Runs one tool call. Abandoning the awaited call stops its child processes;
 // background jobs it started keep running.
 Task<Result<Json>> dispatch_tool(Json arguments, std::string name, ToolScope scope);
+// The same for a caller that has already opened the call's project for the
+// change it asks for: set_timeline then changes the document read under
+// that lock instead of reading it again. Any other tool lets it go unused.
+Task<Result<Json>> dispatch_tool(Json arguments, std::string name, ToolScope scope,
+                                 std::optional<store::LockedProject> opened_project);
 
 }  // namespace vantrel::tools

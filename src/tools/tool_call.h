@@ -21,6 +21,8 @@ struct ToolCall {
     std::optional<std::string> asset_id;
     // arguments.reason when it is a string, else "Agent 编辑".
     std::string reason;
+    // The call's project as the caller opened it for this change, if it did.
+    std::optional<store::LockedProject> opened_project;
 
     // The scope when given, else arguments.projectId when it is a string.
     std::optional<std::string> scoped_project() const;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/json.h"
+#include "tests/support/file_openings.h"
 #include "tests/support/golden_file.h"
 #include "tests/support/json_keys.h"
 #include "tests/support/poll_until.h"
@@ -196,6 +197,24 @@ TEST_F(McpServer, BoundServerSeesOnlyItsProject) {
     start({"mcp", "--project"});
     initialize();
     EXPECT_EQ(ask(call_line("1", "list_projects"))["result"]["structuredContent"]["result"].size(), 2u);
+}
+
+TEST_F(McpServer, SetTimelineReadsTheProjectOnce) {
+    // Found by its name, as a created project is.
+    const std::filesystem::path folder =
+        write_project(home_, current_project_document(), "edited-" + std::string(kProjectId).substr(0, 8));
+    Json timeline = read_stored_document(folder)["timeline"];
+    timeline["clips"][0]["label"] = "renamed";
+    start();
+    initialize();
+    FileOpenings openings(folder, "project.json");
+    const Json arguments = {{"projectId", kProjectId}, {"expectedRevision", 1u}, {"timeline", timeline}};
+    const Json answer = ask(call_line("1", "set_timeline", to_compact_json(arguments)));
+    ASSERT_EQ(answer["result"]["isError"], false) << answer;
+    EXPECT_EQ(openings.take(), 1);
+    const Json stored = read_stored_document(folder);
+    EXPECT_EQ(stored["revision"], 2u);
+    EXPECT_EQ(stored["timeline"]["clips"][0]["label"], "renamed");
 }
 
 TEST_F(McpServer, LinesUpToTheLimitAreParsedAndALongerOneEndsTheServer) {

@@ -9,6 +9,7 @@
 #include "base/json.h"
 #include "base/result.h"
 #include "tests/support/built_programs.h"
+#include "tests/support/file_openings.h"
 #include "tests/support/imported_clip.h"
 #include "tests/support/media_files.h"
 #include "tests/support/poll_until.h"
@@ -201,6 +202,34 @@ TEST_F(StructuredCliProject, ClipEditsNeedTheCurrentRevisionAndDryRunsWriteNothi
     expect_failure(cli({"clip", "show", "--clip", "nosuch"}), 1, "OPERATION_FAILED", "Clip does not exist");
     succeeded(cli({"clip", "remove", "--clip", "second-clip", "--expect-revision", std::to_string(revision())}));
     EXPECT_EQ(project_document()["timeline"]["clips"].size(), 1u);
+}
+
+TEST_F(StructuredCliProject, OwnCommandsReadTheProjectOnce) {
+    // The edit takes the lock before its one read, and the change is made
+    // to what that read found.
+    FileOpenings openings(project_folder(), "project.json");
+    struct Case {
+        std::vector<std::string> args;
+        bool writes;
+    };
+    const Case cases[] = {
+        {{"clip", "show", "--clip", first_clip()["id"].get<std::string>()}, false},
+        {{"clip", "patch", "--clip", first_clip()["id"].get<std::string>(), "--patch", R"({"label":"dry"})", "--dry-run"},
+         false},
+        {{"clip", "patch", "--clip", first_clip()["id"].get<std::string>(), "--patch", R"({"label":"once"})"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const std::uint64_t before = revision();
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--expect-revision", std::to_string(before)});
+        openings.take();
+        succeeded(cli(args));
+        EXPECT_EQ(openings.take(), 1);
+        EXPECT_EQ(revision(), c.writes ? before + 1 : before);
+        EXPECT_FALSE(std::filesystem::exists(project_folder() / "project.json.lock"));
+    }
+    EXPECT_EQ(first_clip()["label"], "once");
 }
 
 TEST_F(StructuredCliProject, TimelineApplyDryRunChecksWithoutCallingTheTool) {

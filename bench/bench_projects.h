@@ -1,0 +1,41 @@
+#pragma once
+// A project as a transaction finds it after a while of editing: one long
+// video asset, clips end to end on "v1", captions, and history entries that
+// each hold a copy of the assets and the timeline.
+
+#include <string>
+
+#include "base/json.h"
+#include "store/project_document.h"
+#include "store/single_source.h"
+
+namespace vantrel::bench {
+
+inline constexpr const char* kBenchProjectId = "0b7c6f3e-1d2a-4c5b-8e9f-a0b1c2d3e4f5";
+
+inline Json project_in_use(int clip_count, int history_entries, int caption_count = 0) {
+    const Json asset = {{"id", "source"}, {"kind", "video"},    {"path", "/media/a.mp4"}, {"name", "a.mp4"},
+                        {"duration", 86400.0}, {"width", 1920u}, {"height", 1080u},      {"fps", 30.0},
+                        {"hasAudio", true},    {"size", 1u}};
+    Json timeline = store::default_timeline();
+    for (int i = 0; i < clip_count; ++i)
+        timeline["clips"].push_back(Json{{"id", "c" + std::to_string(i)}, {"label", "片段"}, {"assetId", "source"},
+                                         {"trackId", "v1"}, {"at", i * 2.0}, {"in", i * 2.0}, {"out", i * 2.0 + 1.5},
+                                         {"enabled", true}, {"gain", 1u}, {"x", 0u}, {"y", 0u}, {"scale", 1u}});
+    for (int i = 0; i < caption_count; ++i)
+        timeline["captions"].push_back(Json{{"id", "s" + std::to_string(i)}, {"start", i * 0.04},
+                                            {"end", i * 0.04 + 0.03},
+                                            {"text", "第 " + std::to_string(i) + " 句字幕，说的是这一段画面里的事"}});
+    Json document = {{"id", kBenchProjectId}, {"name", "bench"}, {"revision", 1u}, {"renderRevision", 1u},
+                     {"createdAt", "2024-01-01T00:00:00.000Z"}, {"updatedAt", "2024-01-01T00:00:00.000Z"},
+                     {"schemaVersion", 2u}, {"assets", Json::array({asset})}, {"timeline", timeline},
+                     {"media", asset}, {"segments", store::segments_of_timeline(timeline["clips"])},
+                     {"history", Json::array()}, {"lastAction", "创建项目"}};
+    for (int i = 0; i < history_entries; ++i)
+        document["history"].push_back(Json{{"assets", document["assets"]}, {"timeline", timeline},
+                                           {"segments", document["segments"]}, {"cover", nullptr},
+                                           {"coverGroup", nullptr}, {"reason", "编辑"}});
+    return document;
+}
+
+}  // namespace vantrel::bench
