@@ -74,13 +74,31 @@ interface CaptionRunProps {
 
 const sameItems = <T,>(a: readonly T[], b: readonly T[]) => a === b || (a.length === b.length && a.every((item, index) => item === b[index]));
 
+/**
+ * The captions of a run to draw: those in sight and before the end of the
+ * timeline and, of those that start on one pixel, only the first: the others
+ * lie under its block (at a small zoom thousands share a few pixels).
+ */
+function drawnInRun(captions: readonly Caption[], shift: number, duration: number, zoom: number, from: number, to: number): Caption[] {
+    const drawn: Caption[] = [];
+    let lastPixel = -Infinity;
+    for (const caption of captions) {
+        const start = caption.start + shift;
+        if (start >= duration || start >= to || caption.end + shift <= from) continue;
+        const pixel = Math.floor(caption.start * zoom);
+        if (pixel === lastPixel) continue;
+        lastPixel = pixel;
+        drawn.push(caption);
+    }
+    return drawn;
+}
+
 const CaptionRun = memo(
     function CaptionRun({ captions, shift, duration, zoom, from, to, chosen }: CaptionRunProps) {
-        // Captions after the end of the timeline are not drawn.
-        const inSight = captions.filter((caption) => caption.start + shift < Math.min(duration, to) && caption.end + shift > from);
+        const drawn = drawnInRun(captions, shift, duration, zoom, from, to);
         return (
             <div className="timeline-caption-run" style={shift ? { transform: `translateX(${shift * zoom}px)` } : undefined}>
-                <CaptionBlocks captions={inSight} zoom={zoom} chosen={chosen} />
+                <CaptionBlocks captions={drawn} zoom={zoom} chosen={chosen} />
             </div>
         );
     },
