@@ -9,7 +9,7 @@ import type { Caption } from "../model/timeline";
 import { hasSpeech, transcriptSchema } from "../model/transcript";
 import { assetsToTranscribe } from "../model/transcript-tracks";
 import { agentStorageKey } from "../store/agent-setup-state";
-import { adopt, currentProject, receiveRefresh, setNotice } from "../store/app-store";
+import { adopt, currentProject, heldRevisions, receiveRefresh, setNotice } from "../store/app-store";
 import { readStored, writeStored } from "../store/local-storage";
 import { failureMessage } from "./failures";
 
@@ -45,7 +45,7 @@ export function createTranscriptCommands(bridge: Bridge) {
     async function finishJob(jobId: string): Promise<void> {
         for (let attempt = 0; attempt < pollLimit; attempt += 1) {
             await wait(pollMilliseconds);
-            const view = await bridge.refresh();
+            const view = await bridge.refresh(heldRevisions());
             receiveRefresh(view);
             const job = view.jobs.find((candidate) => candidate.id === jobId);
             if (job?.status === "done") return;

@@ -6,11 +6,12 @@ import { timelineDuration, type Timeline } from "../model/timeline";
 import type { Segment } from "../bridge/operations";
 import { assistantStorageKey, readStored, writeStored } from "./local-storage";
 import { createExternalStore } from "./external-store";
-import { adoptProject, currentProjectOf, mergeRefresh, type Backend } from "./project-copies";
+import { traced } from "../trace/trace-marks";
+import { adoptProject, currentProjectOf, knownRevisions, mergeRefresh, type Backend, type RefreshResult } from "./project-copies";
 import { initialAgentSetup, type AgentSetupState } from "./agent-setup-state";
 import { initialAccountState, type AccountState } from "./account-state";
 import { initialUpdateState, type UpdateState } from "./update-state";
-import { projectMedia, type Project } from "../model/project";
+import { heldCopy, projectMedia, type Project } from "../model/project";
 import { isMotionGraphic, type Asset } from "../model/asset";
 
 /** An edit suggestion of the assistant for one project revision. */
@@ -162,16 +163,19 @@ const changeBackend = (update: (held: Backend | undefined) => Backend | undefine
     });
 
 export function receiveStartup(view: Backend): void {
-    changeBackend(() => view);
+    changeBackend(() => ({ ...view, projects: view.projects.map(heldCopy) }));
 }
 
-export function receiveRefresh(result: Partial<Backend>): void {
-    changeBackend((held) => mergeRefresh(held, result));
+/** The revisions of the projects held, for a refresh to leave out. */
+export const heldRevisions = () => knownRevisions(appStore.get().backend);
+
+export function receiveRefresh(result: RefreshResult): void {
+    traced("refresh:adopt", () => changeBackend((held) => mergeRefresh(held, result)));
 }
 
 /** Keeps `project` unless the held copy is newer. */
 export function adopt(project: Project): void {
-    changeBackend((held) => adoptProject(held, project));
+    traced("project:adopt", () => changeBackend((held) => adoptProject(held, project)));
 }
 
 /** Drops a deleted project; when it was the current one, the first project left becomes current. */

@@ -2,7 +2,7 @@
 // refresh poll every second and on every "project-changed", the About
 // dialog from the menu and the file drags over the window.
 import type { Bridge } from "../bridge/bridge";
-import { changePanels, receiveRefresh, receiveStartup, setNotice } from "./app-store";
+import { changePanels, heldRevisions, receiveRefresh, receiveStartup, setNotice } from "./app-store";
 
 export const refreshInterval = 1000;
 
@@ -15,7 +15,7 @@ export function connectBackend(bridge: Bridge, importDroppedPaths: (paths: strin
         (error: unknown) => setNotice(error instanceof Error ? error.message : String(error)),
     );
     const refresh = () =>
-        bridge.refresh().then(
+        bridge.refresh(heldRevisions()).then(
             (result) => receiveRefresh(result),
             () => undefined,
         );

@@ -56,7 +56,18 @@ for (const captions of [2000, 10000]) {
         await page.waitForTimeout(1500);
         await snap(`bench/timeline-${captions}-after`);
 
-        const lines = [`200 clips, ${captions} captions: opened in ${opened} ms`];
+        // The page's own work while nothing happens but the one-second poll.
+        const cdp = await page.context().newCDPSession(page);
+        await cdp.send("Performance.enable");
+        const busy = async () => (await cdp.send("Performance.getMetrics")).metrics.find((metric) => metric.name === "TaskDuration")!.value;
+        const idleFrom = await busy();
+        await page.waitForTimeout(10_000);
+        const idleShare = (await busy()) - idleFrom;
+        const heap = await page.evaluate(() => (performance as unknown as { memory?: { usedJSHeapSize: number } }).memory?.usedJSHeapSize ?? 0);
+
+        const lines = [
+            `200 clips, ${captions} captions: opened in ${opened} ms; idle page ${((idleShare / 10) * 100).toFixed(2)} % of a core; JS heap ${(heap / 2 ** 20).toFixed(0)} MB`,
+        ];
         for (const view of ["fitted", "zoomed in"] as const) {
             if (view === "zoomed in") {
                 await page.getByRole("slider", { name: "Timeline zoom" }).fill("45");
@@ -73,6 +84,7 @@ for (const captions of [2000, 10000]) {
             await test.expect.poll(() => shell.callsOf("setTimeline").length).toBe(calls + 1);
             await page.waitForTimeout(1500);
             lines.push(`  ${view}: ${ratio(during, bare)}`);
+            console.log(lines.at(-1));
         }
         lines.push(
             `  load average ${loadavg()

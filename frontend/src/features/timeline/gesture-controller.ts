@@ -2,6 +2,7 @@
 // moving the selection and trimming an edge. Previews are computed on every
 // move and committed once on release, unless the project changed meanwhile.
 import type { PointerEvent as ReactPointerEvent, RefObject } from "react";
+import { traced } from "../../trace/trace-marks";
 import { isMotionGraphic } from "../../model/asset";
 import { roundToFrame } from "../../model/frames";
 import { clipEnd } from "../../model/timeline";
@@ -176,7 +177,7 @@ export function createGestureController(host: GestureHost) {
         if (!gesture) return;
         gesture.x = x;
         gesture.y = y;
-        follow();
+        traced("timeline:pointer-move", follow);
     }
 
     return { press, move, release, cancel: stop, isActive: () => gesture !== undefined };
