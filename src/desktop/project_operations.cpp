@@ -9,7 +9,7 @@
 #include "media/runtime_tools.h"
 #include "store/data_directory.h"
 #include "store/project_creation.h"
-#include "store/project_listing.h"
+#include "store/project_summaries.h"
 #include "store/project_storage.h"
 #include "store/timeline_edits.h"
 #include "tools/dispatch_tool.h"
@@ -31,7 +31,7 @@ struct ProjectsAndJobs {
 // Listing is also when leftovers of an earlier run are repaired: owed
 // animation frames are scheduled, interrupted jobs marked failed.
 Result<ProjectsAndJobs> list_projects_and_jobs() {
-    Json projects = TRY(store::list_projects());
+    Json projects = TRY(store::list_project_summaries());
     for (const Json& project : projects) resume_pending_graphic_renders(project);
     Json jobs = TRY(media::load_jobs());
     return ProjectsAndJobs{std::move(projects), std::move(jobs)};
@@ -56,11 +56,26 @@ Task<Result<Json>> bootstrap_operation(const NativeCall&) {
     co_return view;
 }
 
-Task<Result<Json>> refresh_operation(const NativeCall&) {
+// The window polls every second. Like the start-up view, the poll carries
+// the documents without their undo history ("canUndo" in its place); a
+// project whose revision the window says it holds ("known": id → revision)
+// comes as {id, revision, unchanged: true} only.
+Json unchanged_left_out(Json projects, const Json& known) {
+    if (!known.is_object()) return projects;
+    for (Json& project : projects) {
+        const std::string* id = json_string_member(project, "id");
+        const Json* revision = json_member(project, "revision");
+        if (!id || !revision || !known.contains(*id) || known[*id] != *revision) continue;
+        project = Json{{"id", *id}, {"revision", *revision}, {"unchanged", true}};
+    }
+    return projects;
+}
+
+Task<Result<Json>> refresh_operation(const NativeCall& call) {
     auto read = co_await run_blocking(list_projects_and_jobs);
     ProjectsAndJobs lists = CO_TRY(std::move(read));
     Json view = Json::object();
-    view["projects"] = std::move(lists.projects);
+    view["projects"] = unchanged_left_out(std::move(lists.projects), member_as_received(call, "known"));
     view["jobs"] = std::move(lists.jobs);
     co_return view;
 }

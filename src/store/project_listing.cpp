@@ -45,23 +45,20 @@ Result<std::vector<fs::directory_entry>> ordered_root_entries(const fs::path& ro
     return entries;
 }
 
-Result<void> collect_root_projects(const fs::path& root, std::set<std::string>& seen_ids, std::vector<Json>& documents) {
+Result<void> collect_root_projects(const fs::path& root, const ProjectDocumentReader& read, std::set<std::string>& seen_ids,
+                                   std::vector<Json>& documents) {
     for (const fs::directory_entry& entry : TRY(ordered_root_entries(root))) {
         std::error_code ec;
         const fs::file_status own_status = entry.symlink_status(ec);
         if (ec) return Error::from_errno(ec.value());
         if (!fs::is_directory(own_status)) continue;
 
-        auto parsed = read_json_file(project_document_path(entry.path()));
-        if (!parsed.ok()) continue;
-        const std::string* id = json_string_member(*parsed, "id");
-        if (!id || !parse_project_id(*id).ok()) continue;
-        if (!directory_matches_project(lossy_utf8(entry.path().filename().string()), *id)) continue;
-        // Recorded before normalising: a deleted project hides later copies too.
-        if (!seen_ids.insert(*id).second) continue;
-
-        auto document = normalize_project_document(std::move(parsed).value());
-        if (document.ok()) documents.push_back(std::move(document).value());
+        std::optional<ListedDocument> listed = read(project_document_path(entry.path()));
+        if (!listed) continue;
+        if (!directory_matches_project(lossy_utf8(entry.path().filename().string()), listed->id)) continue;
+        // Recorded whether listed or not: a deleted project hides later copies too.
+        if (!seen_ids.insert(listed->id).second) continue;
+        if (listed->document) documents.push_back(std::move(*listed->document));
     }
     return {};
 }
@@ -77,13 +74,28 @@ void sort_newest_updated_first(std::vector<Json>& documents) {
 
 }  // namespace
 
+std::optional<ListedDocument> read_listed_document(const fs::path& project_json) {
+    auto parsed = read_json_file(project_json);
+    if (!parsed.ok()) return std::nullopt;
+    const std::string* id = json_string_member(*parsed, "id");
+    if (!id || !parse_project_id(*id).ok()) return std::nullopt;
+    ListedDocument listed{*id, std::nullopt};
+    auto document = normalize_project_document(std::move(parsed).value());
+    if (document.ok()) listed.document = std::move(document).value();
+    return listed;
+}
+
 Result<Json> list_projects() {
+    return list_projects_with(read_listed_document);
+}
+
+Result<Json> list_projects_with(const ProjectDocumentReader& read) {
     TRY(ensure_data_directory());
     std::set<std::string> seen_ids;
     std::vector<Json> documents;
     for (const fs::path& root : TRY(list_project_roots())) {
         if (!TRY(root_exists(root))) continue;
-        TRY(collect_root_projects(root, seen_ids, documents));
+        TRY(collect_root_projects(root, read, seen_ids, documents));
     }
     sort_newest_updated_first(documents);
     Json result = Json::array();

@@ -54,6 +54,48 @@ TEST(RefreshOperation, ListsProjectsAndJobsAndMarksInterruptedJobsFailed) {
     EXPECT_EQ(view["projects"][0]["id"], project.id);
 }
 
+// The start-up view and the poll answer documents without their undo
+// history, and the poll only the revision of a project the window says it
+// holds at that revision.
+TEST(RefreshOperation, LeavesOutHistoriesAndTheProjectsTheWindowHolds) {
+    TempHome home;
+    const Json created = native_call_value("createProject", {{"name", "Held"}});
+    const std::string held = created["id"];
+    const std::string other = native_call_value("createProject", {{"name", "Other"}})["id"];
+    Json timeline = created["timeline"];
+    timeline["width"] = 1280u;
+    native_call_value("setTimeline", {{"id", held}, {"revision", 1u}, {"timeline", timeline}});
+
+    for (const Json& project : native_call_value("bootstrap")["projects"]) {
+        EXPECT_FALSE(project.contains("history"));
+        EXPECT_EQ(project["canUndo"], project["id"] == held);
+    }
+
+    struct Case {
+        const char* name;
+        Json known;
+        bool held_unchanged;
+    };
+    for (const Case& test : {Case{"nothing known", Json(), false}, Case{"not an object", Json("2"), false},
+                             Case{"an older revision", Json{{held, 1u}}, false},
+                             Case{"the held revision", Json{{held, 2u}, {"unknown-id", 1u}}, true}}) {
+        const Json projects = native_call_value("refresh", {{"known", test.known}})["projects"];
+        ASSERT_EQ(projects.size(), 2u) << test.name;
+        for (const Json& project : projects) {
+            EXPECT_FALSE(project.contains("history")) << test.name;
+            if (project["id"] == held && test.held_unchanged) {
+                EXPECT_EQ(project, (Json{{"id", held}, {"revision", 2u}, {"unchanged", true}})) << test.name;
+            } else if (project["id"] == held) {
+                EXPECT_EQ(project["canUndo"], true) << test.name;
+                EXPECT_EQ(project["timeline"]["width"], 1280u) << test.name;
+            } else {
+                EXPECT_EQ(project["id"], other) << test.name;
+                EXPECT_EQ(project["canUndo"], false) << test.name;
+            }
+        }
+    }
+}
+
 class PendingRenders : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -45,7 +45,7 @@ const storageView = z.looseObject({ directory: z.string(), defaultDirectory: z.s
 export const operations = {
     // Projects and timelines.
     bootstrap: row(none, startupViewSchema),
-    refresh: row(none, refreshViewSchema),
+    refresh: row(parameters<[known?: Record<string, number>]>("known"), refreshViewSchema),
     tool: row(parameters<[name: string, toolArguments: JsonObject]>("name", "arguments"), answer),
     agentToolCatalog: row(none, z.looseObject({ tools: z.array(z.unknown()) })),
     createProject: row(parameters<[name: string]>("name"), projectSchema),

@@ -6,6 +6,7 @@ import { translate } from "../language/language";
 import { projectMedia, type Project } from "../model/project";
 import type { Timeline } from "../model/timeline";
 import { checkTimeline } from "../model/timeline-check";
+import { tracedAsync } from "../trace/trace-marks";
 import {
     adopt,
     appStore,
@@ -78,7 +79,8 @@ export function createFrameCommands(bridge: Bridge) {
             // The store's own limits, told here rather than by a refused call.
             const checked = checkTimeline(timeline, projectMedia(open).assets);
             if (!checked.ok) throw new Error(checked.message);
-            adopt(await bridge.setTimeline(open.id, open.revision, checked.timeline, reason));
+            const answer = await tracedAsync("timeline:commit", () => bridge.setTimeline(open.id, open.revision, checked.timeline, reason));
+            adopt(answer);
             backToTimeline();
         });
 

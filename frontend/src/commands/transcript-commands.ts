@@ -9,7 +9,7 @@ import type { Caption } from "../model/timeline";
 import { hasSpeech, transcriptSchema } from "../model/transcript";
 import { assetsToTranscribe } from "../model/transcript-tracks";
 import { agentStorageKey } from "../store/agent-setup-state";
-import { adopt, askRefresh, currentProject, receiveRefresh, setNotice } from "../store/app-store";
+import { adopt, askRefresh, currentProject, heldRevisions, receiveRefresh, setNotice } from "../store/app-store";
 import { readStored, writeStored } from "../store/local-storage";
 import { failureMessage } from "./failures";
 
@@ -49,7 +49,7 @@ export function createTranscriptCommands(bridge: Bridge) {
         for (let attempt = 0; attempt < pollLimit; attempt += 1) {
             await wait(pollMilliseconds);
             const asked = askRefresh();
-            const view = await bridge.refresh();
+            const view = await bridge.refresh(heldRevisions());
             receiveRefresh(view, asked);
             const job = view.jobs.find((candidate) => candidate.id === jobId);
             if (job?.status === "done") return;

@@ -28,6 +28,8 @@ export const projectSchema = z.looseObject({
     renderRevision: z.number().optional(),
     updatedAt: z.string().optional(),
     history: z.array(z.unknown()).optional(),
+    /** In place of the history, in the poll's answers and in the copies the page holds. */
+    canUndo: z.boolean().optional(),
     assets: z.array(assetSchema).optional(),
     timeline: timelineSchema.optional(),
     media: legacyMediaSchema.optional(),
@@ -35,6 +37,18 @@ export const projectSchema = z.looseObject({
 });
 
 export type Project = z.infer<typeof projectSchema>;
+
+/** Whether the project has a step to undo. */
+export function projectCanUndo(project: Project): boolean {
+    return project.canUndo ?? (project.history?.length ?? 0) > 0;
+}
+
+/** The copy the page holds: the undo history, often most of a document, only as whether it has a step. */
+export function heldCopy(project: Project): Project {
+    if (project.history === undefined) return project;
+    const { history: _history, ...rest } = project;
+    return { ...rest, canUndo: projectCanUndo(project) };
+}
 
 /** Whether `candidate` may replace `held`: it is not older. */
 export function isNotOlder(candidate: Project, held: Project | undefined): boolean {

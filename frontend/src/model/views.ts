@@ -3,7 +3,10 @@ import { z } from "zod";
 import { jobSchema } from "./job";
 import { projectSchema } from "./project";
 
-export const refreshViewSchema = z.looseObject({ projects: z.array(projectSchema), jobs: z.array(jobSchema) });
+/** A project of the poll's answer that the page already holds at that revision. */
+export const unchangedProjectSchema = z.looseObject({ id: z.string(), revision: z.number(), unchanged: z.literal(true) });
+
+export const refreshViewSchema = z.looseObject({ projects: z.array(z.union([unchangedProjectSchema, projectSchema])), jobs: z.array(jobSchema) });
 
 export const startupViewSchema = z.looseObject({
     mediaBaseUrl: z.string().nullable().optional(),
@@ -16,4 +19,5 @@ export const startupViewSchema = z.looseObject({
 });
 
 export type RefreshView = z.infer<typeof refreshViewSchema>;
+export type UnchangedProject = z.infer<typeof unchangedProjectSchema>;
 export type StartupView = z.infer<typeof startupViewSchema>;

@@ -6,11 +6,12 @@ import { timelineDuration, type Timeline } from "../model/timeline";
 import type { Segment } from "../bridge/operations";
 import { assistantStorageKey, readStored, writeStored } from "./local-storage";
 import { createExternalStore } from "./external-store";
-import { adoptProject, currentProjectOf, mergeRefresh, type Backend } from "./project-copies";
+import { traced } from "../trace/trace-marks";
+import { adoptProject, currentProjectOf, knownRevisions, mergeRefresh, type Backend, type RefreshResult } from "./project-copies";
 import { initialAgentSetup, type AgentSetupState } from "./agent-setup-state";
 import { initialAccountState, type AccountState } from "./account-state";
 import { initialUpdateState, type UpdateState } from "./update-state";
-import { projectMedia, type Project } from "../model/project";
+import { heldCopy, projectMedia, type Project } from "../model/project";
 import { isMotionGraphic, type Asset } from "../model/asset";
 
 /** An edit suggestion of the assistant for one project revision. */
@@ -166,8 +167,11 @@ const changeBackend = (update: (held: Backend | undefined) => Backend | undefine
     });
 
 export function receiveStartup(view: Backend): void {
-    changeBackend(() => view);
+    changeBackend(() => ({ ...view, projects: view.projects.map(heldCopy) }));
 }
+
+/** The revisions of the projects held, for a refresh to leave out. */
+export const heldRevisions = () => knownRevisions(appStore.get().backend);
 
 // Refresh calls overlap and answer in any order; each is numbered when it
 // is asked. An answer older than one already taken describes an older
@@ -185,18 +189,18 @@ export function askRefresh(): number {
 }
 
 /** A refresh's answer; without a number it counts as asked just now. */
-export function receiveRefresh(result: Partial<Backend>, asked: number = askRefresh()): void {
+export function receiveRefresh(result: RefreshResult, asked: number = askRefresh()): void {
     if (asked < refreshTaken) return;
     refreshTaken = asked;
     const unknownTo = (seen: Map<string, number>) => (projectId: string) => (seen.get(projectId) ?? 0) >= asked;
     const answered = result.projects && { ...result, projects: result.projects.filter((project) => !unknownTo(removedAt)(project.id)) };
-    changeBackend((held) => mergeRefresh(held, answered ?? result, unknownTo(adoptedAt)));
+    traced("refresh:adopt", () => changeBackend((held) => mergeRefresh(held, answered ?? result, unknownTo(adoptedAt))));
 }
 
 /** Keeps `project` unless the held copy is newer. */
 export function adopt(project: Project): void {
     adoptedAt.set(project.id, refreshesAsked);
-    changeBackend((held) => adoptProject(held, project));
+    traced("project:adopt", () => changeBackend((held) => adoptProject(held, project)));
 }
 
 /** Drops a deleted project; when it was the current one, the first project left becomes current. */

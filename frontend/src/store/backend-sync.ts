@@ -2,7 +2,7 @@
 // refresh poll every second and on every "project-changed", the About
 // dialog from the menu and the file drags over the window.
 import type { Bridge } from "../bridge/bridge";
-import { askRefresh, changePanels, receiveRefresh, receiveStartup, setNotice } from "./app-store";
+import { askRefresh, changePanels, heldRevisions, receiveRefresh, receiveStartup, setNotice } from "./app-store";
 
 export const refreshInterval = 1000;
 
@@ -16,7 +16,7 @@ export function connectBackend(bridge: Bridge, importDroppedPaths: (paths: strin
     );
     const refresh = () => {
         const ticket = askRefresh();
-        return bridge.refresh().then(
+        return bridge.refresh(heldRevisions()).then(
             (result) => receiveRefresh(result, ticket),
             () => undefined,
         );

@@ -300,6 +300,18 @@ test.describe("timeline editor", () => {
         expect(sent.captions).toEqual([]);
     });
 
+    test("zoomed in, only the blocks near the view are drawn, and scrolling draws the others", async ({ page, shell }) => {
+        await openTimeline(page, shell, "en");
+        await page.getByRole("slider", { name: "Timeline zoom" }).fill("100");
+        const scroller = page.locator(".timeline-scroller");
+        // At 2400 px/s the answer (4 s) and the second caption (4.5 s) lie far to the right.
+        await expect(clipBlock(page, "Answer")).toHaveCount(0);
+        await expect(page.locator(".timeline-caption", { hasText: "Second answer" })).toHaveCount(0);
+        await scroller.evaluate((element) => (element.scrollLeft = 4.2 * 2400));
+        await expect(clipBlock(page, "Answer")).toBeVisible();
+        await expect(page.locator(".timeline-caption", { hasText: "Second answer" })).toBeVisible();
+    });
+
     test("Ctrl+B, Q, W, I and O act on the selected clip and the playhead", async ({ page, shell }) => {
         await openTimeline(page, shell, "en");
         const idle = () => expect(page.locator(".busy-pill")).toHaveCount(0);

@@ -37,6 +37,14 @@ function messageOf(failure: unknown): string {
     return String(failure);
 }
 
+/** A project as the start-up view and the poll answer it: without its history, or in the poll as unchanged when the page holds its revision. */
+function polledProject(project: unknown, known: unknown): unknown {
+    const { history, ...rest } = project as { id: string; revision: number; history?: unknown[] };
+    const held = (known as Record<string, unknown> | undefined)?.[rest.id];
+    if (held === rest.revision) return { id: rest.id, revision: rest.revision, unchanged: true };
+    return history === undefined ? rest : { ...rest, canUndo: history.length > 0 };
+}
+
 export class FakeShell {
     readonly calls: ShellCall[] = [];
     projects: unknown[];
@@ -58,12 +66,12 @@ export class FakeShell {
         this.handle("bootstrap", () => ({
             mediaBaseUrl: this.mediaBaseUrl,
             appVersion: this.appVersion,
-            projects: this.projects,
+            projects: this.projects.map((project) => polledProject(project, undefined)),
             jobs: this.jobs,
             settings: {},
             doctor: {},
         }));
-        this.handle("refresh", () => ({ projects: this.projects, jobs: this.jobs }));
+        this.handle("refresh", (args) => ({ projects: this.projects.map((project) => polledProject(project, args.known)), jobs: this.jobs }));
     }
 
     /** Installs the fake in `page`; call before the page's first navigation. */

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { formatClock, mediaUrl } from "../../src/bridge/media-url";
 import { failureMessage, stripInvokeError } from "../../src/commands/failures";
 import type { Project } from "../../src/model/project";
-import { adoptProject, mergeRefresh, type Backend } from "../../src/store/project-copies";
+import { adoptProject, knownRevisions, mergeRefresh, type Backend } from "../../src/store/project-copies";
 import { setInterfaceLocale } from "../../src/language/language";
 
 const project = (id: string, revision: number, name = id): Project => ({ id, name, revision });
@@ -22,6 +22,35 @@ describe("frame: project copies", () => {
         ],
     ])("mergeRefresh: %s", (_, held, projects, expected) => {
         expect(summary(mergeRefresh(held, { projects, jobs: [] }))).toEqual(expected);
+    });
+
+    it("mergeRefresh keeps the held copy of a project answered as unchanged, and drops one it does not hold", () => {
+        const held = state(project("a", 4, "held"), project("b", 2));
+        const merged = mergeRefresh(held, {
+            projects: [
+                { id: "a", revision: 4, unchanged: true },
+                { id: "c", revision: 1, unchanged: true },
+            ],
+            jobs: [],
+        });
+        expect(summary(merged)).toEqual(["a@4:held"]);
+        expect(merged!.projects[0]).toBe(held.projects[0]);
+    });
+
+    it("an idle refresh leaves the held view as it was, so nothing that reads it is drawn again", () => {
+        const jobs = [{ id: "j", projectId: "a", kind: "export" as const, status: "done" as const, progress: 1 }];
+        const held = { ...state(project("a", 4)), jobs };
+        expect(mergeRefresh(held, { projects: [{ id: "a", revision: 4, unchanged: true }], jobs: structuredClone(jobs) })).toBe(held);
+        expect(mergeRefresh(held, { projects: [{ id: "a", revision: 4, unchanged: true }], jobs: [{ ...jobs[0]!, status: "error" }] })).not.toBe(held);
+    });
+
+    it("held copies keep whether there is a step to undo, not the history itself", () => {
+        const withSteps = { ...project("a", 5), history: [{ timeline: {} }, { timeline: {} }] };
+        const merged = mergeRefresh(state(project("a", 4)), { projects: [withSteps], jobs: [] });
+        const adopted = adoptProject(state(), { ...project("b", 1), history: [] });
+        expect(merged!.projects[0]).toEqual({ ...project("a", 5), canUndo: true });
+        expect(adopted!.projects[0]).toEqual({ ...project("b", 1), canUndo: false });
+        expect(knownRevisions(merged)).toEqual({ a: 5 });
     });
 
     it("mergeRefresh drops a result when no state is held, and overlays the other fields", () => {

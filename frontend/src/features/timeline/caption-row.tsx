@@ -1,8 +1,11 @@
 // The caption row: its head and the captions that start within the timeline.
+import { memo, useMemo } from "react";
 import { formatClock } from "../../bridge/media-url";
 import { translate } from "../../language/language";
-import type { Caption } from "../../model/timeline";
+import type { Caption, Timeline } from "../../model/timeline";
 import { Icon } from "../../ui/icon";
+import { captionAnchorIds, captionGroups, drawnCaptions } from "./edits/drawn-layout";
+import type { DrawnWindow } from "./edits/drawn-window";
 import { EditableName } from "./editable-name";
 
 interface CaptionHeadProps {
@@ -28,29 +31,106 @@ export function CaptionHead({ name, showCaptions, busy, onRename, onToggleCaptio
 }
 
 interface CaptionLaneProps {
-    captions: readonly Caption[];
+    /** The timeline the blocks are laid out from, and the one shown (a drag's preview of it). */
+    laidOut: Timeline;
+    shown: Timeline;
     duration: number;
     zoom: number;
+    inSight: DrawnWindow;
     selected: readonly string[];
 }
 
-export function CaptionLane({ captions, duration, zoom, selected }: CaptionLaneProps) {
-    const chosen = new Set(selected);
+/** The captions in sight, in runs that move under one transform each. */
+export function CaptionLane({ laidOut, shown, duration, zoom, inSight, selected }: CaptionLaneProps) {
+    const chosen = useMemo(() => new Set(selected), [selected]);
+    const groups = useMemo(() => captionGroups(drawnCaptions(laidOut, shown), captionAnchorIds(laidOut)), [laidOut, shown]);
     return (
         <div className="timeline-lane timeline-lane--captions" data-lane="">
-            {captions
-                .filter((caption) => caption.start < duration)
-                .map((caption) => (
-                    <div
-                        key={caption.id}
-                        className={chosen.has(caption.id) ? "timeline-caption is-selected" : "timeline-caption"}
-                        data-caption-id={caption.id}
-                        style={{ left: caption.start * zoom, width: Math.max(3, (caption.end - caption.start) * zoom) }}
-                        title={`${caption.text} · ${formatClock(caption.start)}`}
-                    >
-                        <span className="truncate">{caption.text}</span>
-                    </div>
-                ))}
+            {groups.map((group) => (
+                <CaptionRun
+                    key={group.key}
+                    captions={group.captions}
+                    shift={group.shift}
+                    duration={duration}
+                    zoom={zoom}
+                    from={inSight.from}
+                    to={inSight.to}
+                    chosen={chosen}
+                />
+            ))}
         </div>
     );
 }
+
+interface CaptionRunProps {
+    captions: readonly Caption[];
+    shift: number;
+    duration: number;
+    zoom: number;
+    from: number;
+    to: number;
+    chosen: ReadonlySet<string>;
+}
+
+const sameItems = <T,>(a: readonly T[], b: readonly T[]) => a === b || (a.length === b.length && a.every((item, index) => item === b[index]));
+
+/**
+ * The captions of a run to draw: those in sight and before the end of the
+ * timeline and, of those that start on one pixel, only the first: the others
+ * lie under its block (at a small zoom thousands share a few pixels).
+ */
+function drawnInRun(captions: readonly Caption[], shift: number, duration: number, zoom: number, from: number, to: number): Caption[] {
+    const drawn: Caption[] = [];
+    let lastPixel = -Infinity;
+    for (const caption of captions) {
+        const start = caption.start + shift;
+        if (start >= duration || start >= to || caption.end + shift <= from) continue;
+        const pixel = Math.floor(caption.start * zoom);
+        if (pixel === lastPixel) continue;
+        lastPixel = pixel;
+        drawn.push(caption);
+    }
+    return drawn;
+}
+
+const CaptionRun = memo(
+    function CaptionRun({ captions, shift, duration, zoom, from, to, chosen }: CaptionRunProps) {
+        const drawn = drawnInRun(captions, shift, duration, zoom, from, to);
+        return (
+            <div className="timeline-caption-run" style={shift ? { transform: `translateX(${shift * zoom}px)` } : undefined}>
+                <CaptionBlocks captions={drawn} zoom={zoom} chosen={chosen} />
+            </div>
+        );
+    },
+    (before, after) =>
+        sameItems(before.captions, after.captions) &&
+        before.shift === after.shift &&
+        before.duration === after.duration &&
+        before.zoom === after.zoom &&
+        before.from === after.from &&
+        before.to === after.to &&
+        before.chosen === after.chosen,
+);
+
+interface CaptionBlocksProps {
+    captions: readonly Caption[];
+    zoom: number;
+    chosen: ReadonlySet<string>;
+}
+
+const CaptionBlocks = memo(
+    function CaptionBlocks({ captions, zoom, chosen }: CaptionBlocksProps) {
+        return captions.map((caption) => (
+            <div
+                key={caption.id}
+                className={chosen.has(caption.id) ? "timeline-caption is-selected" : "timeline-caption"}
+                data-caption-id={caption.id}
+                style={{ left: caption.start * zoom, width: Math.max(3, (caption.end - caption.start) * zoom) }}
+                title={`${caption.text} · ${formatClock(caption.start)}`}
+            >
+                <span className="truncate">{caption.text}</span>
+            </div>
+        ));
+    },
+    (before, after) => sameItems(before.captions, after.captions) && before.zoom === after.zoom && before.chosen === after.chosen,
+);

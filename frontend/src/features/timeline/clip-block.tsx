@@ -1,5 +1,6 @@
 // One clip on its lane: a block classed by its asset's kind, with
 // thumbnails or a waveform, its label and length, and two trim handles.
+import { memo } from "react";
 import { assetThumbnailUrl, formatClock } from "../../bridge/media-url";
 import { translate } from "../../language/language";
 import { isMotionGraphic, type Asset } from "../../model/asset";
@@ -8,6 +9,8 @@ import { WaveformImage } from "../../ui/waveform-image";
 
 interface ClipBlockProps {
     clip: Clip;
+    /** Seconds the block is shifted by while a drag runs; its place and title stay as laid out. */
+    shift: number;
     asset: Asset;
     projectId: string;
     zoom: number;
@@ -15,7 +18,25 @@ interface ClipBlockProps {
     onPrepareWaveform: (assetId: string) => Promise<boolean>;
 }
 
-export function ClipBlock({ clip, asset, projectId, zoom, selected, onPrepareWaveform }: ClipBlockProps) {
+/** Whether two clips draw the same block. */
+const sameBlock = (a: Clip, b: Clip) =>
+    a === b ||
+    (a.id === b.id && a.at === b.at && a.in === b.in && a.out === b.out && a.label === b.label && a.enabled === b.enabled && a.assetId === b.assetId);
+
+/** A block drawn again only when its clip's geometry, its asset or its state changed. */
+export const ClipBlock = memo(
+    ClipBlockView,
+    (before, after) =>
+        sameBlock(before.clip, after.clip) &&
+        before.shift === after.shift &&
+        before.zoom === after.zoom &&
+        before.selected === after.selected &&
+        before.projectId === after.projectId &&
+        before.asset === after.asset &&
+        before.onPrepareWaveform === after.onPrepareWaveform,
+);
+
+function ClipBlockView({ clip, shift, asset, projectId, zoom, selected, onPrepareWaveform }: ClipBlockProps) {
     const length = clip.out - clip.in;
     const graphic = isMotionGraphic(asset);
     const label = clip.label ?? "";
@@ -25,7 +46,7 @@ export function ClipBlock({ clip, asset, projectId, zoom, selected, onPrepareWav
         <div
             className={classes.filter(Boolean).join(" ")}
             data-clip-id={clip.id}
-            style={{ left: clip.at * zoom, width: Math.max(3, length * zoom) }}
+            style={{ left: clip.at * zoom, width: Math.max(3, length * zoom), transform: shift ? `translateX(${shift * zoom}px)` : undefined }}
             title={`${label} · ${formatClock(clip.at)} · ${formatClock(length)}`}
             aria-label={`片段 ${label}`}
             aria-selected={selected}

@@ -2,6 +2,7 @@
 // moving the selection and trimming an edge. Previews are computed on every
 // move and committed once on release, unless the project changed meanwhile.
 import type { PointerEvent as ReactPointerEvent, RefObject } from "react";
+import { traced } from "../../trace/trace-marks";
 import { isMotionGraphic } from "../../model/asset";
 import { roundToFrame } from "../../model/frames";
 import { clipEnd } from "../../model/timeline";
@@ -57,7 +58,7 @@ export function createGestureController(host: GestureHost) {
             const kinds = new Map((base.tracks ?? []).map((track) => [track.id, track.kind]));
             const target = under && drag.fromTrack && kinds.get(under) === kinds.get(drag.fromTrack) ? under : undefined;
             active.preview = moveSelection(base, drag.clipIds, drag.captionIds, delta, target);
-            model.setDragPreview(active.preview === base ? undefined : active.preview);
+            model.setDragPreview(active.preview === base ? undefined : active.preview, base);
         }
         if (drag.kind === "trim" && active.moved) {
             const clip = (base.clips ?? []).find((item) => item.id === drag.clipId);
@@ -65,7 +66,7 @@ export function createGestureController(host: GestureHost) {
             const trimmed = trimmedClip(base, clip, model.assetsById.get(clip.assetId), drag.side, snapped(time, new Set([clip.id])));
             const same = trimmed.at === clip.at && trimmed.in === clip.in && trimmed.out === clip.out;
             active.preview = same ? undefined : { ...base, clips: (base.clips ?? []).map((item) => (item.id === clip.id ? trimmed : item)) };
-            model.setDragPreview(active.preview);
+            model.setDragPreview(active.preview, base);
         }
     }
 
@@ -176,7 +177,7 @@ export function createGestureController(host: GestureHost) {
         if (!gesture) return;
         gesture.x = x;
         gesture.y = y;
-        follow();
+        traced("timeline:pointer-move", follow);
     }
 
     return { press, move, release, cancel: stop, isActive: () => gesture !== undefined };

@@ -5,6 +5,7 @@ import { translate, translateMessage } from "../../language/language";
 import { timelineDuration, type Track } from "../../model/timeline";
 import { CaptionHead, CaptionLane } from "./caption-row";
 import { DeleteTrackDialog } from "./delete-track-dialog";
+import { drawnWindow } from "./edits/drawn-window";
 import { snapPoints, snapTime } from "./edits/snapping";
 import { timeAt } from "./gesture-geometry";
 import { RangeBar } from "./range-bar";
@@ -73,6 +74,7 @@ export function TimelineEditor(props: TimelineEditorProps) {
     // Captions after the end of what is drawn are not drawn.
     const shownDuration = timelineDuration(shown);
     const captionRow = (shown.captions ?? []).some((caption) => caption.start < shownDuration);
+    const inSight = drawnWindow(view.from, view.to);
 
     return (
         <div
@@ -92,6 +94,7 @@ export function TimelineEditor(props: TimelineEditorProps) {
                     contentRef={content}
                     model={model}
                     view={view}
+                    inSight={inSight}
                     marquee={gestures.marquee}
                     captionRow={
                         captionRow
@@ -107,9 +110,11 @@ export function TimelineEditor(props: TimelineEditorProps) {
                                   ),
                                   lane: (
                                       <CaptionLane
-                                          captions={shown.captions ?? []}
+                                          laidOut={model.laidOut}
+                                          shown={shown}
                                           duration={model.duration}
                                           zoom={view.zoom}
+                                          inSight={inSight}
                                           selected={model.captionSelection}
                                       />
                                   ),

@@ -2,7 +2,7 @@
 // from the store and the frame's commands.
 import { useMemo } from "react";
 import { useCommands } from "../../commands/commands-context";
-import { projectMedia } from "../../model/project";
+import { projectCanUndo, projectMedia } from "../../model/project";
 import { emptyTimeline } from "../../model/timeline";
 import {
     appStore,
@@ -42,7 +42,7 @@ export function TimelinePanel() {
             selectedClipId={selection.clipId}
             selectedClipIds={selection.clipIds}
             showCaptions={showCaptions}
-            canUndo={(project?.history?.length ?? 0) > 0}
+            canUndo={project ? projectCanUndo(project) : false}
             onActivate={() => {
                 const { preview } = appStore.get();
                 if (preview.assetId || preview.templateId) backToTimeline();

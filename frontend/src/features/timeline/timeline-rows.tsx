@@ -1,8 +1,10 @@
 // The scrolled content: the ruler row, the caption row, the tracks in their
 // display order, the marked range, the playhead and the marquee.
-import type { ReactNode, RefObject } from "react";
+import { useMemo, type ReactNode, type RefObject } from "react";
 import { translate } from "../../language/language";
 import type { Track } from "../../model/timeline";
+import { drawnClips, type DrawnClip } from "./edits/drawn-layout";
+import type { DrawnWindow } from "./edits/drawn-window";
 import { headWidth } from "./edits/view-scale";
 import { TimelineRuler } from "./timeline-ruler";
 import { TrackHead } from "./track-head";
@@ -15,22 +17,30 @@ interface TimelineRowsProps {
     contentRef: RefObject<HTMLDivElement | null>;
     model: TimelineEditorModel;
     view: TimelineView;
+    inSight: DrawnWindow;
     marquee?: MarqueeBox;
     captionRow?: { head: ReactNode; lane: ReactNode };
     onDeleteTrack: (track: Track) => void;
     onDrop?: (trackId: string) => (assetId: string, clientX: number) => void;
 }
 
+const noClips: DrawnClip[] = [];
+
 /** Video tracks with the last on top, then the audio tracks. */
 export function displayOrder(tracks: readonly Track[]): Track[] {
     return [...tracks.filter((track) => track.kind === "video").reverse(), ...tracks.filter((track) => track.kind === "audio")];
 }
 
-export function TimelineRows({ contentRef, model, view, marquee, captionRow, onDeleteTrack, onDrop }: TimelineRowsProps) {
-    const { shown, props, edits, assetsById, marks } = model;
+export function TimelineRows({ contentRef, model, view, inSight, marquee, captionRow, onDeleteTrack, onDrop }: TimelineRowsProps) {
+    const { shown, laidOut, props, edits, assetsById, marks } = model;
     const { zoom } = view;
-    const selected = new Set(props.selectedClipIds);
+    const selected = useMemo(() => new Set(props.selectedClipIds), [props.selectedClipIds]);
     const clips = shown.clips ?? [];
+    const byTrack = useMemo(() => {
+        const lanes = new Map<string, DrawnClip[]>();
+        for (const drawn of drawnClips(laidOut, shown)) lanes.set(drawn.clip.trackId, [...(lanes.get(drawn.clip.trackId) ?? []), drawn]);
+        return lanes;
+    }, [laidOut, shown]);
     const markSet = marks.in !== undefined || marks.out !== undefined;
     return (
         <div ref={contentRef} className="timeline-content" style={{ width: headWidth + view.contentWidth }}>
@@ -55,10 +65,11 @@ export function TimelineRows({ contentRef, model, view, marquee, captionRow, onD
                     />
                     <TrackLane
                         track={track}
-                        clips={clips.filter((clip) => clip.trackId === track.id)}
+                        clips={byTrack.get(track.id) ?? noClips}
                         assetsById={assetsById}
                         projectId={props.projectId}
                         zoom={zoom}
+                        inSight={inSight}
                         selected={selected}
                         onDrop={onDrop?.(track.id)}
                         onPrepareWaveform={props.onPrepareWaveform}

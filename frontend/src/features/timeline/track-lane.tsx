@@ -1,23 +1,27 @@
-// A track's lane: its clips, and the drop target for media from the bin.
+// A track's lane: the clips in sight, and the drop target for media from the bin.
 import { useState, type DragEvent } from "react";
 import type { Asset } from "../../model/asset";
 import { carriesAsset, droppedAssetId } from "../../model/asset-drag";
-import type { Clip, Track } from "../../model/timeline";
+import { clipEnd, type Track } from "../../model/timeline";
 import { ClipBlock } from "./clip-block";
+import type { DrawnClip } from "./edits/drawn-layout";
+import type { DrawnWindow } from "./edits/drawn-window";
 
 interface TrackLaneProps {
     track: Track;
-    clips: readonly Clip[];
+    clips: readonly DrawnClip[];
     assetsById: ReadonlyMap<string, Asset>;
     projectId: string;
     zoom: number;
+    /** The seconds drawn; blocks outside are left out. */
+    inSight: DrawnWindow;
     selected: ReadonlySet<string>;
     /** Undefined while drops are not taken. */
     onDrop?: (assetId: string, clientX: number) => void;
     onPrepareWaveform: (assetId: string) => Promise<boolean>;
 }
 
-export function TrackLane({ track, clips, assetsById, projectId, zoom, selected, onDrop, onPrepareWaveform }: TrackLaneProps) {
+export function TrackLane({ track, clips, assetsById, projectId, zoom, inSight, selected, onDrop, onPrepareWaveform }: TrackLaneProps) {
     const [target, setTarget] = useState(false);
     const accepts = (event: DragEvent) => onDrop !== undefined && carriesAsset(event.dataTransfer);
     const over = (event: DragEvent) => {
@@ -43,19 +47,21 @@ export function TrackLane({ track, clips, assetsById, projectId, zoom, selected,
                 onDrop(assetId, event.clientX);
             }}
         >
-            {clips.map((clip) => {
+            {clips.map(({ clip, shift }) => {
                 const asset = assetsById.get(clip.assetId);
-                return asset ? (
+                if (!asset || clip.at + shift >= inSight.to || clipEnd(clip) + shift <= inSight.from) return null;
+                return (
                     <ClipBlock
                         key={clip.id}
                         clip={clip}
+                        shift={shift}
                         asset={asset}
                         projectId={projectId}
                         zoom={zoom}
                         selected={selected.has(clip.id)}
                         onPrepareWaveform={onPrepareWaveform}
                     />
-                ) : null;
+                );
             })}
         </div>
     );

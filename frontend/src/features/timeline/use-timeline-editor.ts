@@ -26,12 +26,16 @@ export function useTimelineEditor(props: TimelineEditorProps) {
     const [marks, setMarks] = useState<Marks>({});
     const [captionSelection, setCaptionSelection] = useState<readonly string[]>([]);
     const [snapping, setSnapping] = useState(true);
-    const [dragPreview, setDragPreview] = useState<Timeline>();
+    const [drag, setDrag] = useState<{ base: Timeline; preview: Timeline }>();
     const [pending, setPending] = useState<Pending>();
     const [hint, showHint] = useHint();
 
     const pendingShown = pending && pending.revision === revision ? pending.timeline : undefined;
-    const shown = dragPreview ?? pendingShown ?? timeline;
+    const shown = drag?.preview ?? pendingShown ?? timeline;
+    /** What the blocks are laid out from: the timeline a drag began on, shifted to `shown` by transforms. */
+    const laidOut = drag?.base ?? shown;
+    /** Shows `preview` live while a drag from `base` runs; nothing ends it. */
+    const setDragPreview = useCallback((preview?: Timeline, base?: Timeline) => setDrag(preview ? { preview, base: base ?? preview } : undefined), []);
     const duration = timelineDuration(timeline);
     const fps = timelineFps(timeline);
     const heldMarks = marksWithin(marks, duration);
@@ -99,6 +103,7 @@ export function useTimelineEditor(props: TimelineEditorProps) {
     return {
         props,
         shown,
+        laidOut,
         duration,
         fps,
         marks: heldMarks,

@@ -58,7 +58,7 @@ function pushedStarts(clips: Clip[], spans: Span[], starts: Map<string, number>)
 }
 
 /** For each caption, the enabled clip not on a graphics track (of its asset when it names one) that overlaps it most. */
-function captionAnchors(timeline: Timeline): (caption: Caption) => Clip | undefined {
+export function captionAnchors(timeline: Timeline): (caption: Caption) => Clip | undefined {
     const { tracks, clips } = partsOf(timeline);
     const graphics = new Set(tracks.filter((track) => track.role === "graphics").map((track) => track.id));
     const candidates = clips.filter((clip) => clip.enabled !== false && !graphics.has(clip.trackId));

@@ -1,0 +1,15 @@
+// The seconds the lanes draw: the part in sight with one view's width of
+// overscan on each side, in steps of a view's width, so that scrolling
+// redraws the lanes only when it crosses a step.
+export interface DrawnWindow {
+    from: number;
+    to: number;
+}
+
+export function drawnWindow(from: number, to: number): DrawnWindow {
+    const span = to - from;
+    // Before the view has a width, everything is drawn.
+    if (!(span > 0) || !Number.isFinite(span)) return { from: -Infinity, to: Infinity };
+    const step = Math.floor(from / span);
+    return { from: (step - 1) * span, to: (step + 3) * span };
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The project list as the window polls it: every document without its undo
+// history, which is most of its size, and with `canUndo` in its place.
+
+#include "base/json.h"
+#include "base/result.h"
+
+namespace vantrel::store {
+
+// `list_projects` with "history" replaced by "canUndo" (whether it holds a
+// step). A project.json is read again only when its size, modification time
+// or file changed since the last call; the others are answered from memory.
+// Blocks.
+Result<Json> list_project_summaries();
+
+}  // namespace vantrel::store
