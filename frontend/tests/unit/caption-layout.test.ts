@@ -52,9 +52,7 @@ describe("caption layout", () => {
     it("puts the last line on 0.93 of the height and each earlier one 1.3 font sizes higher, as the export writes them", () => {
         const lines = captionLines([caption("上"), caption("下")], captionLayout(1920, 1080));
         expect(lines.map((line) => line.y)).toEqual([953.7, 1004.4000000000001]);
-        expect(captionLines([caption("上\n\n下")], captionLayout(1920, 1080)).map((line) => line.y)).toEqual([
-            903.0000000000001, 953.7, 1004.4000000000001,
-        ]);
+        expect(captionLines([caption("上\n\n下")], captionLayout(1920, 1080)).map((line) => line.y)).toEqual([903.0000000000001, 953.7, 1004.4000000000001]);
     });
 
     it.each([

@@ -22,6 +22,13 @@ export function useFitSize(stage: RefObject<HTMLElement | null>, width: number, 
         observer.observe(element);
         return () => observer.disconnect();
     }, [stage]);
-    const scale = Math.min(room.width / Math.max(1, width), room.height / Math.max(1, height));
-    return { width: Math.floor(width * scale), height: Math.floor(height * scale) };
+    return fitInside(room, Math.max(1, width), Math.max(1, height));
+}
+
+/** Whole pixels: the limiting side fills the room, the other follows the aspect to the nearest pixel. */
+export function fitInside(room: { width: number; height: number }, width: number, height: number): { width: number; height: number } {
+    const roomWidth = Math.floor(room.width);
+    const roomHeight = Math.floor(room.height);
+    if (roomWidth * height <= roomHeight * width) return { width: roomWidth, height: Math.min(roomHeight, Math.round((roomWidth * height) / width)) };
+    return { width: Math.min(roomWidth, Math.round((roomHeight * width) / height)), height: roomHeight };
 }
