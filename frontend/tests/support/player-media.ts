@@ -16,6 +16,8 @@ interface MediaFixture {
 const fixtures: MediaFixture[] = [
     { path: "preview/talk", video: "testsrc=size=320x180:rate=30", seconds: 8 },
     { path: "preview/broll", video: "smptebars=size=320x180:rate=30", seconds: 4 },
+    // A flat picture at full size, for comparing captions with the export's.
+    { path: "preview/grey", video: "color=c=0x5a6878:size=1920x1080:rate=30", seconds: 4 },
 ];
 
 function makeVideo(file: string, { video, seconds }: MediaFixture): void {
