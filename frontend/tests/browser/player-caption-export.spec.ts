@@ -76,9 +76,7 @@ test.describe("player captions against the export", () => {
             const overlay = player.getByTestId("player-captions");
             await expect(overlay.locator("text").first()).toBeVisible();
             await page.evaluate(() => document.fonts.ready);
-            await expect
-                .poll(() => player.locator("video").evaluate((video: HTMLVideoElement) => !video.seeking && video.readyState >= 2))
-                .toBe(true);
+            await expect.poll(() => player.locator("video").evaluate((video: HTMLVideoElement) => !video.seeking && video.readyState >= 2)).toBe(true);
 
             // The caption's region in the timeline's units, from the page's own text boxes.
             const box = await overlay.evaluate((svg) => {

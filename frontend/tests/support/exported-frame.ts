@@ -14,7 +14,8 @@ const checkout = join(dirname(fileURLToPath(import.meta.url)), "../../..");
 export function builtProgram(): string {
     const candidates = [process.env.VANTREL_PROGRAM, join(checkout, "build-test/src/cli/vantrel"), join(checkout, "build/src/cli/vantrel")];
     const found = candidates.find((candidate) => candidate && existsSync(candidate));
-    if (!found) throw new Error(`no built vantrel program (set VANTREL_PROGRAM or build with scripts/build): looked at ${candidates.filter(Boolean).join(", ")}`);
+    if (!found)
+        throw new Error(`no built vantrel program (set VANTREL_PROGRAM or build with scripts/build): looked at ${candidates.filter(Boolean).join(", ")}`);
     return found;
 }
 
@@ -62,8 +63,8 @@ export class ProgramProject {
     captureFrame(seconds: number): string {
         const frame = this.call("capture_cover_frame", { projectId: this.id, expectedRevision: this.revision, seconds });
         const name = `cover-frame-${frame.id as string}.png`;
-        const found = findFile(join(this.home, "data"), name);
-        if (!found) throw new Error(`the captured frame ${name} is nowhere in the data directory`);
+        const found = findFile(this.home, name);
+        if (!found) throw new Error(`the captured frame ${name} is nowhere in the program's home`);
         return found;
     }
 }

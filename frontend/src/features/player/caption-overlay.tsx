@@ -24,13 +24,21 @@ export function MarkedText({ caption }: { caption: CaptionEmphasis }) {
 
 /**
  * The captions that show now, drawn as the export's caption picture is: the
- * same lines in the timeline's `width` × `height` units, scaled to the canvas.
+ * same lines in the timeline's `width` × `height` units, scaled to the canvas,
+ * its spaces kept as written, as there.
  */
 export function CaptionOverlay({ captions, width, height }: { captions: readonly Caption[]; width: number; height: number }) {
     if (captions.length === 0) return null;
     const layout = captionLayout(width, height);
     return (
-        <svg className="player-captions" viewBox={`0 0 ${width} ${height}`} preserveAspectRatio="none" aria-hidden="true" data-testid="player-captions">
+        <svg
+            className="player-captions"
+            viewBox={`0 0 ${width} ${height}`}
+            preserveAspectRatio="none"
+            xmlSpace="preserve"
+            aria-hidden="true"
+            data-testid="player-captions"
+        >
             {captionLines(captions, layout).map((line, index) => (
                 <text
                     key={index}
