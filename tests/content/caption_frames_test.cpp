@@ -62,7 +62,7 @@ std::vector<std::string> line_texts(const std::string& svg) {
     return lines;
 }
 
-const std::string kSvgStart = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1920" height="1080" xml:space="preserve">)";
+const std::string kSvgStart = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1920" height="1080" xml:space="preserve" xml:lang="zh-CN">)";
 std::string text_open(const std::string& y) {
     return R"(<text x="960" y=")" + y +
            R"(" text-anchor="middle" font-family="Arial, PingFang SC, Microsoft YaHei, sans-serif" font-size="39" fill="#ffffff" stroke="#151515" stroke-width="3.12" paint-order="stroke">)";

@@ -60,11 +60,16 @@ StoryProject make_project(const fs::path& folder, const fs::path& card) {
                {"params", {{"text", "林晓"}, {"subtitle", "港口纪录片 · 导演"}}},
                {"at", 0},
                {"duration", 4},
-               {"insert", true}});
+               {"insert", true},
+               {"deferRender", true}});
     project = call_tool(folder, "get_project", {{"projectId", id}});
     Json timeline = project["timeline"];
     std::string title_clip;
-    for (const Json& clip : timeline["clips"]) title_clip = clip["id"];
+    // The title a quarter of the height up, clear of the caption's band.
+    for (Json& clip : timeline["clips"]) {
+        title_clip = clip["id"];
+        clip["y"] = -0.25;
+    }
     const auto video_track = std::find_if(timeline["tracks"].begin(), timeline["tracks"].end(), [](const Json& track) {
         return track["kind"] == "video" && !track.contains("role");
     });
@@ -99,17 +104,17 @@ std::string overlay_geometry(const std::string& title_clip) {
            "return { canvas: { x: rect.x, y: rect.y, width: rect.width, height: rect.height },"
            "  innerWidth, innerHeight, ratio: devicePixelRatio,"
            "  caption: inUnits(union([...captions.querySelectorAll('text')].map((t) => t.getBBox())), captions.viewBox.baseVal),"
+           "  captionPad: 0.5 * Number(captions.querySelector('text').getAttribute('font-size')) / captions.viewBox.baseVal.height,"
            "  title: inUnits(union([title.getBBox()]), title.viewBox.baseVal) };";
 }
 
-// A region given as fractions of the compared size, a few pixels wider.
-PixelBox compared_region(const Json& fractions) {
-    constexpr int kMargin = 6;
+// A region given as fractions of the compared size, `margin` pixels wider.
+PixelBox compared_region(const Json& fractions, int margin) {
     const auto at = [&](const char* key, int size) { return fractions[key].get<double>() * size; };
-    const int left = std::max(0, static_cast<int>(std::floor(at("left", kCompareWidth))) - kMargin);
-    const int top = std::max(0, static_cast<int>(std::floor(at("top", kCompareHeight))) - kMargin);
-    const int right = std::min(kCompareWidth, static_cast<int>(std::ceil(at("right", kCompareWidth))) + kMargin);
-    const int bottom = std::min(kCompareHeight, static_cast<int>(std::ceil(at("bottom", kCompareHeight))) + kMargin);
+    const int left = std::max(0, static_cast<int>(std::floor(at("left", kCompareWidth))) - margin);
+    const int top = std::max(0, static_cast<int>(std::floor(at("top", kCompareHeight))) - margin);
+    const int right = std::min(kCompareWidth, static_cast<int>(std::ceil(at("right", kCompareWidth))) + margin);
+    const int bottom = std::min(kCompareHeight, static_cast<int>(std::ceil(at("bottom", kCompareHeight))) + margin);
     return {left, top, right - left, bottom - top};
 }
 
@@ -120,11 +125,9 @@ TEST_F(DesktopStory, TheExportedFrameShowsTheTitleAndCaptionAsThePlayerDid) {
     ASSERT_FALSE(made.id.empty());
     answer_dialogs({exported()});
 
-    // 1. The project from the list, the playhead at the moment.
+    // 1. The project (the window opens the last one), the playhead at the moment.
     ASSERT_NO_FATAL_FAILURE(open_window());
-    page().wait_for("the project list", dialog_titled("项目列表"));
-    click(shown_element(".project-card__cover", "字幕与标题"));
-    page().wait_for("the project open", "return document.querySelector('[role=dialog]') === null;");
+    page().wait_for("the project open", shown_element(".top-bar", "字幕与标题"));
     click(timeline_clip(0));
     press("Home");
     wait_for_clock("00:00.0 / 00:04.0");
@@ -161,8 +164,15 @@ TEST_F(DesktopStory, TheExportedFrameShowsTheTitleAndCaptionAsThePlayerDid) {
     extract_frame(card, kMoment, bare);
     pictures_side_by_side(player, frame, 540, folder() / "player-and-export.png");
 
-    const PixelBox caption = compared_region(geometry["caption"]);
-    const PixelBox title = compared_region(geometry["title"]);
+    // The caption's band: nine tenths of the width, its lines' boxes and half
+    // a font size beyond.
+    Json band = geometry["caption"];
+    band["left"] = 0.05;
+    band["right"] = 0.95;
+    band["top"] = band["top"].get<double>() - geometry["captionPad"].get<double>();
+    band["bottom"] = band["bottom"].get<double>() + geometry["captionPad"].get<double>();
+    const PixelBox caption = compared_region(band, 0);
+    const PixelBox title = compared_region(geometry["title"], 6);
     const double caption_ssim = ssim_over(player, frame, kCompareWidth, kCompareHeight, caption);
     const double title_ssim = ssim_over(player, frame, kCompareWidth, kCompareHeight, title);
     const double title_over_card = ssim_over(bare, frame, kCompareWidth, kCompareHeight, title);
