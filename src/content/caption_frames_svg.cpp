@@ -91,8 +91,13 @@ std::string caption_frame_key(const std::vector<const Json*>& visible) {
 
 std::string caption_frame_svg(const std::vector<const Json*>& visible, const CaptionLayout& layout) {
     const std::vector<CaptionLine> lines = break_caption_lines(flatten_captions(visible), layout.max_line_em);
+    // Spaces kept as written: the SVG library would otherwise drop the space
+    // at each edge of a tspan, gluing an emphasised word to its neighbours.
+    // The language picks the CJK face: without it the process's locale would,
+    // and a caption would be set in another face on another user's machine.
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + f64_to_string(layout.width) +
-                      "\" height=\"" + f64_to_string(layout.height) + "\">";
+                      "\" height=\"" + f64_to_string(layout.height) +
+                      "\" xml:space=\"preserve\" xml:lang=\"zh-CN\">";
     const std::size_t count = lines.size();
     for (std::size_t k = 0; k < count; ++k) {
         const double y = layout.baseline_y - 1.3 * layout.font_size * static_cast<double>(count - 1 - k);

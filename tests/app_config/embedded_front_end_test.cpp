@@ -30,10 +30,10 @@ std::vector<std::string> front_end_file_list() {
     return paths;
 }
 
-TEST(EmbeddedFrontEnd, StoreListsTheFrontEndsFortySevenFiles) {
+TEST(EmbeddedFrontEnd, StoreListsTheFrontEndsFiftyOneFiles) {
     if (!embeds_built_front_end()) GTEST_SKIP() << "this build embeds " << application_config().build.frontend_dist;
     std::vector<std::string> expected = front_end_file_list();
-    ASSERT_EQ(expected.size(), 47u);
+    ASSERT_EQ(expected.size(), 51u);
     std::sort(expected.begin(), expected.end());
 
     const EmbeddedAssetStore store(application_assets());

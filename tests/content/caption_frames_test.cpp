@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "base/number_text.h"
@@ -60,7 +62,7 @@ std::vector<std::string> line_texts(const std::string& svg) {
     return lines;
 }
 
-const std::string kSvgStart = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1920" height="1080">)";
+const std::string kSvgStart = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1920" height="1080" xml:space="preserve" xml:lang="zh-CN">)";
 std::string text_open(const std::string& y) {
     return R"(<text x="960" y=")" + y +
            R"(" text-anchor="middle" font-family="Arial, PingFang SC, Microsoft YaHei, sans-serif" font-size="39" fill="#ffffff" stroke="#151515" stroke-width="3.12" paint-order="stroke">)";
@@ -173,6 +175,37 @@ TEST(CaptionFrames, LinesBreakAtNineTenthsOfTheWidth) {
             EXPECT_EQ(lines[1].size(), test_case.second_line_bytes);
         }
     }
+}
+
+// The leftmost and rightmost columns with any ink.
+std::pair<int, int> inked_columns(const Picture& picture) {
+    int left = picture.width;
+    int right = -1;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (is_visible(picture.pixel(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
+TEST(CaptionFrames, EmphasisKeepsTheSpacesAroundItsWords) {
+    // Drawn, an emphasised word takes the place it has in the plain text:
+    // the spaces at the edges of its run stay.
+    TempDir dir;
+    const auto drawn_extent = [&](const std::string& name, Json caption) {
+        const fs::path folder = dir.path() / name;
+        MUST(render_caption_frames(captioned_timeline(Json::array({std::move(caption)}), 2.0), folder));
+        return inked_columns(decode_picture(folder / "caption-0.png", 1920, 1080));
+    };
+    Json plain = timed_caption(0, 1, "the boats come in");
+    Json emphasised = plain;
+    emphasised["highlights"] = Json::array({"boats"});
+    const auto [plain_left, plain_right] = drawn_extent("plain", plain);
+    const auto [emphasised_left, emphasised_right] = drawn_extent("emphasised", emphasised);
+    EXPECT_NEAR(emphasised_right - emphasised_left, plain_right - plain_left, 2);
+    EXPECT_NEAR(emphasised_left, plain_left, 1);
 }
 
 TEST(CaptionFrames, FrameKeyMarksEmphasisAndJoinsCaptions) {

@@ -1,7 +1,7 @@
 // What the player shows at a time: which clips are live or waiting, whether
 // one continuous element can play the whole timeline, where a layer sits and
-// how opaque it is, and which captions show with which words marked. Pure
-// functions, run on every animation frame while playing.
+// how opaque it is, and which captions show. Pure functions, run on every
+// animation frame while playing.
 import { clipEnd, type Caption, type Clip, type Track } from "./timeline";
 import type { Asset } from "./asset";
 
@@ -77,43 +77,6 @@ export function layerBox(clip: Clip): LayerBox {
 /** The captions that show at `time`. */
 export function captionsAt(source: { captions?: readonly Caption[] }, time: number): Caption[] {
     return (source.captions ?? []).filter((caption) => caption.start <= time && time < caption.end);
-}
-
-/** A piece of a caption's text, marked or plain. */
-export interface TextRun {
-    text: string;
-    marked: boolean;
-}
-
-/** The caption's text in runs: whole when it is highlighted without words, else its distinct highlight words marked, longest first at the earliest place. */
-export function highlightRuns(caption: Pick<Caption, "text" | "highlight" | "highlights">): TextRun[] {
-    const { text } = caption;
-    if (caption.highlight && !caption.highlights) return [{ text, marked: true }];
-    const words = [...new Set((caption.highlights ?? []).map((word) => word.trim()).filter((word) => word !== "" && text.includes(word)))];
-    if (words.length === 0) return [{ text, marked: false }];
-    words.sort((a, b) => b.length - a.length);
-    const runs: TextRun[] = [];
-    let plainStart = 0;
-    let position = 0;
-    while (position < text.length) {
-        const word = earliestWord(text, words, position);
-        if (!word) break;
-        if (word.at > plainStart) runs.push({ text: text.slice(plainStart, word.at), marked: false });
-        runs.push({ text: word.text, marked: true });
-        position = plainStart = word.at + word.text.length;
-    }
-    if (plainStart < text.length) runs.push({ text: text.slice(plainStart), marked: false });
-    return runs;
-}
-
-/** The word that occurs first from `from`; of words starting at one place, the longest (`words` is sorted longest first). */
-function earliestWord(text: string, words: readonly string[], from: number): { at: number; text: string } | undefined {
-    let best: { at: number; text: string } | undefined;
-    for (const word of words) {
-        const at = text.indexOf(word, from);
-        if (at >= 0 && (!best || at < best.at)) best = { at, text: word };
-    }
-    return best;
 }
 
 /** One tick of the playback clock: the element's time when it plays normally, else the held time plus the elapsed seconds; stops at the length. */

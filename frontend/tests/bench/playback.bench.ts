@@ -1,7 +1,8 @@
 // What the player works out on every animation frame while it plays: the
 // live and waiting layers, their fades and places, and the captions shown.
 import { bench, describe } from "vitest";
-import { activeLayers, captionsAt, clockStep, highlightRuns, layerBox, layerOpacity, singleSourceAsset } from "../../src/model/playback";
+import { captionLayout, captionLines } from "../../src/model/caption-layout";
+import { activeLayers, captionsAt, clockStep, layerBox, layerOpacity, singleSourceAsset } from "../../src/model/playback";
 import type { Asset } from "../../src/model/asset";
 import type { Caption, Clip, Track } from "../../src/model/timeline";
 
@@ -31,6 +32,7 @@ const captions: Caption[] = Array.from({ length: 10000 }, (_, index) => ({
 }));
 
 describe("one playback frame", () => {
+    const layout = captionLayout(1920, 1080);
     let time = 0;
     bench("layers, fades, places and captions of a frame", () => {
         time = (time + 1 / 60) % 1200;
@@ -39,7 +41,7 @@ describe("one playback frame", () => {
             layerOpacity(layer.clip, step.time);
             layerBox(layer.clip);
         }
-        for (const caption of captionsAt({ captions }, step.time)) highlightRuns(caption);
+        captionLines(captionsAt({ captions }, step.time), layout);
     });
     bench("single-source test of the timeline", () => {
         singleSourceAsset(tracks, clips, assets);

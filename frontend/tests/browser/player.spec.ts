@@ -1,23 +1,13 @@
 import type { Page } from "@playwright/test";
 import { expect, test } from "../support/fixtures";
 import { playerProject, type ClipSpec } from "../support/player-project";
+import { frameCall, openPlayer } from "../support/player-page";
 
 const threeTalkClips: ClipSpec[] = [
     { id: "c1", assetId: "talk", trackId: "v1", at: 0, in: 0, out: 2 },
     { id: "c2", assetId: "talk", trackId: "v1", at: 2, in: 4, out: 6 },
     { id: "c3", assetId: "talk", trackId: "v1", at: 4, in: 1, out: 3 },
 ];
-
-async function openPlayer(page: Page, locale: "en" | "zh" = "en") {
-    await page.addInitScript((chosen) => localStorage.setItem("vantrel.locale", chosen), locale);
-    await page.goto("/__fixtures__/frame.html");
-    const player = page.getByRole("region", { name: locale === "en" ? "Player" : "播放器" });
-    await expect(player).toBeVisible();
-    return player;
-}
-
-const frameCall = (page: Page, name: string, ...values: unknown[]) =>
-    page.evaluate(({ name, values }) => (window.__frame?.[name] as (...args: unknown[]) => unknown)(...values), { name, values });
 
 /** The player's one continuous element comes to rest at `seconds` of its file. */
 async function expectVideoAt(page: Page, selector: string, seconds: number) {
@@ -80,9 +70,9 @@ test.describe("player", () => {
         expect(layer!.width).toBeCloseTo(canvas!.width * 0.5, 0);
     });
 
-    test("marks a caption's highlight words longest first at the earliest place", async ({ page, shell }) => {
+    test("marks a caption's highlight phrases longest first at the earliest place, as the export does", async ({ page, shell }) => {
         const captions = [
-            { id: "k1", start: 0, end: 3, text: "the cathedral cat sat", highlights: [" cat ", "cathedral", "cat", "dog"] },
+            { id: "k1", start: 0, end: 3, text: "the cathedral cat sat", highlights: ["cat", "cathedral", "dog"] },
             { id: "k2", start: 3, end: 6, text: "Whole line stands out", highlight: true },
         ];
         shell.projects = [playerProject(threeTalkClips, { captions })];
@@ -90,9 +80,10 @@ test.describe("player", () => {
         await frameCall(page, "seekTo", 1);
         const caption = player.locator(".player-caption");
         await expect(caption).toHaveText("the cathedral cat sat");
-        await expect(caption.locator("mark")).toHaveText(["cathedral", "cat"]);
+        await expect(caption.locator("tspan[data-emphasised]")).toHaveText(["cathedral", "cat"]);
+        await expect(caption.locator("tspan[data-emphasised]").first()).toHaveAttribute("fill", "#d4f54a");
         await frameCall(page, "seekTo", 4);
-        await expect(caption.locator("mark")).toHaveText(["Whole line stands out"]);
+        await expect(caption.locator("tspan[data-emphasised]")).toHaveText(["Whole line stands out"]);
     });
 
     test("shows the last frame with the playhead at the end and plays again from the start", async ({ page, shell }) => {
@@ -222,7 +213,7 @@ test.describe("player", () => {
             ];
             const player = await openPlayer(page, locale);
             await frameCall(page, "seekTo", 1.5);
-            await expect(player.locator(".player-caption mark")).toHaveText(["harbour"]);
+            await expect(player.locator(".player-caption tspan[data-emphasised]")).toHaveText(["harbour"]);
             await expect(player.locator('[data-clip-id="mg"] svg')).toBeVisible();
             await expectVideoAt(page, "video", 1.5);
             await snap(`player-caption-motion-${locale}`);

@@ -12,7 +12,7 @@ import { screenshotFolder } from "./screenshot-folder";
 import { startStaticServer, type StaticServer } from "./static-server";
 
 const frontend = join(dirname(fileURLToPath(import.meta.url)), "../..");
-const mediaFolder = join(frontend, ".cache/test-media");
+export const mediaFolder = join(frontend, ".cache/test-media");
 
 /** A one-second clip made with FFmpeg's test sources, kept between runs. */
 function makeMediaFixtures(): void {

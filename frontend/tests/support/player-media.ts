@@ -18,6 +18,8 @@ const fixtures: MediaFixture[] = [
     { path: "preview/broll", video: "smptebars=size=320x180:rate=30", seconds: 4 },
     // A 4:3 picture, letterboxed on the 16:9 timeline.
     { path: "preview/pier", video: "testsrc2=size=320x240:rate=30", seconds: 4 },
+    // A flat picture at full size, for comparing captions with the export's.
+    { path: "preview/grey", video: "color=c=0x5a6878:size=1920x1080:rate=30", seconds: 4 },
 ];
 
 function makeVideo(file: string, { video, seconds }: MediaFixture): void {

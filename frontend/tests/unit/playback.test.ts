@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { activeLayers, clockStep, clipLocalTime, frameTime, highlightRuns, layerBox, layerOpacity, singleSourceAsset } from "../../src/model/playback";
+import { activeLayers, clockStep, clipLocalTime, frameTime, layerBox, layerOpacity, singleSourceAsset } from "../../src/model/playback";
 import type { Asset } from "../../src/model/asset";
 import type { Clip, Track } from "../../src/model/timeline";
 
@@ -88,26 +88,6 @@ describe("layer geometry", () => {
         [9, 6 - 1 / 60],
     ])("clip-local time at %f is %f", (time, local) => {
         expect(clipLocalTime(clip({ id: "l", at: 0, in: 4, out: 6 }), time, 1 / 60)).toBeCloseTo(local, 9);
-    });
-});
-
-describe("caption highlights", () => {
-    const marked = (text: string, highlights?: string[], highlight?: boolean) =>
-        highlightRuns({ text, highlights, highlight })
-            .map((run) => (run.marked ? `[${run.text}]` : run.text))
-            .join("");
-    it.each([
-        ["the longest word at one place", "the cathedral cat", ["cat", "cathedral"], "the [cathedral] [cat]"],
-        ["the earliest place first", "dog cat dog", ["cat", "dog"], "[dog] [cat] [dog]"],
-        ["trimmed, distinct, present words", "a cat", [" cat ", "cat", "emu", ""], "a [cat]"],
-        ["overlapping words", "abcd", ["abc", "bcd"], "[abc]d"],
-        ["no words", "plain", [], "plain"],
-    ])("%s", (_, text, words, expected) => {
-        expect(marked(text, words)).toBe(expected);
-    });
-    it("emphasises a highlighted caption without words whole, and one with words only at them", () => {
-        expect(marked("all of it", undefined, true)).toBe("[all of it]");
-        expect(marked("all of it", ["of"], true)).toBe("all [of] it");
     });
 });
 

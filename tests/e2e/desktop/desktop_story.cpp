@@ -98,6 +98,12 @@ DesktopStory::~DesktopStory() {
     window_manager_.reset();
 }
 
+void DesktopStory::answer_dialogs(const std::vector<fs::path>& answers) {
+    std::string lines;
+    for (const fs::path& answer : answers) lines += answer.string() + "\n";
+    MUST(write_file(dialog_answers_, lines));
+}
+
 void DesktopStory::open_window() {
     const int inspector = free_loopback_port();
     for (auto [name, value] : {std::pair<const char*, std::optional<std::string>>{"VANTREL_TEST_DIALOG_ANSWERS",

@@ -34,6 +34,12 @@ protected:
     WebDriver& page() { return *driver_; }
     FileManagerStandIn& file_manager() { return *file_manager_; }
     std::filesystem::path exported() const { return folder_ / "story.mp4"; }
+    // The kept folder, and the data directory the program uses.
+    const std::filesystem::path& folder() const { return folder_; }
+    std::filesystem::path data_dir() const { return home_.data_dir(); }
+    // The paths the program's file dialogs answer, in order, replacing the
+    // story's own (the import's clip, then the export's file).
+    void answer_dialogs(const std::vector<std::filesystem::path>& answers);
 
     // `name`.png in the kept folder, once the page has painted what it holds.
     void screenshot(const std::string& name);

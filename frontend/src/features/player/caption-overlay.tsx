@@ -1,12 +1,16 @@
-import { highlightRuns, type TextRun } from "../../model/playback";
+import { captionAccentColour, captionLayout, captionLines, captionOutlineColour, captionTextColour } from "../../model/caption-layout";
+import { splitCaptionRuns, type CaptionEmphasis } from "../../model/caption-runs";
 import type { Caption } from "../../model/timeline";
 
-/** A caption's text with its highlight words marked; text only, never markup. */
-export function MarkedText({ caption }: { caption: Pick<Caption, "text" | "highlight" | "highlights"> }) {
+/** The faces the export's font stack resolves to for Chinese, loaded from the page's own files. */
+const captionFontFamily = `"Caption Liberation Sans", "Caption Noto Sans CJK SC"`;
+
+/** A caption's text with its emphasised words marked; text only, never markup. */
+export function MarkedText({ caption }: { caption: CaptionEmphasis }) {
     return (
         <>
-            {highlightRuns(caption).map((run: TextRun, index) =>
-                run.marked ? (
+            {splitCaptionRuns(caption).map((run, index) =>
+                run.emphasised ? (
                     <mark key={index} className="caption-mark">
                         {run.text}
                     </mark>
@@ -18,16 +22,44 @@ export function MarkedText({ caption }: { caption: Pick<Caption, "text" | "highl
     );
 }
 
-/** The captions that show now, at 3.6 % of the canvas height. */
-export function CaptionOverlay({ captions, canvasHeight }: { captions: readonly Caption[]; canvasHeight: number }) {
+/**
+ * The captions that show now, drawn as the export's caption picture is: the
+ * same lines in the timeline's `width` × `height` units, scaled to the canvas,
+ * its spaces kept as written, as there.
+ */
+export function CaptionOverlay({ captions, width, height }: { captions: readonly Caption[]; width: number; height: number }) {
     if (captions.length === 0) return null;
+    const layout = captionLayout(width, height);
     return (
-        <div className="player-captions" style={{ fontSize: `${canvasHeight * 0.036}px` }}>
-            {captions.map((caption) => (
-                <p key={caption.id} className="player-caption">
-                    <MarkedText caption={caption} />
-                </p>
+        <svg
+            className="player-captions"
+            viewBox={`0 0 ${width} ${height}`}
+            preserveAspectRatio="none"
+            xmlSpace="preserve"
+            aria-hidden="true"
+            data-testid="player-captions"
+        >
+            {captionLines(captions, layout).map((line, index) => (
+                <text
+                    key={index}
+                    x={layout.centreX}
+                    y={line.y}
+                    textAnchor="middle"
+                    fontFamily={captionFontFamily}
+                    fontSize={layout.fontSize}
+                    fill={captionTextColour}
+                    stroke={captionOutlineColour}
+                    strokeWidth={layout.outlineWidth}
+                    paintOrder="stroke"
+                    className="player-caption"
+                >
+                    {line.spans.map((span, at) => (
+                        <tspan key={at} fill={span.emphasised ? captionAccentColour : undefined} data-emphasised={span.emphasised || undefined}>
+                            {span.text}
+                        </tspan>
+                    ))}
+                </text>
             ))}
-        </div>
+        </svg>
     );
 }

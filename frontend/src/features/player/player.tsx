@@ -75,7 +75,9 @@ export function Player() {
                             onError={onError}
                         />
                         {audioSource && <div className="player-audio-name">{audioSource.name || translate("音频 / 空白画面")}</div>}
-                        {source.mode === "timeline" && showCaptions && <CaptionOverlay captions={captionsAt(source, shown)} canvasHeight={fit.height} />}
+                        {source.mode === "timeline" && showCaptions && (
+                            <CaptionOverlay captions={captionsAt(source, shown)} width={source.width} height={source.height} />
+                        )}
                         {!playing && canPlay && <div className="player-play-overlay">{translate("播放预览")}</div>}
                     </div>
                 )}

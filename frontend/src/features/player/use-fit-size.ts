@@ -1,17 +1,34 @@
 import { useLayoutEffect, useState, type RefObject } from "react";
 
-/** The largest size of the aspect `width`:`height` that fits the element, kept as the element resizes. */
+/** The room inside the element's padding, where a child can sit. */
+function contentBox(element: HTMLElement): { width: number; height: number } {
+    const style = getComputedStyle(element);
+    const px = (value: string) => Number.parseFloat(value) || 0;
+    return {
+        width: Math.max(0, element.clientWidth - px(style.paddingLeft) - px(style.paddingRight)),
+        height: Math.max(0, element.clientHeight - px(style.paddingTop) - px(style.paddingBottom)),
+    };
+}
+
+/** The largest size of the aspect `width`:`height` that fits inside the element's padding, kept as the element resizes. */
 export function useFitSize(stage: RefObject<HTMLElement | null>, width: number, height: number): { width: number; height: number } {
     const [room, setRoom] = useState({ width: 0, height: 0 });
     useLayoutEffect(() => {
         const element = stage.current;
         if (!element) return;
-        const measure = () => setRoom({ width: element.clientWidth, height: element.clientHeight });
+        const measure = () => setRoom(contentBox(element));
         measure();
         const observer = new ResizeObserver(measure);
         observer.observe(element);
         return () => observer.disconnect();
     }, [stage]);
-    const scale = Math.min(room.width / Math.max(1, width), room.height / Math.max(1, height));
-    return { width: Math.floor(width * scale), height: Math.floor(height * scale) };
+    return fitInside(room, Math.max(1, width), Math.max(1, height));
+}
+
+/** Whole pixels: the limiting side fills the room, the other follows the aspect to the nearest pixel. */
+export function fitInside(room: { width: number; height: number }, width: number, height: number): { width: number; height: number } {
+    const roomWidth = Math.floor(room.width);
+    const roomHeight = Math.floor(room.height);
+    if (roomWidth * height <= roomHeight * width) return { width: roomWidth, height: Math.min(roomHeight, Math.round((roomWidth * height) / width)) };
+    return { width: Math.min(roomWidth, Math.round((roomHeight * width) / height)), height: roomHeight };
 }
