@@ -10,18 +10,25 @@ namespace vantrel::testing {
 
 WindowManager::WindowManager() : program_(std::in_place, std::vector<std::string>{"--sm-disable"}, "/usr/bin/openbox") {
     // The first start on a cold, busy machine reads its libraries and fonts
-    // from disk: the wait is generous, and a failure says how Openbox ended.
+    // from disk: the wait is generous, and ends early if Openbox does. Ready
+    // once the screen's window manager is this Openbox, not any other.
+    const std::string owner = " = " + std::to_string(program_->pid()) + "\n";
+    bool ended = false;
     const bool ready = poll_until(
-        [] {
-            const Finished check = run_program({"-root", "_NET_SUPPORTING_WM_CHECK"}, "/usr/bin/xprop");
-            return check.status == 0 && check.out.find("window id") != std::string::npos;
+        [&] {
+            if ((ended = program_->ended())) return true;
+            const Finished check = run_program({"-root", "_OPENBOX_PID"}, "/usr/bin/xprop");
+            return check.status == 0 && check.out.ends_with(owner);
         },
         std::chrono::seconds(60));
-    if (ready) return;
+    if (ready && !ended) return;
     program_->signal(SIGTERM);
-    const Finished ended = program_->finish();
+    const Finished finished = program_->finish();
     program_.reset();
-    ADD_FAILURE() << "the window manager did not start (status " << ended.status << "): " << ended.err;
+    // Openbox says why it stopped on standard output.
+    ADD_FAILURE() << "the window manager " << (ended ? "ended" : "did not start within a minute") << " (status "
+                  << finished.status << ")\nits standard output: " << finished.out
+                  << "\nits standard error: " << finished.err;
 }
 
 WindowManager::~WindowManager() {

@@ -114,6 +114,12 @@ void SpawnedProgram::signal(int number) {
     if (pid_ > 0) ::kill(pid_, number);
 }
 
+bool SpawnedProgram::ended() const {
+    if (pid_ <= 0) return true;
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
+}
+
 Finished SpawnedProgram::finish(bool close_input_first) {
     if (close_input_first) close_input();
     Finished finished;

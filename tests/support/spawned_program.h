@@ -36,6 +36,8 @@ public:
     std::optional<std::string> read_line(std::chrono::milliseconds patience = std::chrono::seconds(60));
     void close_input();
     void signal(int number);
+    // Whether the child has ended, without reaping it (finish still can).
+    bool ended() const;
     // Closes input (unless told not to), reads both streams to their end,
     // and reaps the child.
     Finished finish(bool close_input_first = true);
