@@ -57,8 +57,10 @@ TEST_F(DesktopStory, ANewUserCutsAClipToTwoSecondsExportsItAndSwitchesToEnglish)
     // A few frames in: under the sanitizers on a busy machine the player has
     // stalled after a quarter of a second.
     page().wait_for("the video playing", "const v = document.querySelector('video'); return v && v.currentTime > 0.1;");
-    screenshot("2-playing");
+    // Paused at once: taking a screenshot there has lasted as long as the
+    // rest of the six-second clip, which then stopped by itself.
     click(shown_element(".player-button--main", "暂停"));
+    screenshot("2-played");
 
     // 3. Keys through the window: split at 2 s, delete, undo, delete.
     click(timeline_clip(0));
