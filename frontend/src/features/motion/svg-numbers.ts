@@ -17,5 +17,8 @@ export const svgIdsFrom =
     (name) =>
         `${prefix}-${name}`;
 
-/** The page's sans-serif face: pictures set their text as the rest of the page does. */
-export const pictureFont = { fontFamily: "var(--vt-font-sans, sans-serif)" };
+/**
+ * The face of pictures' text, named outright: the renderer draws the same
+ * markup outside the page, with the same Regular and Bold files.
+ */
+export const pictureFont = { fontFamily: "'Noto Sans SC', sans-serif" };
