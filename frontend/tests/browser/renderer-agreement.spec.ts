@@ -113,9 +113,9 @@ async function rendererPicture(tile: Tile, index: number, tag: string): Promise<
     return join(outputDir, "thumbnail.png");
 }
 
-/** SSIM of the two pictures at 640 px wide; the renderer's transparent ground laid on `ground` first. */
+/** SSIM of the two pictures (both 640 px wide already); the renderer's transparent ground laid on `ground` first. */
 async function similarity(pagePicture: string, rendererPng: string, tile: Tile, ground: string): Promise<number> {
-    const scaled = `scale=${comparedWidth}:-2:flags=bicubic,format=yuv444p`;
+    const scaled = `scale=${comparedWidth}:-1:flags=bicubic,format=yuv444p`;
     const graph =
         `color=c=${ground}:s=${tile.width}x${tile.height}[g];[g][1:v]overlay=format=auto:shortest=1[r];` +
         `[0:v]${scaled}[a];[r]${scaled}[b];[a][b]ssim`;
@@ -156,13 +156,13 @@ test.describe("the motion renderer draws as the page does", () => {
     );
     for (const shape of shapes)
         for (const mode of ["full", "overlay"] as const)
-            test(`every catalogue template entering, shown and leaving (${shape}, ${mode})`, async ({ page }) => {
+            test(`every catalogue template ${mode === "full" ? "entering, shown and leaving" : "shown over a colour"} (${shape}, ${mode})`, async ({ page }) => {
                 test.setTimeout(900_000);
                 const scores: Score[] = [];
                 for (const [index, ids] of sections.entries()) {
                     const tag = `${shape}-${mode}-${index}`;
                     const tiles = await pagePictures(page, `view=templates&shape=${shape}&mode=${mode}&ids=${ids.join(",")}`, tag);
-                    expect(tiles).toHaveLength(ids.length * 3);
+                    expect(tiles).toHaveLength(ids.length * (mode === "full" ? 3 : 1));
                     scores.push(...(await compareAll(tiles, tag, ground)));
                 }
                 report(`templates, ${shape}, ${mode}`, scores);

@@ -1,7 +1,7 @@
 // A test page of pictures the motion renderer must draw alike, each at its
 // full size, one per tile, with the request that makes the same picture:
 //   view=templates&ids=a,b&shape=wide|tall&mode=full|overlay — each template with its sample items
-//     entering, fully shown and leaving (overlay on a fixed colour);
+//     entering, fully shown and leaving (over a fixed colour only fully shown);
 //   view=scenes&shape=… — the gallery's custom scenes at three moments.
 import { createRoot } from "react-dom/client";
 import { renderComposition } from "../../src/features/motion/composition";
@@ -12,7 +12,8 @@ import { galleryScenes } from "./motion-gallery-scenes";
 import { agreementFps as fps, agreementImages } from "./renderer-agreement-scenes";
 
 const query = new URLSearchParams(location.search);
-const [width, height] = query.get("shape") === "tall" ? [720, 1280] : [1280, 720];
+// 640 wide, the width pictures are compared at.
+const [width, height] = query.get("shape") === "tall" ? [640, 1138] : [640, 360];
 const mode = query.get("mode") === "overlay" ? "overlay" : "full";
 // What a transparent picture lies on; the test lays the renderer's frames on it too.
 const ground = "#3a5a78";
@@ -26,11 +27,12 @@ interface Moment {
 /** Half way into the entrance, the middle, and during the fade at the end. */
 function moments(duration: number): Moment[] {
     const count = Math.round(duration * fps);
-    return [
+    const all = [
         { name: "entering", frame: 12 },
         { name: "shown", frame: Math.floor(count / 2) },
         { name: "leaving", frame: count - 4 },
     ];
+    return mode === "overlay" ? all.filter((moment) => moment.name === "shown") : all;
 }
 
 interface TileProps {

@@ -46,7 +46,7 @@ export function SceneComposition({ scene, t, width, height, ids, imageSources, l
             preserveAspectRatio="xMidYMid meet"
             role="img"
             aria-label={label}
-            style={pictureFont}
+            {...pictureFont}
         >
             {scene.gradients.length > 0 && (
                 <defs>

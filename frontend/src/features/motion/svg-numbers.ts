@@ -18,7 +18,8 @@ export const svgIdsFrom =
         `${prefix}-${name}`;
 
 /**
- * The face of pictures' text, named outright: the renderer draws the same
- * markup outside the page, with the same Regular and Bold files.
+ * The face of pictures' text, named outright as a presentation attribute:
+ * the renderer draws the same markup outside the page, without its style
+ * sheets, with the same Regular and Bold files.
  */
 export const pictureFont = { fontFamily: "'Noto Sans SC', sans-serif" };

@@ -30,7 +30,7 @@ export function TemplateComposition({ frame, design: DesignView, width, height, 
             preserveAspectRatio="xMidYMid meet"
             role="img"
             aria-label={label}
-            style={pictureFont}
+            {...pictureFont}
         >
             <g opacity={opacity < 1 ? num(opacity) : undefined} data-part="picture">
                 <Backdrop frame={frame} />

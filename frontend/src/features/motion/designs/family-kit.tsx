@@ -8,6 +8,7 @@ import { Entrance, TextBox, typedShare } from "../frame-parts";
 import { explainerFull } from "../palettes";
 import { num } from "../svg-numbers";
 import { templateTextLines, wrapText } from "../text-layout";
+import { pathLength, shareDash } from "../path-length";
 
 export interface FamilyLook {
     ground: string;
@@ -171,9 +172,7 @@ export function DrawnPath({ d, progress, stroke, width }: { d: string; progress:
     return (
         <path
             d={d}
-            pathLength={1}
-            strokeDasharray="1 1"
-            strokeDashoffset={num(1 - Math.min(1, progress))}
+            strokeDasharray={shareDash(pathLength(d), progress)}
             fill="none"
             stroke={stroke}
             strokeWidth={width}
