@@ -10,7 +10,7 @@ import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
 import type { Page } from "@playwright/test";
 import { agreementFps, agreementImages } from "../harness/renderer-agreement-scenes";
-import { expect, test } from "../support/fixtures";
+import { expect, screenshotFolder, test } from "../support/fixtures";
 
 const run = promisify(execFile);
 const checkout = join(dirname(fileURLToPath(import.meta.url)), "../../..");
@@ -117,8 +117,7 @@ async function rendererPicture(tile: Tile, index: number, tag: string): Promise<
 async function similarity(pagePicture: string, rendererPng: string, tile: Tile, ground: string): Promise<number> {
     const scaled = `scale=${comparedWidth}:-1:flags=bicubic,format=yuv444p`;
     const graph =
-        `color=c=${ground}:s=${tile.width}x${tile.height}[g];[g][1:v]overlay=format=auto:shortest=1[r];` +
-        `[0:v]${scaled}[a];[r]${scaled}[b];[a][b]ssim`;
+        `color=c=${ground}:s=${tile.width}x${tile.height}[g];[g][1:v]overlay=format=auto:shortest=1[r];` + `[0:v]${scaled}[a];[r]${scaled}[b];[a][b]ssim`;
     const { stderr } = await run("ffmpeg", ["-v", "info", "-nostats", "-i", pagePicture, "-i", rendererPng, "-filter_complex", graph, "-f", "null", "-"]);
     const found = /All:([0-9.]+)/.exec(stderr);
     if (!found) throw new Error(`no SSIM in FFmpeg's output: ${stderr}`);
@@ -146,6 +145,25 @@ function report(title: string, scores: Score[]) {
     console.log(`${title}: ${scores.length} pictures, lowest ten SSIM\n${rows.join("\n")}`);
 }
 
+/** The page's picture and the renderer's side by side, for a person to look at. */
+async function sideBySide(tile: Tile, rendererPng: string, name: string) {
+    const graph = `color=c=${ground}:s=${tile.width}x${tile.height}[g];[g][1:v]overlay=format=auto:shortest=1[r];[0:v][r]hstack=inputs=2`;
+    await run("ffmpeg", [
+        "-v",
+        "error",
+        "-y",
+        "-i",
+        tile.picture,
+        "-i",
+        rendererPng,
+        "-filter_complex",
+        graph,
+        "-frames:v",
+        "1",
+        join(screenshotFolder(), name),
+    ]);
+}
+
 const below = (scores: Score[]) =>
     scores.filter(({ ssim }) => !(ssim >= leastSimilarity)).map(({ tile, ssim }) => `${tile.name} · ${tile.moment}: ${ssim.toFixed(4)}`);
 
@@ -156,8 +174,10 @@ test.describe("the motion renderer draws as the page does", () => {
     );
     for (const shape of shapes)
         for (const mode of ["full", "overlay"] as const)
-            test(`every catalogue template ${mode === "full" ? "entering, shown and leaving" : "shown over a colour"} (${shape}, ${mode})`, async ({ page }) => {
-                test.setTimeout(900_000);
+            test(`every catalogue template ${mode === "full" ? "entering, shown and leaving" : "shown over a colour"} (${shape}, ${mode})`, async ({
+                page,
+            }) => {
+                test.setTimeout(1_800_000);
                 const scores: Score[] = [];
                 for (const [index, ids] of sections.entries()) {
                     const tag = `${shape}-${mode}-${index}`;
@@ -171,10 +191,38 @@ test.describe("the motion renderer draws as the page does", () => {
 
     for (const shape of shapes)
         test(`the gallery's custom scenes at three moments (${shape})`, async ({ page }) => {
-            test.setTimeout(300_000);
+            test.setTimeout(900_000);
             const tiles = await pagePictures(page, `view=scenes&shape=${shape}`, `scenes-${shape}`);
             const scores = await compareAll(tiles, `scenes-${shape}`, ground);
             report(`custom scenes, ${shape}`, scores);
+            expect(below(scores)).toEqual([]);
+        });
+
+    // The chapter title, the lower third and a chart, in the sample's Chinese and in English.
+    const samples = [
+        ["title", "zh", {}],
+        ["title", "en", { text: "Step one: import footage", subtitle: "Where the story starts" }],
+        ["lower-third", "zh", {}],
+        ["lower-third", "en", { text: "Ada Lin", subtitle: "Product designer, Vantrel" }],
+        ["bar-chart", "zh", {}],
+        ["bar-chart", "en", { text: "Sales by region", items: ["North", "South", "East", "West"].map((label, i) => ({ label, value: 120 + 60 * i })) }],
+    ] as const;
+    for (const shape of shapes)
+        test(`three templates side by side with the renderer's frames, in Chinese and English (${shape})`, async ({ page }) => {
+            test.setTimeout(600_000);
+            const scores: Score[] = [];
+            for (const [id, language, patch] of samples) {
+                const tag = `sample-${shape}-${id}-${language}`;
+                const [tile] = await pagePictures(
+                    page,
+                    `view=sample&shape=${shape}&mode=full&id=${id}&patch=${encodeURIComponent(JSON.stringify(patch))}`,
+                    tag,
+                );
+                const png = await rendererPicture(tile, 0, tag);
+                await sideBySide(tile, png, `renderer-agreement-${id}-${language}-${shape}.png`);
+                scores.push({ tile: { ...tile, name: `${id} (${language})` }, ssim: await similarity(tile.picture, png, tile, ground) });
+            }
+            report(`side by side, ${shape}`, scores);
             expect(below(scores)).toEqual([]);
         });
 });

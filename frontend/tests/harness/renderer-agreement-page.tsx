@@ -2,7 +2,8 @@
 // full size, one per tile, with the request that makes the same picture:
 //   view=templates&ids=a,b&shape=wide|tall&mode=full|overlay — each template with its sample items
 //     entering, fully shown and leaving (over a fixed colour only fully shown);
-//   view=scenes&shape=… — the gallery's custom scenes at three moments.
+//   view=scenes&shape=… — the gallery's custom scenes at three moments;
+//   view=sample&id=…&patch=<JSON>&shape=… — one template with those parameters, fully shown.
 import { createRoot } from "react-dom/client";
 import { renderComposition } from "../../src/features/motion/composition";
 import { motionCatalogue, type MotionTemplate } from "../../src/model/motion-catalogue";
@@ -32,7 +33,7 @@ function moments(duration: number): Moment[] {
         { name: "shown", frame: Math.floor(count / 2) },
         { name: "leaving", frame: count - 4 },
     ];
-    return mode === "overlay" ? all.filter((moment) => moment.name === "shown") : all;
+    return mode === "overlay" || query.get("view") === "sample" ? all.filter((moment) => moment.name === "shown") : all;
 }
 
 interface TileProps {
@@ -77,8 +78,16 @@ function ScenesView() {
     return galleryScenes.map(({ title, scene }) => <Tiles key={title} name={title} templateId="custom-scene" patch={{ scene }} duration={sceneDuration} />);
 }
 
+function SampleView() {
+    const template = motionCatalogue.find((entry) => entry.id === query.get("id"));
+    const patch = JSON.parse(query.get("patch") ?? "{}") as Record<string, unknown>;
+    return template && <Tiles name={template.id} templateId={template.id} patch={{ ...samplePatch(template), ...patch }} duration={template.duration} />;
+}
+
+const views = { templates: TemplatesView, scenes: ScenesView, sample: SampleView };
+
 function RendererAgreementPage() {
-    const View = query.get("view") === "scenes" ? ScenesView : TemplatesView;
+    const View = views[(query.get("view") ?? "templates") as keyof typeof views] ?? TemplatesView;
     return (
         <main className="flex flex-col gap-4" style={{ padding: 0 }} data-ground={ground}>
             <View />

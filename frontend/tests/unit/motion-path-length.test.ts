@@ -7,7 +7,7 @@ describe("stroke lengths in the picture's units", () => {
         ["relative lines, H and V", "m10 10 l30 40 h-10 v-5", 65],
         ["implicit line-tos after a move", "M0 0 3 4 3 10", 11],
         ["a closed square", "M0 0 H10 V10 H0 Z", 40],
-        ["the ring of a gauge, one arc short of its start", "M 190 100 a 70 70 0 1 1 -0.1 0", 2 * Math.PI * 70],
+        ["the ring of a gauge, a tenth short of closing", "M 190 100 a 70 70 0 1 1 -0.1 0", 2 * Math.PI * 70 - 0.1],
         ["a half circle", "M0 0 A 50 50 0 0 1 100 0", Math.PI * 50],
         ["an arc too small for its ends is scaled up", "M0 0 A 1 1 0 0 1 100 0", Math.PI * 50],
         ["a straight cubic", "M0 0 C 10 0 20 0 30 0", 30],

@@ -3,7 +3,6 @@
 // the scale of text in tall pictures.
 import { panelBox, type DesignFrame } from "../design-frame";
 import { Entrance, TextBox, Title, typedShare } from "../frame-parts";
-import { num } from "../svg-numbers";
 import { pathLength, shareDash } from "../path-length";
 
 /** Text grows by a quarter in tall pictures, and with the chosen font scale. */
