@@ -3,7 +3,7 @@
 // three moments in both shapes, as the page's picture in Chromium against the
 // renderer's PNG of the same request, compared by FFmpeg's SSIM at 640 px wide.
 import { execFile, spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -147,6 +147,7 @@ function report(title: string, scores: Score[]) {
 
 /** The page's picture and the renderer's side by side, for a person to look at. */
 async function sideBySide(tile: Tile, rendererPng: string, name: string) {
+    mkdirSync(screenshotFolder(), { recursive: true });
     const graph = `color=c=${ground}:s=${tile.width}x${tile.height}[g];[g][1:v]overlay=format=auto:shortest=1[r];[0:v][r]hstack=inputs=2`;
     await run("ffmpeg", [
         "-v",
