@@ -10,8 +10,13 @@ import { renderComposition } from '../../frontend/src/features/motion/compositio
 // moment goes back to its frame without the division's rounding.
 const frameAt = (t, fps) => Math.round(t * fps * 1e6) / 1e6;
 
+// resvg reads only whole hundreds as weights (650 falls back to normal), so
+// each weight becomes the face the page's font matching picks from the two
+// static faces: above 500 the Bold, else the Regular.
+const faceWeights = (svg) => svg.replace(/font-weight="([0-9.]+)"/g, (_, weight) => `font-weight="${Number(weight) > 500 ? 700 : 400}"`);
+
 export function drawFrame(settled, t) {
-    const svg = renderToStaticMarkup(renderComposition(
+    const svg = faceWeights(renderToStaticMarkup(renderComposition(
         settled.templateId,
         settled.params,
         frameAt(t, settled.fps),
@@ -21,7 +26,7 @@ export function drawFrame(settled, t) {
         settled.duration,
         settled.imageUrl ?? undefined,
         settled.imageSources,
-    ));
+    )));
     // Fonts are loaded only for pictures that set text.
     return { svg, usesText: svg.includes('<text') };
 }
