@@ -4,7 +4,7 @@
 // the process, workers included, ends at once.
 
 import { join } from 'node:path';
-import { drawFrame } from './src/draw/frame_document.mjs';
+import { drawFrame } from './drawing.mjs';
 import { renderFrames } from './src/frames_mode.mjs';
 import { RecordError } from './src/merge_patch.mjs';
 import { outputFolder, writeWhole } from './src/output_files.mjs';

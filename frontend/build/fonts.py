@@ -30,9 +30,11 @@ NOTO = "/usr/share/fonts/opentype/noto"
 # (output below OUTPUT_DIR, source file, face index in a collection or None)
 FONTS = [
     ("brand/styles/fonts/Inter-Variable.woff2", "/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf", None),
-    # Debian has no variable Noto Sans CJK: the Regular face of the SC
-    # collection member stands in for the whole weight range.
-    ("brand/styles/fonts/NotoSansSC-Variable.woff2", f"{NOTO}/NotoSansCJK-Regular.ttc", 2),
+    # Debian has no variable Noto Sans CJK: a Regular and a Bold face, the
+    # very files the motion renderer draws with, so that pictures choose the
+    # same face for a weight on the page and in exported frames.
+    ("brand/styles/fonts/NotoSansSC-Regular.woff2", str(COVER_FONTS / "NotoSansSC-Regular.otf"), None),
+    ("brand/styles/fonts/NotoSansSC-Bold.woff2", str(COVER_FONTS / "NotoSansSC-Bold.otf"), None),
     ("brand/styles/fonts/JetBrainsMono-Regular.woff2", "/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf",
      None),
     # The cover faces are the very files the cover renderer draws with, so
@@ -52,7 +54,7 @@ FONTS = [
 # (output, Debian package whose copyright file holds the licence, what the face is made from)
 LICENCES = [
     ("brand/styles/fonts/Inter-OFL.txt", "fonts-inter-variable", "Inter-roman.var.ttf"),
-    ("brand/styles/fonts/NotoSansSC-OFL.txt", "fonts-noto-cjk", "NotoSansCJK-Regular.ttc (SC)"),
+    ("brand/styles/fonts/NotoSansSC-OFL.txt", "fonts-noto-cjk", "NotoSansCJK-Regular.ttc and NotoSansCJK-Bold.ttc (SC)"),
     ("brand/styles/fonts/JetBrainsMono-OFL.txt", "fonts-jetbrains-mono", "JetBrainsMono-Regular.ttf"),
     ("covers/NotoSansSC-OFL.txt", "fonts-noto-cjk", "NotoSansCJK-Bold.ttc (SC)"),
     ("covers/NotoSerifSC-Variable-OFL.txt", "fonts-noto-cjk", "NotoSerifCJK-Bold.ttc (SC)"),

@@ -2,7 +2,7 @@
 // as soon as it is made, so memory does not grow with the frame count.
 
 import { parentPort, workerData } from 'node:worker_threads';
-import { drawFrame } from './draw/frame_document.mjs';
+import { drawFrame } from '../drawing.mjs';
 import { framePath, writeWhole } from './output_files.mjs';
 import { rasterise } from './rasterise.mjs';
 

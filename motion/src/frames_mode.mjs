@@ -4,7 +4,7 @@
 import { availableParallelism } from 'node:os';
 import { basename, join } from 'node:path';
 import { Worker } from 'node:worker_threads';
-import { drawFrame } from './draw/frame_document.mjs';
+import { drawFrame } from '../drawing.mjs';
 import { outputFolder, thumbnailWidth, writeWhole } from './output_files.mjs';
 import { rasterise } from './rasterise.mjs';
 import { posterSeconds, renderSummary } from './render_request.mjs';

@@ -7,7 +7,7 @@ import { completeParameters } from './parameter_record.mjs';
 
 // Changes only when the drawing changes: owed frames of saves drawn by
 // another version are refused, since they would not match their poster.
-export const RENDER_VERSION = 3;
+export const RENDER_VERSION = 4;
 
 const DEFAULT_FPS = 30;
 

@@ -13,9 +13,7 @@ import { rendererScript, runRenderer } from './support.mjs';
 const dist = dirname(rendererScript());
 const load = (path) => import(join(dist, 'src', path));
 const { settleRequest, posterSeconds } = await load('render_request.mjs');
-const { drawFrame } = await load('draw/frame_document.mjs');
-const { formatNumber, countedValue } = await load('draw/number_text.mjs');
-const { drawChart, sequentialGrowth } = await load('draw/chart_drawing.mjs');
+const { drawFrame } = await import(join(dist, 'drawing.mjs'));
 const { templateCatalog } = await load('catalog.mjs');
 
 function template(templateId, params = {}, [width, height] = [480, 270]) {
@@ -28,7 +26,8 @@ function midHold(settled) {
     return (posterSeconds(settled) + settled.duration - settled.params.motion.exitDuration) / 2;
 }
 
-const texts = (svg) => [...svg.matchAll(/<text[^>]*>([^<]*)<\/text>/g)].map((match) => match[1]);
+// Each text's own words, a unit set in a smaller tspan after them left out.
+const texts = (svg) => [...svg.matchAll(/<text[^>]*>(.*?)<\/text>/g)].map((match) => match[1].replace(/<tspan.*?<\/tspan>/g, ''));
 
 function pixels(svg) {
     const image = new Resvg(svg, { font: { loadSystemFonts: false } }).render();
@@ -36,33 +35,12 @@ function pixels(svg) {
     return { width: image.width, at: (x, y) => [...rgba.subarray((y * image.width + x) * 4, (y * image.width + x) * 4 + 3)] };
 }
 
-describe('numbers', () => {
-    const cases = [
-        [128640, { prefix: '¥' }, '¥128,640'],
-        [9999, {}, '9999'],
-        [10000, {}, '10,000'],
-        [-1234567.5, { decimals: 1, suffix: ' 元' }, '-1,234,567.5 元'],
-        [-0.0004, { decimals: 2 }, '0.00'],
-        [1e12, {}, '1,000,000,000,000'],
-        [82, { suffix: '%' }, '82%'],
-        [3.14159, { decimals: 3 }, '3.142'],
-    ];
-    for (const [value, options, expected] of cases)
-        test(`${value} with ${JSON.stringify(options)} reads ${expected}`, () => assert.equal(formatNumber(value, options), expected));
-
-    test('a counter ends exactly on its value', () => {
-        assert.equal(countedValue(0, 0.3, 1), 0.3);
-        assert.equal(countedValue(10, 20, 0.5), 15);
-        assert.equal(countedValue(10, 20, -1), 10);
-    });
-});
-
 describe('counters at mid-hold show their final value', () => {
     const cases = [
         ['revenue-counter', {}, ['¥128,640']],
         ['stat-counter', {}, ['75%']],
         ['stat-counter', { value: 1234567.891, decimals: 2, prefix: '$', suffix: ' M', from: 1000 }, ['$1,234,567.89 M']],
-        ['stat-counter', { value: -2500, suffix: '' }, ['-2500']],
+        ['stat-counter', { value: -2500, suffix: '' }, ['-2,500']],
         ['progress-ring', { value: 82 }, ['82%']],
         ['signature-orbit', {}, ['128%']],
         ['motion-metrics', {}, ['12,800', '86', '12']],
@@ -99,54 +77,44 @@ describe('chart elements', () => {
     const bars = { chartType: 'bar', data: [{ label: 'up', value: 10, color: '#ff0000' }, { label: 'down', value: -10, color: '#00ff00' }] };
 
     test('a negative bar hangs below the zero line, a positive one stands on it', () => {
-        // Plot from 3.2 to 184.8 (room for labels), so zero sits at y = 94.
+        // Plot from x 50 to 182 and y 12.8 to 182.4, so zero sits at y = 97.6; bars centred at x 83 and 149.
         const drawn = pixels(chartScene(bars));
-        assert.deepEqual(drawn.at(50, 60), RED);
-        assert.notDeepEqual(drawn.at(50, 130), RED);
-        assert.deepEqual(drawn.at(150, 130), GREEN);
-        assert.notDeepEqual(drawn.at(150, 60), GREEN);
+        assert.deepEqual(drawn.at(83, 60), RED);
+        assert.notDeepEqual(drawn.at(83, 130), RED);
+        assert.deepEqual(drawn.at(149, 130), GREEN);
+        assert.notDeepEqual(drawn.at(149, 60), GREEN);
     });
 
     test('bars grow with the element\'s reveal keyframes', () => {
         const growing = { ...bars, keyframes: [{ time: 0, values: { reveal: 0 } }, { time: 1, easing: 'linear', values: { reveal: 1 } }] };
         const start = pixels(chartScene(growing, 0));
-        assert.notDeepEqual(start.at(50, 80), RED);
+        assert.notDeepEqual(start.at(83, 80), RED);
         const half = pixels(chartScene(growing, 0.5));
-        assert.deepEqual(half.at(50, 80), RED, 'half grown reaches 14 px above zero');
-        assert.notDeepEqual(half.at(50, 30), RED);
-        assert.deepEqual(pixels(chartScene(growing, 1.5)).at(50, 30), RED);
+        assert.deepEqual(half.at(83, 80), RED, 'half grown reaches 42 px above zero');
+        assert.notDeepEqual(half.at(83, 30), RED);
+        assert.deepEqual(pixels(chartScene(growing, 1.5)).at(83, 30), RED);
     });
 
     test('a line chart draws below zero for a negative point', () => {
         const line = { chartType: 'line', color: '#00ff00', strokeWidth: 6, data: [{ label: 'a', value: -10 }, { label: 'b', value: -10 }] };
         const drawn = pixels(chartScene({ ...line, minValue: -10, maxValue: 10 }));
-        // Both points at the plot's bottom (y = 184.8): the line runs along it.
-        assert.deepEqual(drawn.at(100, 184), GREEN);
-        assert.notDeepEqual(drawn.at(100, 94), GREEN);
+        // Both points at the plot's bottom (y = 182.4): the line runs along it.
+        assert.deepEqual(drawn.at(116, 182), GREEN);
+        assert.notDeepEqual(drawn.at(116, 97), GREEN);
     });
 
     test('donut sectors span angles in proportion to their values', () => {
         const donut = { chartType: 'donut', innerRadius: 0.5, data: [{ label: 'a', value: 1, color: '#ff0000' }, { label: 'b', value: 3, color: '#0000ff' }] };
-        const chart = { type: 'donut', points: donut.data, color: '#ffffff', textColor: '#ffffff', gridColor: '#333333', fontSize: 8,
-            innerRadius: 0.5, showValues: false, grown: () => 1, legendText: String, defs: {} };
-        const { ring, sectors } = drawChart(chart, 200, 200);
-        assert.deepEqual(sectors.map(({ from, to }) => [from, to]), [[0, 90], [90, 360]]);
+        // Centred at (0.33, 0.48) of the box, outer radius min(0.27 w, 0.38 h), the ring half of it.
+        const [cx, cy, outer] = [66, 96, 54];
         const drawn = pixels(chartScene(donut));
         const at = (degrees) => {
             const a = ((degrees - 90) * Math.PI) / 180;
-            const r = (ring.r + ring.inner) / 2;
-            return drawn.at(Math.round(ring.cx + Math.cos(a) * r), Math.round(ring.cy + Math.sin(a) * r));
+            const r = outer * 0.75;
+            return drawn.at(Math.round(cx + Math.cos(a) * r), Math.round(cy + Math.sin(a) * r));
         };
         assert.deepEqual(at(45), RED);
         for (const degrees of [135, 225, 315]) assert.deepEqual(at(degrees), BLUE, `${degrees}°`);
-    });
-
-    test('sequential sectors sweep round by their shares', () => {
-        const grown = sequentialGrowth(0.5, [1, 3]);
-        assert.equal(grown(0), 1);
-        assert.ok(Math.abs(grown(1) - 1 / 3) < 1e-9);
-        const steps = sequentialGrowth(0.5, [1, 1, 1, 1]);
-        assert.deepEqual([0, 1, 2, 3].map(steps), [1, 1, 0, 0]);
     });
 });
 

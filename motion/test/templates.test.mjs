@@ -1,7 +1,8 @@
-// The designed catalogue templates: they draw at every aspect ratio with
-// their defaults and with a full item list, enter from an empty or partly
-// entered frame, hold complete, leave before the end, and report the same
-// parameters as a poster and as frames.
+// The catalogue templates as the renderer draws them (the page's designs):
+// every one rasterises at every aspect ratio with its defaults and with a
+// full item list, enters from an empty or partly entered frame, holds
+// complete, leaves before the end, and reports the same parameters as a
+// poster and as frames.
 
 import assert from 'node:assert/strict';
 import { dirname, join } from 'node:path';
@@ -12,10 +13,10 @@ import { rendererScript, testPictureUrl } from './support.mjs';
 const dist = dirname(rendererScript());
 const load = (path) => import(join(dist, 'src', path));
 const { settleRequest, renderSummary } = await load('render_request.mjs');
-const { drawFrame } = await load('draw/frame_document.mjs');
-const { DESIGNED_TEMPLATES } = await load('templates/catalog_drawings.mjs');
-const { TEXT_FONT } = await load('fonts.mjs');
+const { drawFrame } = await import(join(dist, 'drawing.mjs'));
+const { TEXT_FONTS } = await load('fonts.mjs');
 const { templateCatalog } = await load('catalog.mjs');
+const TEMPLATES = templateCatalog().map((entry) => entry.id);
 
 const SIZES = [[192, 108], [108, 192], [144, 144]];
 
@@ -28,7 +29,7 @@ function settled(templateId, params = {}, [width, height] = SIZES[0], extra = {}
 // How much is drawn: every pixel's distance from the frame's own ground.
 // Loading the font costs most of a picture, so only these checks load it.
 function ink(request, t) {
-    const image = new Resvg(drawFrame(request, t).svg, { font: { fontFiles: [TEXT_FONT], loadSystemFonts: false } }).render();
+    const image = new Resvg(drawFrame(request, t).svg, { font: { fontFiles: TEXT_FONTS, loadSystemFonts: false } }).render();
     const pixels = image.pixels;
     const ground = request.params.mode === 'full' ? [...pixels.subarray(0, 4)] : [0, 0, 0, 0];
     let total = 0;
@@ -55,10 +56,16 @@ function fullItems(templateId) {
 }
 
 describe('designed templates', () => {
-    test('every catalogue template has its drawing', () =>
-        assert.deepEqual([...DESIGNED_TEMPLATES].sort(), templateCatalog().map((entry) => entry.id).sort()));
+    test('pictures are self-contained: no style sheet, class rule or variable decides what they show', () => {
+        for (const templateId of TEMPLATES) {
+            const request = settled(templateId);
+            const { svg } = drawFrame(request, hold(request));
+            assert.doesNotMatch(svg, /<style|style=|var\(/, templateId);
+            assert.match(svg, /font-family="(&#x27;|')Noto Sans SC(&#x27;|'), sans-serif"/, templateId);
+        }
+    });
 
-    for (const templateId of DESIGNED_TEMPLATES) {
+    for (const templateId of TEMPLATES) {
         test(`${templateId} draws, enters, holds and leaves`, () => {
             const entry = templateCatalog().find((e) => e.id === templateId);
             const full = entry.fields.includes('items') ? fullItems(templateId) : null;
@@ -96,6 +103,6 @@ describe('designed templates', () => {
     test('speaker-card shows its picture', () => {
         const url = testPictureUrl('64x48');
         const request = settled('speaker-card', { imageAssetId: 'a' }, SIZES[0], { imageUrl: url });
-        assert.match(drawFrame(request, hold(request)).svg, new RegExp(`xlink:href="${url.replace(/[+/]/g, '\\$&')}"`));
+        assert.match(drawFrame(request, hold(request)).svg, new RegExp(`href="${url.replace(/[+/]/g, '\\$&')}"`));
     });
 });

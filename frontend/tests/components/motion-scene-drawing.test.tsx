@@ -88,9 +88,10 @@ describe("a custom scene's picture", () => {
         const picture = drawScene([
             { id: "p", type: "path", d: "M0 0 L100 100", stroke: "#ffffff", strokeWidth: 3, reveal: 0.3, viewBox: { width: 100, height: 100 } },
         ]);
+        // A dash in the path's own units (its length is 141.421), which renderers outside the page draw too.
         expect([attribute(picture, "path", "pathLength"), attribute(picture, "path", "stroke-dasharray"), attribute(picture, "path", "fill")]).toEqual([
-            "1",
-            "0.3 1",
+            null,
+            "42.426 142.421",
             "#d4f54a",
         ]);
         expect(attribute(picture, "[data-element=p] svg", "viewBox")).toBe("0 0 100 100");
@@ -207,7 +208,13 @@ describe("a custom scene's charts", () => {
 
     it("draws a line for its reveal's share and shows each point once the reveal reaches it", () => {
         const picture = drawScene([chart("line", [1, 2, 3, 4, 5], { reveal: 0.5 })]);
-        expect(attribute(picture, "polyline", "stroke-dasharray")).toBe("0.5 1");
+        const points = attribute(picture, "polyline", "points")!
+            .split(" ")
+            .map((point) => point.split(",").map(Number));
+        const length = points.slice(1).reduce((sum, [x, y], index) => sum + Math.hypot(x - points[index][0], y - points[index][1]), 0);
+        const [shown, gap] = attribute(picture, "polyline", "stroke-dasharray")!.split(" ").map(Number);
+        expect(shown).toBeCloseTo(length / 2, 2);
+        expect(gap).toBeCloseTo(length + 1, 2);
         expect(picture.querySelectorAll("[data-element=c] circle")).toHaveLength(3);
     });
 

@@ -1,7 +1,4 @@
 import { describe, expect, it } from "vitest";
-// The backend's frame renderer: the page must move its templates on the same curves.
-import { phaseProgress as rendererPhaseProgress } from "../../../motion/src/motion_progress.mjs";
-import { animatedProperties as rendererAnimatedProperties } from "../../../motion/src/keyframes.mjs";
 import { easeKeyframe, springPosition, springSettleFrame, type KeyframeEasingName } from "../../src/features/motion/easing";
 import { animatedValues } from "../../src/features/motion/keyframes";
 import {
@@ -46,20 +43,6 @@ describe("template springs", () => {
         ["snappy", 0.9290481527197716],
     ] as const)("%s is 0, %d and 1 at the start, middle and end of a 20-frame phase", (easing, middle) => {
         expect([0, 10, 20].map((frame) => phaseProgress(easing, 0, 20 / 30, frame, 30))).toEqual([0, expect.closeTo(middle, 12), 1]);
-    });
-
-    it.each(["smooth", "snappy", "cubic", "linear"] as const)("moves %s exactly as the frame renderer does", (easing) => {
-        for (const [delay, duration, fps] of [
-            [0.1, 0.65, 30],
-            [0.4, 1.8, 25],
-            [0, 0.1, 60],
-            [1, 4, 24],
-        ])
-            for (let frame = 0; frame <= (delay + duration) * fps + 2; frame += 1)
-                expect(phaseProgress(easing, delay, duration, frame, fps), `${easing} ${delay} ${duration} ${fps} @${frame}`).toBeCloseTo(
-                    rendererPhaseProgress(easing, { delay, duration, fps, frame }),
-                    12,
-                );
     });
 
     it("settles an oscillating spring only once it stays settled", () => {
@@ -138,13 +121,4 @@ describe("animated values", () => {
         for (const [key, value] of Object.entries(expected)) expect(values[key as keyof typeof values]).toBeCloseTo(value, 9);
     });
 
-    it("agrees with the frame renderer at every moment", () => {
-        const keyframes = [
-            { time: 1, easing: "ease-in", values: { x: 200, opacity: 0.2 } },
-            { time: 2, easing: "spring", values: { x: -50, scale: 3 } },
-            { time: 4, easing: "ease-in-out", values: { opacity: 1, value: 99 } },
-        ];
-        const scene = element(keyframes, { start: 0.5 });
-        for (let t = 0; t <= 5; t += 0.1) expect(animatedValues(scene, t)).toEqual(rendererAnimatedProperties(scene, t));
-    });
 });

@@ -108,7 +108,7 @@ interface TextBoxProps {
 export function TextBox({ text, x, y, width, size, weight = 500, fill, maxLines = 5, anchor = "start", typed = 1 }: TextBoxProps) {
     const lines = typedLines(templateTextLines(text, size, width, maxLines), typed);
     return (
-        <g fontSize={num(size)} fontWeight={weight} fill={fill} textAnchor={anchor} style={pictureFont}>
+        <g fontSize={num(size)} fontWeight={weight} fill={fill} textAnchor={anchor} {...pictureFont}>
             {lines.map((line, index) =>
                 line ? (
                     <text key={index} x={num(x)} y={num(y + index * 1.35 * size)} xmlSpace="preserve">

@@ -5,6 +5,7 @@ import { chartRange } from "../../model/scene-rules";
 import { seriesColour } from "./chart-colours";
 import { num, pictureFont } from "./svg-numbers";
 import { groupedNumber } from "./text-layout";
+import { polylineLength, shareDash } from "./path-length";
 
 const clamp01 = (value: number) => Math.min(1, Math.max(0, value));
 
@@ -53,7 +54,7 @@ function Donut({ chart, width, height, reveal }: ChartProps) {
     const middle = outer - thickness / 2;
     const segments = donutSegments(chart, reveal);
     return (
-        <g style={pictureFont}>
+        <g {...pictureFont}>
             <circle cx={num(cx)} cy={num(cy)} r={num(middle)} fill="none" stroke={chart.gridColor} strokeWidth={num(thickness)} />
             {segments.map(({ from, share, drawn, colour }, index) =>
                 drawn > 0 ? (
@@ -114,7 +115,7 @@ function Axes({ chart, width, height, reveal }: ChartProps) {
     const grown = (index: number) => clamp01(chart.sequential ? reveal * n - index : reveal);
     const points = chart.data.map((point, index) => `${num(centre(index))},${num(y(point.value))}`).join(" ");
     return (
-        <g style={pictureFont}>
+        <g {...pictureFont}>
             {[0, 0.25, 0.5, 0.75, 1].map((share) => {
                 const value = min + (max - min) * share;
                 return (
@@ -153,8 +154,7 @@ function Axes({ chart, width, height, reveal }: ChartProps) {
                               stroke={chart.color}
                               strokeWidth={chart.strokeWidth}
                               strokeLinejoin="round"
-                              pathLength={1}
-                              strokeDasharray={`${num(reveal)} 1`}
+                              strokeDasharray={shareDash(polylineLength(points), reveal)}
                           />
                           {chart.data.map((point, index) =>
                               reveal >= (n > 1 ? index / (n - 1) : 0) ? (

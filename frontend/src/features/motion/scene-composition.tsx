@@ -3,7 +3,7 @@
 import type { AnimationScene, SceneGradient } from "../../model/animation-scene";
 import type { ImageSources } from "./image-sources";
 import { SceneElements } from "./scene-element";
-import { num, type SvgIds } from "./svg-numbers";
+import { num, pictureFont, type SvgIds } from "./svg-numbers";
 
 const percent = (share: number) => `${num(share * 100)}%`;
 
@@ -46,6 +46,7 @@ export function SceneComposition({ scene, t, width, height, ids, imageSources, l
             preserveAspectRatio="xMidYMid meet"
             role="img"
             aria-label={label}
+            {...pictureFont}
         >
             {scene.gradients.length > 0 && (
                 <defs>

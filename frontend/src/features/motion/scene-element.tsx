@@ -6,6 +6,7 @@ import { animatedValues, type AnimatedValues } from "./keyframes";
 import { SceneChart } from "./scene-chart";
 import { numberText, SceneText } from "./scene-text";
 import { num, placement, type SvgIds } from "./svg-numbers";
+import { pathLength, shareDash } from "./path-length";
 
 interface SceneContext {
     t: number;
@@ -137,7 +138,7 @@ function SceneLine({ element, width, height, reveal }: { element: LineElement; w
 
 function ScenePath({ element, width, height, reveal, ids }: { element: PathElement; width: number; height: number; reveal: number; ids: SvgIds }) {
     // The stroke is drawn along the path for the reveal's share of its length; the fill stays whole.
-    const dash = reveal < 1 ? { pathLength: 1, strokeDasharray: `${num(reveal)} 1` } : {};
+    const dash = reveal < 1 ? { strokeDasharray: shareDash(pathLength(element.d), reveal) } : {};
     const path = <path d={element.d} fill={paint(element.fill, ids)} stroke={paint(element.stroke, ids)} strokeWidth={element.strokeWidth} {...dash} />;
     const box = element.viewBox;
     if (!box) return path;

@@ -17,7 +17,7 @@ export function SceneText({ element, text, width, height }: SceneTextProps) {
     const { lines, size } = fitSceneText(text, element.fontSize, element.lineHeight, width, height);
     const x = { left: 0, center: width / 2, right: width }[element.align];
     return (
-        <g fill={element.color} fontSize={num(size)} fontWeight={element.fontWeight} textAnchor={anchors[element.align]} style={pictureFont}>
+        <g fill={element.color} fontSize={num(size)} fontWeight={element.fontWeight} textAnchor={anchors[element.align]} {...pictureFont}>
             {lines.map((line, index) => (
                 <text key={index} x={num(x)} y={num(0.9 * size + index * size * element.lineHeight)} xmlSpace="preserve">
                     {line}

@@ -17,5 +17,9 @@ export const svgIdsFrom =
     (name) =>
         `${prefix}-${name}`;
 
-/** The page's sans-serif face: pictures set their text as the rest of the page does. */
-export const pictureFont = { fontFamily: "var(--vt-font-sans, sans-serif)" };
+/**
+ * The face of pictures' text, named outright as a presentation attribute:
+ * the renderer draws the same markup outside the page, without its style
+ * sheets, with the same Regular and Bold files.
+ */
+export const pictureFont = { fontFamily: "'Noto Sans SC', sans-serif" };

@@ -5,7 +5,7 @@ import { exitOpacity, spaceWidth } from "./design-frame";
 import type { Design } from "./design-registry";
 import { Backdrop } from "./frame-parts";
 import { OverlayLayers } from "./overlay-layers";
-import { num } from "./svg-numbers";
+import { num, pictureFont } from "./svg-numbers";
 
 const placementShift = { auto: 0, center: 0, left: -45, right: 45 } as const;
 
@@ -30,6 +30,7 @@ export function TemplateComposition({ frame, design: DesignView, width, height, 
             preserveAspectRatio="xMidYMid meet"
             role="img"
             aria-label={label}
+            {...pictureFont}
         >
             <g opacity={opacity < 1 ? num(opacity) : undefined} data-part="picture">
                 <Backdrop frame={frame} />

@@ -44,7 +44,7 @@ export function AgendaDesign({ frame }: { frame: DesignFrame }) {
                                 fontSize={num(size * 1.1)}
                                 fontWeight={800}
                                 fill={recap ? params.accent : palette.muted}
-                                style={pictureFont}
+                                {...pictureFont}
                             >
                                 {recap ? "✓" : String(index + 1).padStart(2, "0")}
                             </text>

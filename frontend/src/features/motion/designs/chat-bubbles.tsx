@@ -45,7 +45,7 @@ export function ChatBubblesDesign({ frame }: { frame: DesignFrame }) {
                                 fontSize={num(avatar)}
                                 fontWeight={700}
                                 fill="#182625"
-                                style={pictureFont}
+                                {...pictureFont}
                             >
                                 {initialOf(item.label)}
                             </text>

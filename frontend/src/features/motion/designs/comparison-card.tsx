@@ -74,7 +74,7 @@ export function ComparisonCardDesign({ frame }: { frame: DesignFrame }) {
                                 fontSize={num(valueSize)}
                                 fontWeight={800}
                                 fill={lead ? palette.ink : palette.muted}
-                                style={pictureFont}
+                                {...pictureFont}
                             >
                                 {groupedNumber(item.value * grow, 0)}
                             </text>

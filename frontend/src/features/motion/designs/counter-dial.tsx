@@ -39,7 +39,7 @@ export function CounterDialDesign({ frame }: { frame: DesignFrame }) {
                             fontSize={num(64 * scale)}
                             fontWeight={800}
                             fill={palette.ink}
-                            style={pictureFont}
+                            {...pictureFont}
                         >
                             {text}
                         </text>
@@ -88,7 +88,7 @@ export function CounterDialDesign({ frame }: { frame: DesignFrame }) {
                         fontSize={num(numberSize)}
                         fontWeight={800}
                         fill={params.accent}
-                        style={pictureFont}
+                        {...pictureFont}
                     >
                         {text}
                     </text>

@@ -3,7 +3,7 @@
 // the scale of text in tall pictures.
 import { panelBox, type DesignFrame } from "../design-frame";
 import { Entrance, TextBox, Title, typedShare } from "../frame-parts";
-import { num } from "../svg-numbers";
+import { pathLength, shareDash } from "../path-length";
 
 /** Text grows by a quarter in tall pictures, and with the chosen font scale. */
 export function textScale(frame: DesignFrame): number {
@@ -49,8 +49,7 @@ export function DrawnPath({ d, share, stroke, width, cap = "round" }: { d: strin
     return (
         <path
             d={d}
-            pathLength={1}
-            strokeDasharray={`${num(share)} 2`}
+            strokeDasharray={shareDash(pathLength(d), share)}
             fill="none"
             stroke={stroke}
             strokeWidth={width}

@@ -61,7 +61,7 @@ export function DonutChartDesign({ frame }: { frame: DesignFrame }) {
                                 fontSize={num(Math.min(26 * scale, rowGap * 0.5))}
                                 fontWeight={750}
                                 fill={palette.ink}
-                                style={pictureFont}
+                                {...pictureFont}
                             >
                                 {Math.round(share * 100)}%
                             </text>
@@ -77,7 +77,7 @@ export function DonutChartDesign({ frame }: { frame: DesignFrame }) {
                 fontWeight={800}
                 fill={palette.ink}
                 opacity={num(frame.progress(2))}
-                style={pictureFont}
+                {...pictureFont}
             >
                 {items.length}
                 <tspan fontSize={num(20 * scale)} fill={palette.muted}>

@@ -33,7 +33,7 @@ export function ElasticDesign({ frame }: { frame: DesignFrame }) {
                 progress={timing.progress(0)}
             />
             <rect data-part="band" x={num(x - 16)} y={num(bandY)} width={num((lastWidth + 32) * band)} height={num(size * 0.42)} fill={look.accent} />
-            <g fontSize={num(size)} fontWeight={800} fill={look.ink} style={pictureFont}>
+            <g fontSize={num(size)} fontWeight={800} fill={look.ink} {...pictureFont}>
                 {lines.map((line, index) => {
                     // Each line stretches tall and thin, then springs back past its shape and settles.
                     const spring = timing.elastic(index * 0.45 * (params.motion.stagger / 0.18));

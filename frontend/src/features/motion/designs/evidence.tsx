@@ -5,6 +5,7 @@ import { panelBox, type DesignFrame } from "../design-frame";
 import { Entrance, Panel, SourceLine, TextBox, typedShare } from "../frame-parts";
 import { num } from "../svg-numbers";
 import { contentTop, PanelHead } from "./design-kit";
+import { roundedRectLength, shareDash } from "../path-length";
 
 export function EvidenceDesign({ frame }: { frame: DesignFrame }) {
     const { params, palette, template } = frame;
@@ -86,8 +87,7 @@ export function EvidenceDesign({ frame }: { frame: DesignFrame }) {
                     fill="none"
                     stroke={params.accent}
                     strokeWidth={5}
-                    pathLength={1}
-                    strokeDasharray={`${num(mark)} 2`}
+                    strokeDasharray={shareDash(roundedRectLength(spot.width + 12, spot.height + 12, 12), mark)}
                 />
             )}
             <SourceLine frame={frame} i={4} />

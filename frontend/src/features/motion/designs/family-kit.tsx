@@ -8,6 +8,7 @@ import { Entrance, TextBox, typedShare } from "../frame-parts";
 import { explainerFull } from "../palettes";
 import { num } from "../svg-numbers";
 import { templateTextLines, wrapText } from "../text-layout";
+import { DrawnPath as SharedStroke } from "./design-kit";
 
 export interface FamilyLook {
     ground: string;
@@ -165,22 +166,9 @@ export function OverVideo({ look, box, radius, progress = 1 }: { look: FamilyLoo
     );
 }
 
-/** A stroke drawn along its path for the `progress` share of its length. */
+/** A stroke drawn along its path for the `progress` share of its length, with round ends. */
 export function DrawnPath({ d, progress, stroke, width }: { d: string; progress: number; stroke: string; width: number }) {
-    if (progress <= 0) return null;
-    return (
-        <path
-            d={d}
-            pathLength={1}
-            strokeDasharray="1 1"
-            strokeDashoffset={num(1 - Math.min(1, progress))}
-            fill="none"
-            stroke={stroke}
-            strokeWidth={width}
-            strokeLinecap="round"
-            strokeLinejoin="round"
-        />
-    );
+    return <SharedStroke d={d} share={progress} stroke={stroke} width={width} />;
 }
 
 /** One of the design's items: tests and people count them by this group. */

@@ -25,7 +25,7 @@ export function HeadlineDesign({ frame }: { frame: DesignFrame }) {
                 <g>
                     <rect x={120} y={top + 70} width={num(150 * tag)} height={52} rx={6} fill={params.accent} />
                     <Entrance frame={frame} name="tag" progress={tag}>
-                        <text x={145} y={top + 106} fontSize={28} fontWeight={800} fill={palette.panel} style={pictureFont}>
+                        <text x={145} y={top + 106} fontSize={28} fontWeight={800} fill={palette.panel} {...pictureFont}>
                             快讯
                         </text>
                     </Entrance>
@@ -35,7 +35,7 @@ export function HeadlineDesign({ frame }: { frame: DesignFrame }) {
                 <g>
                     <DrawnPath d={`M 190 ${num(top + 70)} a 70 70 0 1 1 -0.1 0`} share={ring} stroke={params.accent} width={8} />
                     <Entrance frame={frame} name="number" progress={frame.progress(0, 0.2)}>
-                        <text x={190} y={top + 162} textAnchor="middle" fontSize={64} fontWeight={800} fill={palette.ink} style={pictureFont}>
+                        <text x={190} y={top + 162} textAnchor="middle" fontSize={64} fontWeight={800} fill={palette.ink} {...pictureFont}>
                             {chapterNumber(params.text)}
                         </text>
                     </Entrance>

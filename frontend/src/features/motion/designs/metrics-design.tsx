@@ -136,7 +136,7 @@ export function MetricsDesign({ frame }: { frame: DesignFrame }) {
                                 fontSize={num(fitted)}
                                 fontWeight={800}
                                 fill={onLit ? look.onAccent : main ? look.figure : look.ink}
-                                style={pictureFont}
+                                {...pictureFont}
                             >
                                 {now}
                                 {item.detail && (

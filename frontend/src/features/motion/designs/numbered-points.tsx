@@ -31,7 +31,7 @@ export function NumberedPointsDesign({ frame }: { frame: DesignFrame }) {
                                 fontSize={num(radius)}
                                 fontWeight={800}
                                 fill="#182625"
-                                style={pictureFont}
+                                {...pictureFont}
                             >
                                 {index + 1}
                             </text>

@@ -33,7 +33,7 @@ export function OrbitDesign({ frame }: { frame: DesignFrame }) {
     const shown = counterText(frame, 0);
     const baseline = cy + figureSize * 0.35;
     const face = spring(1);
-    const faceProps = { x: cx, y: num(baseline), fontSize: num(figureSize), fontWeight: 850, textAnchor: "middle" as const, style: pictureFont };
+    const faceProps = { x: cx, y: num(baseline), fontSize: num(figureSize), fontWeight: 850, textAnchor: "middle" as const, ...pictureFont };
     return (
         <DesignRoot frame={frame}>
             <defs>

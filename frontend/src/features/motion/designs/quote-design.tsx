@@ -28,7 +28,7 @@ export function QuoteDesign({ frame }: { frame: DesignFrame }) {
         <DesignRoot frame={frame}>
             <OverVideo look={look} box={{ x: x - 50, y: top - 30, width: width + 100, height: height + 60 }} radius={params.radius} progress={beat(0)} />
             <Entrance frame={frame} name="mark" progress={beat(0)} pivot={[x + markSize * 0.25, top + markSize * 0.3]}>
-                <text x={x - 8} y={num(top + markSize * 0.72)} fontSize={markSize} fontWeight={800} fill={look.accent} style={pictureFont}>
+                <text x={x - 8} y={num(top + markSize * 0.72)} fontSize={markSize} fontWeight={800} fill={look.accent} {...pictureFont}>
                     “
                 </text>
             </Entrance>

@@ -24,7 +24,7 @@ export function QuoteDesign({ frame }: { frame: DesignFrame }) {
             {social ? (
                 <Entrance frame={frame} name="account" progress={frame.progress(0, 0.1)}>
                     <circle cx={160} cy={top + 90} r={40} fill={params.accent} />
-                    <text x={160} y={top + 104} textAnchor="middle" fontSize={38} fontWeight={700} fill={palette.panel} style={pictureFont}>
+                    <text x={160} y={top + 104} textAnchor="middle" fontSize={38} fontWeight={700} fill={palette.panel} {...pictureFont}>
                         {initialOf(handle.replace(/^@/, ""))}
                     </text>
                     <TextBox text={handle} x={220} y={top + 84} width={700} size={28} weight={700} fill={palette.ink} maxLines={1} />
@@ -32,7 +32,7 @@ export function QuoteDesign({ frame }: { frame: DesignFrame }) {
                 </Entrance>
             ) : (
                 <Entrance frame={frame} name="mark" progress={frame.progress(0)} pivot={[150, top + 90]}>
-                    <text x={120} y={top + 150} fontSize={150} fontWeight={800} fill={params.accent} style={pictureFont}>
+                    <text x={120} y={top + 150} fontSize={150} fontWeight={800} fill={params.accent} {...pictureFont}>
                         “
                     </text>
                 </Entrance>

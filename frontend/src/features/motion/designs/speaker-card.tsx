@@ -50,7 +50,7 @@ export function SpeakerCardDesign({ frame }: { frame: DesignFrame }) {
                             fontSize={radius * 0.9}
                             fontWeight={700}
                             fill={palette.ink}
-                            style={pictureFont}
+                            {...pictureFont}
                         >
                             {initialOf(params.text)}
                         </text>

@@ -31,7 +31,7 @@ export function StatCounterDesign({ frame }: { frame: DesignFrame }) {
                 />
             </Entrance>
             <Entrance frame={frame} name="number" progress={frame.progress(0, 0.1)}>
-                <text x={114} y={num(numberY)} fontSize={num(size)} fontWeight={800} fill={params.accent} style={pictureFont} letterSpacing={-4}>
+                <text x={114} y={num(numberY)} fontSize={num(size)} fontWeight={800} fill={params.accent} {...pictureFont} letterSpacing={-4}>
                     {counterText(frame)}
                 </text>
             </Entrance>

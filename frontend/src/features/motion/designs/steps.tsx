@@ -114,7 +114,7 @@ function Step({ frame, index, cx, cy, radius, textX, textY, textWidth, anchor = 
                         fontSize={num(radius)}
                         fontWeight={800}
                         fill={lit > 0.5 ? "#182625" : palette.muted}
-                        style={pictureFont}
+                        {...pictureFont}
                     >
                         {index + 1}
                     </text>

@@ -46,7 +46,7 @@ export function ValueChartDesign({ frame }: { frame: DesignFrame }) {
                                 textAnchor="end"
                                 fontSize={num(18 * scale)}
                                 fill={palette.muted}
-                                style={pictureFont}
+                                {...pictureFont}
                             >
                                 {groupedNumber(most * share, 0)}
                             </text>
@@ -97,7 +97,7 @@ export function ValueChartDesign({ frame }: { frame: DesignFrame }) {
                                 fontWeight={750}
                                 fill={palette.ink}
                                 opacity={num(line ? 1 : frame.progress(1 + index, 0.5))}
-                                style={pictureFont}
+                                {...pictureFont}
                             >
                                 {groupedNumber(item.value, 0)}
                             </text>
@@ -109,7 +109,7 @@ export function ValueChartDesign({ frame }: { frame: DesignFrame }) {
                             fontSize={num(label)}
                             fill={palette.muted}
                             opacity={num(frame.progress(0, 0.1))}
-                            style={pictureFont}
+                            {...pictureFont}
                         >
                             {item.label}
                         </text>
