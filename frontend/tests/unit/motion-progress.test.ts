@@ -120,5 +120,4 @@ describe("animated values", () => {
         const values = animatedValues(element(keyframes), t);
         for (const [key, value] of Object.entries(expected)) expect(values[key as keyof typeof values]).toBeCloseTo(value, 9);
     });
-
 });

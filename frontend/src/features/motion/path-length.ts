@@ -102,7 +102,7 @@ export function pathLength(d: string): number {
                 case "T": {
                     next = at(v[0], v[1]);
                     if (type === "T") {
-                        const p1 = control && "QT".includes(previousType) ? reflect(control, current) : current;
+                        const p1: Point = control && "QT".includes(previousType) ? reflect(control, current) : current;
                         length += quadraticLength(current, p1, next);
                         nextControl = p1;
                     } else length += distance(current, next);
