@@ -66,7 +66,8 @@ TEST(RefreshOperation, LeavesOutHistoriesAndTheProjectsTheWindowHolds) {
     timeline["width"] = 1280u;
     native_call_value("setTimeline", {{"id", held}, {"revision", 1u}, {"timeline", timeline}});
 
-    for (const Json& project : native_call_value("bootstrap")["projects"]) {
+    const Json view = native_call_value("bootstrap");
+    for (const Json& project : view["projects"]) {
         EXPECT_FALSE(project.contains("history"));
         EXPECT_EQ(project["canUndo"], project["id"] == held);
     }

@@ -9,18 +9,18 @@ namespace vantrel::testing {
 Json FrontendEvent::value() const { return MUST(parse_json(payload)); }
 
 FrontendEventLog::FrontendEventLog() {
-    set_frontend_event_sink([this](std::string_view name, std::string_view payload) {
+    set_frontend_event_sink([recorded = recorded_](std::string_view name, std::string_view payload) {
         record_page_event(name, payload);
-        const std::lock_guard lock(mutex_);
-        events_.push_back(FrontendEvent{std::string(name), std::string(payload)});
+        const std::lock_guard lock(recorded->mutex);
+        recorded->events.push_back(FrontendEvent{std::string(name), std::string(payload)});
     });
 }
 
 FrontendEventLog::~FrontendEventLog() { set_frontend_event_sink({}); }
 
 std::vector<FrontendEvent> FrontendEventLog::events() const {
-    const std::lock_guard lock(mutex_);
-    return events_;
+    const std::lock_guard lock(recorded_->mutex);
+    return recorded_->events;
 }
 
 std::vector<std::string> FrontendEventLog::lines() const {
@@ -51,8 +51,8 @@ std::vector<double> FrontendEventLog::job_progress() const {
 }
 
 void FrontendEventLog::clear() {
-    const std::lock_guard lock(mutex_);
-    events_.clear();
+    const std::lock_guard lock(recorded_->mutex);
+    recorded_->events.clear();
 }
 
 }  // namespace vantrel::testing

@@ -1,10 +1,11 @@
 #pragma once
 // Records the events sent to the front end while it lives.
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <mutex>
 
 #include "base/json.h"
 
@@ -17,7 +18,9 @@ struct FrontendEvent {
 };
 
 // Installs the process's front-end event sink (there is one) and removes it
-// again on destruction. Events may come from any thread.
+// again on destruction. Events may come from any thread, also from a job
+// that ends after the log: the sink shares the recorded events, so a late
+// event lands in them rather than in freed memory.
 class FrontendEventLog {
 public:
     FrontendEventLog();
@@ -36,8 +39,11 @@ public:
     void clear();
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<FrontendEvent> events_;
+    struct Recorded {
+        std::mutex mutex;
+        std::vector<FrontendEvent> events;
+    };
+    std::shared_ptr<Recorded> recorded_ = std::make_shared<Recorded>();
 };
 
 }  // namespace vantrel::testing
