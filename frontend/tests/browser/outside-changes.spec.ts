@@ -108,7 +108,7 @@ async function watchScreen(page: Page): Promise<void> {
         const seen: { name: string; cards: number }[] = [];
         (window as unknown as { __screen: typeof seen }).__screen = seen;
         window.setInterval(() => {
-            const name = document.querySelector(".top-bar [title='Projects'], .top-bar [title='Back to editing']")?.textContent ?? "";
+            const name = document.querySelector(".top-bar .top-bar__project")?.textContent ?? "";
             const cards = document.querySelectorAll(".project-card").length;
             const last = seen[seen.length - 1];
             if (!last || last.name !== name || last.cards !== cards) seen.push({ name, cards });
