@@ -33,6 +33,7 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
+// `program` is a full path: the spawn does not search the PATH.
 Finished run_checked(const std::vector<std::string>& args, const std::string& program) {
     Finished finished = run_program(args, program);
     EXPECT_EQ(finished.status, 0) << program << ": " << finished.err;
@@ -53,13 +54,13 @@ protected:
     }
 
     std::string field(const std::string& name) const {
-        std::string value = run_checked({"-f", package_.string(), name}, "dpkg-deb").out;
+        std::string value = run_checked({"-f", package_.string(), name}, "/usr/bin/dpkg-deb").out;
         while (!value.empty() && value.back() == '\n') value.pop_back();
         return value;
     }
 
     void expect_placed_members() const {
-        const std::vector<std::string> members = lines_of(run_checked({"-c", package_.string()}, "dpkg-deb").out);
+        const std::vector<std::string> members = lines_of(run_checked({"-c", package_.string()}, "/usr/bin/dpkg-deb").out);
         std::vector<std::string> paths;
         for (const std::string& member : members) {
             const std::size_t start = member.find(" ./");
@@ -109,12 +110,12 @@ TEST_F(DebianPackage, HoldsTheProgramWhereDebianLooksDependsOnWhatItUsesAndRunsU
         EXPECT_NE(depends.find(package), std::string::npos) << package << " in " << depends;
 
     const fs::path root = home_.root() / "root";
-    run_checked({"-x", package_.string(), root.string()}, "dpkg-deb");
+    run_checked({"-x", package_.string(), root.string()}, "/usr/bin/dpkg-deb");
     const fs::path entry = root / "usr/share/applications/app.vantrel.desktop";
     EXPECT_NE(read_text(entry).find("\nExec=/opt/vantrel/vantrel\n"), std::string::npos) << read_text(entry);
-    run_checked({entry.string()}, "desktop-file-validate");
+    run_checked({entry.string()}, "/usr/bin/desktop-file-validate");
     run_checked({"validate", "--no-net", (root / "usr/share/metainfo/app.vantrel.desktop.metainfo.xml").string()},
-                "appstreamcli");
+                "/usr/bin/appstreamcli");
 
     if (!checkout_can_be_hidden()) GTEST_SKIP() << "no unprivileged mount namespaces here to run it unpacked";
     const fs::path launcher = write_checkout_hiding_launcher(home_.root() / "hidden-checkout");

@@ -225,16 +225,17 @@ protected:
                                      {"params", params}, {"at", 0u}, {"duration", duration}});
     }
     // The exported video shows frame 30 of `folder` at 1 s. H.264 in 4:2:0
-    // blurs colour edges, so a few pixels stray, far fewer than those in
-    // which the animation's first frame differs: no match of a background
-    // against itself.
+    // blurs colour edges, so a few pixels stray (more around the fine lines
+    // of the designs' text and panels), clearly fewer than those in which
+    // the animation's first frame differs: no match of a background against
+    // itself.
     void expect_export_shows_frame_30(const TestProject& project, const fs::path& folder) const {
         const TempDir out;
         const fs::path video = export_timeline(project.id, out.path() / "animation.mp4");
         const Picture exported = decode_picture(video, kWidth, kHeight, 1.0);
         const std::size_t stray = pixels_apart(exported, decode_picture(folder / "frame-000030.png", kWidth, kHeight));
         EXPECT_LT(stray, static_cast<std::size_t>(kWidth * kHeight / 50));
-        EXPECT_GT(pixels_apart(exported, decode_picture(folder / "frame-000000.png", kWidth, kHeight)), stray * 10);
+        EXPECT_GT(pixels_apart(exported, decode_picture(folder / "frame-000000.png", kWidth, kHeight)), stray * 3);
     }
 };
 

@@ -1,8 +1,9 @@
 // The backend's long-running work as the page sees it: exports,
-// transcriptions and animation renders, with their progress from 0 to 1.
+// transcriptions, animation renders and stock downloads, with their
+// progress from 0 to 1.
 import { z } from "zod";
 
-export const jobKinds = ["export", "transcribe", "graphics", "graphics-cache"] as const;
+export const jobKinds = ["export", "transcribe", "graphics", "graphics-cache", "asset-download"] as const;
 export const jobStatuses = ["running", "done", "error", "cancelled"] as const;
 
 export const jobSchema = z.looseObject({
