@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,13 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) lines.push_back(line);
-    return lines;
-}
-
 // `program` is a full path: the spawn does not search the PATH.
 Finished run_checked(const std::vector<std::string>& args, const std::string& program) {
     Finished finished = run_program(args, program);
@@ -50,7 +42,7 @@ protected:
                                            (home_.root() / "out").string(), "--fast"},
                                           source_tree_path("scripts/package").string());
         ASSERT_EQ(made.status, 0) << made.err;
-        package_ = lines_of(made.out).back();
+        package_ = text_lines(made.out).back();
     }
 
     std::string field(const std::string& name) const {
@@ -60,7 +52,7 @@ protected:
     }
 
     void expect_placed_members() const {
-        const std::vector<std::string> members = lines_of(run_checked({"-c", package_.string()}, "/usr/bin/dpkg-deb").out);
+        const std::vector<std::string> members = text_lines(run_checked({"-c", package_.string()}, "/usr/bin/dpkg-deb").out);
         std::vector<std::string> paths;
         for (const std::string& member : members) {
             const std::size_t start = member.find(" ./");

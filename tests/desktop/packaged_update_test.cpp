@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "app_config/application_config.h"
 #include "base/base64.h"
@@ -36,17 +35,10 @@ constexpr const char* kUpdateHost = "updates.vantrel.test";
 constexpr const char* kInstalledVersion = "0.10.14";
 constexpr const char* kPackagedArchiveTarget = "/releases/vantrel.tar.gz";
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) lines.push_back(line);
-    return lines;
-}
-
 std::vector<std::string> run_lines(ProcessSpec spec) {
     auto ran = block_on(run_process(std::move(spec)));
     EXPECT_TRUE(ran.ok() && ran->status.success()) << (ran.ok() ? ran->stderr_bytes : ran.error().message());
-    return ran.ok() ? lines_of(ran->stdout_bytes) : std::vector<std::string>{};
+    return ran.ok() ? testing::text_lines(ran->stdout_bytes) : std::vector<std::string>{};
 }
 
 TEST(PackagedUpdate, AnInstalledCopyIsReplacedByThePackagedFolder) {

@@ -17,4 +17,11 @@ void write_text(const std::filesystem::path& path, const std::string& text) {
     out << text;
 }
 
+std::vector<std::string> text_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
 }  // namespace vantrel::testing

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vantrel::testing {
 
@@ -10,5 +11,7 @@ namespace vantrel::testing {
 std::string read_text(const std::filesystem::path& path);
 // Replaces the file's content with `text`.
 void write_text(const std::filesystem::path& path, const std::string& text);
+// The lines of `text`, without their line feeds (a program's output, say).
+std::vector<std::string> text_lines(const std::string& text);
 
 }  // namespace vantrel::testing
