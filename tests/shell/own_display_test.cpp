@@ -1,6 +1,7 @@
 // The X session a window test runs in: a server of its own that serves a
-// client however its connection overlaps another's, and a window manager
-// that says at once why it could not start.
+// client however its connection overlaps another's, presses a key once
+// however long a busy machine holds it, and a window manager that says at
+// once why it could not start.
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -10,9 +11,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/env.h"
 #include "tests/shell/x_session.h"
@@ -55,6 +58,29 @@ TEST(OwnDisplay, ServesAClientStillConnectingWhenTheLastOtherClientLeaves) {
     ::close(client);
     ASSERT_EQ(got, static_cast<ssize_t>(sizeof reply)) << "the server dropped the connection";
     EXPECT_EQ(reply[0], 1) << "the server refused the connection";
+}
+
+// A test's key press is a press and a release from xdotool; on a busy
+// machine the two can lie further apart than the autorepeat delay, and a
+// server that repeats would step the playhead twice.
+TEST(OwnDisplay, AKeyHeldLongerThanTheRepeatDelayIsPressedOnce) {
+    SpawnedProgram events({"-event", "keyboard", "-geometry", "400x400+0+0"}, "/usr/bin/xev");
+    const Finished shown = run_program({"search", "--sync", "--name", "Event Tester"}, "/usr/bin/xdotool");
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    // No window manager here: the keyboard follows the pointer.
+    for (const std::vector<std::string>& step :
+         {std::vector<std::string>{"mousemove", "100", "100"}, {"keydown", "Right"}, {"sleep", "1.5"}, {"keyup", "Right"},
+          {"sleep", "0.3"}}) {
+        const Finished done = run_program(step, "/usr/bin/xdotool");
+        ASSERT_EQ(done.status, 0) << done.err;
+    }
+    events.signal(SIGTERM);
+    const Finished seen = events.finish();
+    std::size_t presses = 0;
+    for (std::size_t at = seen.out.find("KeyPress event"); at != std::string::npos;
+         at = seen.out.find("KeyPress event", at + 1))
+        ++presses;
+    EXPECT_EQ(presses, 1U) << seen.out;
 }
 
 TEST(OwnDisplay, AWindowManagerThatCannotTakeTheScreenSaysWhyAsItEnds) {

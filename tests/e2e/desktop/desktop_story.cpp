@@ -155,8 +155,10 @@ void DesktopStory::wait_for_clock(const std::string& text) {
 }
 
 void DesktopStory::step_playhead_to(const std::string& time) {
+    std::string seen;
     for (std::string clock = clock_text(page()); !clock.starts_with(time);) {
-        ASSERT_LT(clock, time) << "the playhead went past " << time;
+        seen += " " + clock.substr(0, clock.find(' '));
+        ASSERT_LT(clock, time) << "the playhead went past " << time << "; the clock read" << seen;
         press("shift+Right");
         const std::string before = clock;
         ASSERT_TRUE(poll_until([&] { return (clock = clock_text(page())) != before; }, minutes(1)))
