@@ -1,4 +1,5 @@
-// The hooks through which screens read the store.
+// The hooks through which screens read the store. A selector answers a value
+// the store holds, never a new object, so a screen redraws only when its slice changes.
 import type { Job } from "../model/job";
 import type { Project } from "../model/project";
 import type { AgentSetupState } from "./agent-setup-state";

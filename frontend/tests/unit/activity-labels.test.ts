@@ -1,6 +1,9 @@
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { beforeAll, describe, expect, it } from "vitest";
 import { commandLabel, toolLabel, toolLabels } from "../../src/agent/activity-labels";
 import { setInterfaceLocale } from "../../src/language/language";
+import { messageTable } from "../../src/language/message-table";
 
 beforeAll(() => setInterfaceLocale("zh"));
 
@@ -83,5 +86,28 @@ describe("toolLabel", () => {
 
     it("has a row for each of the 104 tool names", () => {
         expect(Object.keys(toolLabels)).toHaveLength(104);
+    });
+});
+
+// The backend's own catalogue, as its tests hold it: a tool added there without
+// a row here would be shown by its title.
+const catalogueNames: string[] = JSON.parse(readFileSync(join(__dirname, "../../../tests/tools/golden/tool_catalog.json"), "utf8")).map(
+    ({ name }: { name: string }) => name,
+);
+
+describe("every tool of the backend's catalogue", () => {
+    it("is read from the golden catalogue", () => {
+        expect(catalogueNames).toEqual(expect.arrayContaining(["list_projects", "set_timeline", "start_export"]));
+    });
+
+    it("has a label of its own", () => {
+        const unlabelled = catalogueNames.filter((name) => !Object.hasOwn(toolLabels, name));
+        expect(unlabelled, `tools without a row in src/agent/activity-labels.ts: ${unlabelled.join(", ")}`).toEqual([]);
+    });
+
+    it("has its label translated", () => {
+        const keys = new Set(messageTable.map(([key]) => key));
+        const untranslated = catalogueNames.filter((name) => Object.hasOwn(toolLabels, name) && !keys.has(toolLabels[name]!));
+        expect(untranslated, `tools whose label has no row in src/language/message-table.ts: ${untranslated.join(", ")}`).toEqual([]);
     });
 });
