@@ -92,7 +92,7 @@ function EditorReferences({ projectId, references, max, assets, disabled, onAdd,
                             <button
                                 type="button"
                                 aria-label={translate("移除参考图")}
-                                title={translate("移除参考图")}
+                                data-hint={translate("移除参考图")}
                                 disabled={disabled}
                                 onClick={() => onRemove(reference.id)}
                             >

@@ -26,7 +26,7 @@ export function ReferencePicker({ heading, referenceIds, max, assets, disabled, 
                             <button
                                 type="button"
                                 aria-label={translate("移除参考图")}
-                                title={translate("移除参考图")}
+                                data-hint={translate("移除参考图")}
                                 disabled={disabled}
                                 onClick={() => onRemove(id)}
                             >
