@@ -181,7 +181,8 @@ describe("hints of the motion library under the template editor", { timeout: 30_
 describe("where a hint stands", () => {
     const view = { width: 1280, height: 800 };
     const box = { width: 200, height: 30 };
-    const rect = (left: number, top: number, width: number, height: number) => ({ left, top, width, height, right: left + width, bottom: top + height }) as DOMRect;
+    const rect = (left: number, top: number, width: number, height: number) =>
+        ({ left, top, width, height, right: left + width, bottom: top + height }) as DOMRect;
     it.each([
         ["under its control, centred on the pointer", rect(300, 100, 80, 32), 340, { left: 240, top: 138 }],
         ["above a control at the window's foot", rect(300, 760, 80, 32), 340, { left: 240, top: 724 }],
