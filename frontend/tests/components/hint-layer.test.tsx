@@ -11,6 +11,7 @@ import type { Project } from "../../src/model/project";
 import { changePanels, receiveStartup, resetAppStore, selectProject } from "../../src/store/app-store";
 import { HintLayer, hintPlacement } from "../../src/ui/hint-layer";
 import { hintDelay } from "../../src/ui/hint-tracker";
+import { stubLibraryBrowser } from "../support/library-stubs";
 
 const project = { id: "p1", name: "Film", revision: 3, assets: [], timeline: { width: 1280, height: 720, fps: 25, tracks: [], clips: [] } } as Project;
 const captions = [{ id: "c1", start: 0, end: 2, text: "Morning at the harbour" }];
@@ -31,14 +32,7 @@ const hover = (element: Element) => fireEvent.pointerOver(element, { clientX: 40
 beforeEach(() => {
     vi.useFakeTimers();
     vi.stubGlobal("PointerEvent", TestPointerEvent);
-    vi.stubGlobal(
-        "IntersectionObserver",
-        class {
-            observe() {}
-            disconnect() {}
-        },
-    );
-    vi.stubGlobal("matchMedia", () => ({ matches: false, addEventListener() {}, removeEventListener() {} }));
+    stubLibraryBrowser();
     setInterfaceLocale("en");
     resetAppStore();
 });
