@@ -3,9 +3,10 @@
 // window's engine keeps a native tooltip up after a click opened a dialog
 // over the control, until the pointer moves. Here a hint shows once the
 // pointer has rested on its control for `hintDelay`, is hidden at once by a
-// press, a key, a scroll, a drag, the window losing focus or a dialog or menu
-// opening, and stays away until the pointer leaves that control. A control
-// beneath an open modal dialog gets no hint.
+// press, a key, the wheel, a scroll that moves its control, a drag, the
+// window losing focus or a dialog or menu opening, and stays away until the
+// pointer leaves that control. A control beneath an open modal dialog gets
+// no hint.
 import { onOverlaysChanged, topmostModal } from "./overlay-stack";
 
 export const hintDelay = 500;
@@ -81,6 +82,11 @@ export function trackHints(page: Document, onChange: (hint: ShownHint | undefine
     const onMove = (event: PointerEvent) => {
         if (!shown) pointerX = event.clientX;
     };
+    // Only a scroll that moves the hovered control hides its hint, not one of another panel.
+    const onScroll = (event: Event) => {
+        const scrolled = event.target;
+        if (hovered && (scrolled instanceof Document || (scrolled instanceof Node && scrolled.contains(hovered)))) dismiss();
+    };
     // Leaving the window: nothing is hovered any more.
     const onOut = (event: PointerEvent) => {
         if (event.relatedTarget === null) hover(undefined);
@@ -93,7 +99,7 @@ export function trackHints(page: Document, onChange: (hint: ShownHint | undefine
         ["pointerdown", dismiss],
         ["keydown", dismiss],
         ["wheel", dismiss],
-        ["scroll", dismiss],
+        ["scroll", onScroll],
         ["dragstart", dismiss],
         ["dragenter", dismiss],
     ];

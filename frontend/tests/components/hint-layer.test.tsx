@@ -91,6 +91,16 @@ describe("hints of the caption list", () => {
         expect(hint()?.textContent).toBe("Click to edit the text");
     });
 
+    it("keeps a hint while another panel scrolls", () => {
+        const text = showCaptions();
+        const panel = document.body.appendChild(document.createElement("div"));
+        hover(text);
+        wait(hintDelay);
+        fireEvent.scroll(panel);
+        expect(hint()?.textContent).toBe("Click to edit the text");
+        panel.remove();
+    });
+
     it("shows nothing for a touch, nor after the pointer left before the delay", () => {
         const text = showCaptions();
         fireEvent.pointerOver(text, { pointerType: "touch" });
