@@ -1,5 +1,5 @@
 // The front end's lint rules: the recommended JavaScript and type-checked
-// TypeScript rules, and the rules of React hooks.
+// TypeScript rules, the rules of React hooks, and no native tooltips.
 import js from "@eslint/js";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
@@ -22,6 +22,16 @@ export default tseslint.config(
     {
         files: ["src/**/*.{ts,tsx}"],
         languageOptions: { globals: globals.browser },
+        rules: {
+            // The window's engine keeps a native tooltip up over a dialog that a click opened: hints go through the page's own layer.
+            "no-restricted-syntax": [
+                "error",
+                {
+                    selector: "JSXOpeningElement[name.name=/^[a-z]/] > JSXAttribute[name.name='title']",
+                    message: "Give a hint with data-hint (ui/hint-layer), not a native title.",
+                },
+            ],
+        },
     },
     {
         files: ["tests/**/*", "build/**/*", "*.config.{js,ts}"],

@@ -1,6 +1,6 @@
 // The application frame every screen sits in: the top bar over the panels,
 // the job card, the dialogs and the update notice, the toast and the busy
-// pill. Layout only: state is in the store, edits are the commands.
+// pill, and the hints. Layout only: state is in the store, edits are the commands.
 import type { ReactNode } from "react";
 import type { Bridge } from "../bridge/bridge";
 import "./frame.css";
@@ -19,6 +19,7 @@ import { FramePanels } from "../features/workspace/frame-panels";
 import { useCompatiblePreviews } from "../features/workspace/use-compatible-previews";
 import { useBusyLabel, useCurrentProject, useNotice, usePanels, useStarted } from "../store/selectors";
 import { BusyPill } from "../ui/busy-pill";
+import { HintLayer } from "../ui/hint-layer";
 import { Toast } from "../ui/toast";
 
 export function Frame({ bridge, assistant }: { bridge: Bridge; assistant?: ReactNode }) {
@@ -46,6 +47,7 @@ export function Frame({ bridge, assistant }: { bridge: Bridge; assistant?: React
             <TemplateEditorHost />
             <Toast notice={notice} onClose={commands.onClearNotice} />
             <BusyPill label={busyLabel} />
+            <HintLayer />
         </div>
     );
 }

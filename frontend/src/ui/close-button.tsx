@@ -4,7 +4,7 @@ import { translate } from "../language/language";
 export function CloseButton({ title, onClick }: { title: string; onClick: () => void }) {
     const shown = translate(title);
     return (
-        <button type="button" title={shown} aria-label={shown} onClick={onClick}>
+        <button type="button" data-hint={shown} aria-label={shown} onClick={onClick}>
             ×
         </button>
     );

@@ -6,11 +6,9 @@
 import { useEffect, useEffectEvent, useId, useRef, type ReactNode } from "react";
 import { CloseButton } from "./close-button";
 import "./dialog.css";
+import { openOverlay, topmostModal } from "./overlay-stack";
 
 const focusable = "button:enabled, input:enabled, select:enabled, textarea:enabled, a[href], [tabindex]:not([tabindex='-1'])";
-
-/** The open dialogs, the topmost last. */
-const openDialogs: HTMLElement[] = [];
 
 interface DialogProps {
     /** Shown as the heading and the dialog's name (already translated). */
@@ -40,11 +38,11 @@ export function Dialog({ title, description, onClose, canClose = () => true, clo
         const element = box.current;
         if (!element) return;
         const before = document.activeElement instanceof HTMLElement ? document.activeElement : undefined;
-        openDialogs.push(element);
+        const leaveStack = openOverlay(element, true);
         (controlsOf(element)[0] ?? element).focus();
 
         const onKeyDown = (event: KeyboardEvent) => {
-            if (openDialogs.at(-1) !== element) return;
+            if (topmostModal() !== element) return;
             if (event.key === "Escape") {
                 event.preventDefault();
                 event.stopPropagation();
@@ -63,7 +61,7 @@ export function Dialog({ title, description, onClose, canClose = () => true, clo
         document.addEventListener("keydown", onKeyDown, true);
         return () => {
             document.removeEventListener("keydown", onKeyDown, true);
-            openDialogs.splice(openDialogs.indexOf(element), 1);
+            leaveStack();
             if (before?.isConnected) before.focus();
         };
     }, []);

@@ -3,6 +3,7 @@
 // window, closed by Escape or a press outside both.
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 import "./popover.css";
+import { openOverlay } from "./overlay-stack";
 
 interface PopoverProps {
     anchor: RefObject<HTMLElement | null>;
@@ -46,6 +47,8 @@ export function Popover({ anchor, label, onClose, children }: PopoverProps) {
             window.removeEventListener("resize", place);
         };
     }, [anchor]);
+
+    useEffect(() => (box.current ? openOverlay(box.current, false) : undefined), []);
 
     useEffect(() => {
         const onPress = (event: MouseEvent) => {

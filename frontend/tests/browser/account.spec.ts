@@ -151,7 +151,8 @@ test.describe("account", () => {
         let balance: number | undefined = 10;
         scriptCloud(shell, () => signedIn({ balance }));
         await openFrame(page, "en");
-        const button = topBar(page).getByTitle("Account");
+        const button = topBar(page).locator(".account-button");
+        await expect(button).toHaveAccessibleDescription("Account");
         await expect(button).toHaveText("10 credits");
         for (const [name, next] of [
             ["vantrel-credits-changed", 8],
@@ -204,7 +205,7 @@ test.describe("account", () => {
         });
         await openFrame(page, "en");
         await recordPageEvents(page, "vantrel-cloud-changed");
-        await topBar(page).getByTitle("Account").click();
+        await topBar(page).locator(".account-button").click();
         await page.getByRole("dialog").getByRole("button", { name: "Sign out" }).click();
         await expect(page.getByRole("dialog")).toHaveAccessibleName("Sign in to Vantrel");
         await expect(topBar(page).getByRole("button", { name: "Sign in" })).toBeVisible();

@@ -174,7 +174,7 @@ test.describe("agent panel", () => {
         await expect(panel(page).locator(".message-queue__count")).toHaveText("1 条待发送 · 已暂停");
         const resume = panel(page).getByRole("button", { name: "继续发送" });
         await expect(resume).toBeDisabled();
-        await expect(resume).toHaveAttribute("title", "先应用或关闭剪辑建议");
+        await expect(resume).toHaveAccessibleDescription("先应用或关闭剪辑建议");
         await card.getByRole("button", { name: "应用到剪辑" }).click();
         await expect(card).toHaveCount(0);
         expect(shell.callsOf("edit")[0]).toMatchObject({ id: "p1", revision: 3, segments: [{ id: "s1", start: 0, end: 12.25 }] });

@@ -149,7 +149,7 @@ test.describe("agent picker", () => {
         await expect(page.locator(".agent-readiness")).toHaveText("积分不足，请补充额度");
         await expect(page.locator(".agent-readiness")).toHaveAttribute("data-ready", "false");
         await expect(pill(page)).toContainText("Sonnet 4.5");
-        await expect(pill(page)).toHaveAttribute("title", "Vantrel · claude-sonnet-4-5-20250929 · medium");
+        await expect(pill(page)).toHaveAttribute("data-hint", "Vantrel · claude-sonnet-4-5-20250929 · medium");
         await pill(page).click();
         const waiting = picker(page).getByRole("menuitemradio", { name: /GPT-5\.1/ });
         await expect(waiting).toContainText("待启用");
@@ -222,7 +222,7 @@ test.describe("agent picker", () => {
         await openPicker(page, "zh", "codex");
         const mode = page.getByRole("button", { name: "执行模式：完全访问" });
         await expect(mode).toHaveAttribute("data-full-access", "true");
-        await expect(mode).toHaveAttribute("title", "不限制访问网络和本机文件，执行操作时无需确认。");
+        await expect(mode).toHaveAccessibleDescription("不限制访问网络和本机文件，执行操作时无需确认。");
         // The outside agents' options are read once each after the catalogue, the unavailable ones never.
         await expect.poll(() => configCalls(shell, "claude").length).toBe(1);
         expect(configCalls(shell, "codex")).toHaveLength(1);

@@ -43,7 +43,7 @@ test.describe("frame", () => {
             const [logo, shown] = [(await page.locator(".top-bar .wordmark").boundingBox())!, (await button.boundingBox())!];
             expect(shown.x, "the name starts after the logo").toBeGreaterThanOrEqual(logo.x + logo.width);
             expect(await button.evaluate((element) => element.scrollWidth > element.clientWidth && getComputedStyle(element).textOverflow)).toBe("ellipsis");
-            await expect(button).toHaveAttribute("title", new RegExp(`^${name}`));
+            await expect(button).toHaveAttribute("data-hint", new RegExp(`^${name}`));
             // The divider between the player and the timeline shows a grip to take.
             const grip = await page.locator(".resize-handle[aria-orientation='horizontal']").evaluate((handle) => {
                 const mark = getComputedStyle(handle, "::before");
@@ -91,7 +91,7 @@ test.describe("frame", () => {
                 throw "Error invoking remote method 'native_call': Error: 版本无效";
             });
             await openFrame(page, locale);
-            await page.getByTitle(locale === "en" ? "Open project folder" : "打开项目文件夹").click();
+            await page.getByRole("button", { name: locale === "en" ? "Open project folder" : "打开项目文件夹" }).click();
             const toast = page.getByRole("alert").locator(".toast-text");
             await expect(toast).toHaveText(shown);
             await snap(`frame-toast-${locale}`);
@@ -108,9 +108,9 @@ test.describe("frame", () => {
         shell.handle("openProjectFolder", () => folder.answer);
         shell.handle("undo", () => project(7));
         await openFrame(page, "en");
-        await page.getByTitle("Open project folder").click();
+        await page.getByRole("button", { name: "Open project folder" }).click();
         await expect(page.getByRole("status").filter({ hasText: "Open project folder…" })).toBeVisible();
-        await expect(page.getByTitle("Open project folder")).toBeDisabled();
+        await expect(page.getByRole("button", { name: "Open project folder" })).toBeDisabled();
 
         expect(await callHandler(page, "undoLast")).toBe(false);
         expect(shell.callsOf("undo")).toEqual([]);
@@ -119,7 +119,7 @@ test.describe("frame", () => {
         await expect(page.locator(".busy-pill")).toHaveCount(0);
 
         await callHandler(page, "setBusy", "agent");
-        await expect(page.getByTitle("Open project folder")).toBeDisabled();
+        await expect(page.getByRole("button", { name: "Open project folder" })).toBeDisabled();
         await expect(page.locator(".busy-pill")).toHaveCount(0);
         expect(await callHandler(page, "undoLast")).toBe(false);
         await callHandler(page, "setBusy", "");
@@ -170,13 +170,15 @@ test.describe("export control and job card", () => {
         shell.projects = [project(6)];
         shell.jobs = [job({ progress: 0.42 })];
         await openFrame(page, "en");
-        await expect(page.getByTitle("Exporting project v6")).toContainText("Exporting v6 · 42%");
+        const progress = page.getByRole("button", { name: /^Exporting v6/ });
+        await expect(progress).toContainText("Exporting v6 · 42%");
+        await expect(progress).toHaveAccessibleDescription("Exporting project v6");
         shell.jobs = [job({ id: "t1", kind: "transcribe", message: "", progress: 0.3 })];
         await page.clock.runFor(1000);
         await expect(page.locator(".job-card")).toContainText("Transcribing");
         shell.jobs = [job({ progress: 0.42 }), job({ id: "t1", kind: "transcribe", progress: 0.3 })];
         await page.clock.runFor(1000);
-        await expect(page.getByTitle("Exporting project v6")).toBeVisible();
+        await expect(progress).toBeVisible();
         await expect(page.locator(".job-card")).toHaveCount(0);
         await snap("frame-export-running-en");
     });
@@ -190,7 +192,7 @@ test.describe("export control and job card", () => {
             const card = page.locator(".job-card");
             await expect(card).toContainText(locale === "en" ? "Rendering animation" : "正在渲染动画");
             await snap(`frame-job-card-${locale}`);
-            await card.getByTitle(locale === "en" ? "Cancel animation render" : "取消动画渲染").click();
+            await card.getByRole("button", { name: locale === "en" ? "Cancel animation render" : "取消动画渲染" }).click();
             await expect.poll(() => shell.callsOf("cancelJob")).toEqual([{ id: "g1", uiLocale: locale }]);
         });
     }
@@ -216,9 +218,9 @@ test.describe("export control and job card", () => {
         shell.jobs = [job({ status: "done", progress: 1, projectRevision: 6, renderRevision: 6, output: "/exports/trip-v6.mp4" })];
         shell.handle("exportVideo", () => null);
         await openFrame(page, "zh");
-        await expect(page.getByTitle("/exports/trip-v6.mp4")).toHaveText("v6 文件");
+        await expect(page.getByRole("button", { name: "v6 文件" })).toHaveAccessibleDescription("/exports/trip-v6.mp4");
         const current = page.getByRole("button", { name: "导出当前版本" });
-        await expect(current).toHaveAttribute("title", "当前项目为 v8，上次导出为 v6");
+        await expect(current).toHaveAccessibleDescription("当前项目为 v8，上次导出为 v6");
         await current.click();
         await expect.poll(() => shell.callsOf("exportVideo")).toEqual([{ id: "p1", uiLocale: "zh" }]);
     });
@@ -227,8 +229,8 @@ test.describe("export control and job card", () => {
         shell.projects = [project(6)];
         shell.jobs = [job({ status: "done", progress: 1, output: "/exports/trip.mp4" })];
         await openFrame(page, "en");
-        const done = page.getByTitle("/exports/trip.mp4");
-        await expect(done).toContainText("v6 Exported · view file");
+        const done = page.getByRole("button", { name: /v6 Exported · view file/ });
+        await expect(done).toHaveAccessibleDescription("/exports/trip.mp4");
         await page.clock.runFor(7500);
         await expect(done).toBeVisible();
         await page.clock.runFor(600);

@@ -56,7 +56,7 @@ test.describe("tasks workspace", () => {
                 "Harbour at sunrise, wide shot, soft light",
             ]);
             const button = page.locator(".tasks-button");
-            await expect(button).toHaveAttribute("title", labels[locale].title);
+            await expect(button).toHaveAttribute("data-hint", labels[locale].title);
             await expect(button.locator(".tasks-button__count")).toHaveText(labels[locale].count);
             await snap(`generation-tasks-${locale}`);
 

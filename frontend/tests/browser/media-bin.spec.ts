@@ -69,7 +69,7 @@ test.describe("media bin", () => {
             const bin = await openBin(page, locale);
             await expect(tile(page, "vid").locator(".asset-badge")).toHaveText("00:12.4");
             await expect(tile(page, "mg").locator(".asset-badge")).toHaveAttribute(
-                "title",
+                "data-hint",
                 locale === "en" ? "Motion graphics · 00:06.0" : "MG 动画 · 00:06.0",
             );
             await expect(tile(page, "mg").locator("img")).toHaveAttribute(

@@ -67,10 +67,10 @@ test.describe("project list", () => {
         await openFrame(page, "zh");
         await page.getByRole("button", { name: "Weekend in Lisbon" }).click();
         const list = dialog(page, "项目列表");
-        await list.locator(".project-card").nth(2).getByTitle("打开项目文件夹").click();
+        await list.locator(".project-card").nth(2).getByRole("button", { name: "打开项目文件夹" }).click();
         await expect(list.getByRole("alert")).toHaveText("项目目录不存在");
         expect(shell.callsOf("openProjectFolder")).toEqual([{ id: "p3", uiLocale: "zh" }]);
-        await list.getByTitle("打开项目 播客第 12 期").click();
+        await list.getByRole("button", { name: "打开项目 播客第 12 期" }).click();
         await expect(list).toHaveCount(0);
         await expect(page.locator(".top-bar").getByRole("button", { name: "播客第 12 期" })).toBeVisible();
     });

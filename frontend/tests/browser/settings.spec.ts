@@ -66,7 +66,7 @@ test.describe("settings", () => {
         await expect(reset).toBeDisabled();
         await expect.poll(() => shell.callsOf("chooseProjectDirectory").length).toBe(2);
         choice.release(storage("/media/work/Vantrel"));
-        await expect(dialog.getByText("/media/work/Vantrel")).toHaveAttribute("title", "/media/work/Vantrel");
+        await expect(dialog.getByText("/media/work/Vantrel")).toHaveAttribute("data-hint", "/media/work/Vantrel");
         await expect(reset).toBeEnabled();
 
         await reset.click();

@@ -112,12 +112,12 @@ test.describe("transcript panel", () => {
         shell.handle("setTimeline", (args) => ({ ...playerProject(clips, args.timeline as Record<string, unknown>, 4) }));
         const panel = await openTranscript(page);
         const first = panel.locator(".caption-row").first();
-        await first.getByTitle("Click to edit the text").click();
+        await first.getByRole("button", { name: "Morning at the harbour" }).click();
         await first.getByRole("textbox").fill("Evening at the harbour");
         await first.getByRole("textbox").press("Escape");
         await settle(page);
         expect(shell.callsOf("setTimeline")).toHaveLength(0);
-        await first.getByTitle("Click to edit the text").click();
+        await first.getByRole("button", { name: "Morning at the harbour" }).click();
         await first.getByRole("textbox").fill("Evening at the harbour");
         await first.getByRole("textbox").press("Enter");
         await expect.poll(() => shell.callsOf("setTimeline").length).toBe(1);

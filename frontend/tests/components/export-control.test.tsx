@@ -40,24 +40,24 @@ describe("export control", () => {
 
     it("shows a running export's rounded percentage and cancels it under its label", () => {
         const commands = show(exportJob({ progress: 0.426 }), project(6));
-        expect(screen.getByTitle("Exporting project v6").textContent).toContain("Exporting v6 · 43%");
+        expect(screen.getByRole("button", { name: /Exporting v6 · 43%/ }).dataset.hint).toBe("Exporting project v6");
         fireEvent.click(screen.getByRole("button", { name: "Cancel export" }));
         expect(commands.cancelJob).toHaveBeenCalledWith("Cancel export", "j1");
     });
 
     it("offers the old file and the current version when the export is of an older render revision", () => {
         const commands = show(exportJob({ status: "done", progress: 1, renderRevision: 6, output: "/exports/v6.mp4" }), project(8));
-        fireEvent.click(screen.getByTitle("/exports/v6.mp4"));
+        fireEvent.click(screen.getByRole("button", { name: "v6 File" }));
         expect(commands.reveal).toHaveBeenCalledWith("Open earlier file location", "/exports/v6.mp4");
         const current = screen.getByRole("button", { name: "Export current version" });
-        expect(current.title).toBe("Current project: v8; previous export: v6");
+        expect(current.dataset.hint).toBe("Current project: v8; previous export: v6");
         fireEvent.click(current);
         expect(commands.startExport).toHaveBeenCalledOnce();
     });
 
     it("shows a current finished export with its file and a close mark that dismisses it", () => {
         const commands = show(exportJob({ status: "done", progress: 1, output: "/exports/v6.mp4" }), project(7, 6));
-        expect(screen.getByTitle("/exports/v6.mp4").textContent).toContain("v6 Exported · view file");
+        expect(screen.getByRole("button", { name: /v6 Exported · view file/ }).dataset.hint).toBe("/exports/v6.mp4");
         fireEvent.click(screen.getByRole("button", { name: "Close" }));
         expect(commands.dismissJob).toHaveBeenCalledWith("j1");
     });

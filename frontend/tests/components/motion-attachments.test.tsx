@@ -11,6 +11,7 @@ import { graphicAttachment } from "../../src/model/graphic-attachment";
 import { findTemplate } from "../../src/model/motion-catalogue";
 import { templateParams, type MotionParams } from "../../src/model/motion-params";
 import type { Project } from "../../src/model/project";
+import { stubLibraryBrowser } from "../support/library-stubs";
 
 const project = { id: "p1", name: "Film", revision: 3, assets: [], timeline: { width: 1280, height: 720, fps: 25, tracks: [], clips: [] } } as Project;
 const checked = (templateId: string, patch: unknown = {}): MotionParams => {
@@ -21,14 +22,7 @@ const checked = (templateId: string, patch: unknown = {}): MotionParams => {
 
 beforeEach(() => {
     setInterfaceLocale("zh");
-    vi.stubGlobal(
-        "IntersectionObserver",
-        class {
-            observe() {}
-            disconnect() {}
-        },
-    );
-    vi.stubGlobal("matchMedia", () => ({ matches: false, addEventListener() {}, removeEventListener() {} }));
+    stubLibraryBrowser();
 });
 afterEach(() => {
     cleanup();

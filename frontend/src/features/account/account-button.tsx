@@ -12,7 +12,14 @@ export function AccountButton() {
     const locale = useInterfaceLocale();
     const connected = account?.connected === true;
     return (
-        <button type="button" className="account-button" title={translate(connected ? "账户" : "登录")} disabled={busy} onClick={flow.open}>
+        <button
+            type="button"
+            className="account-button"
+            data-hint={translate(connected ? "账户" : "登录")}
+            aria-description={translate(connected ? "账户" : "登录")}
+            disabled={busy}
+            onClick={flow.open}
+        >
             <Icon name="account" />
             <span>{connected ? translate("{0} 积分", { 0: balanceText(account, locale) }) : translate("登录")}</span>
         </button>

@@ -45,7 +45,8 @@ export function ActivityBlock({ tools }: { tools: readonly ToolPart[] }) {
                 className="activity-block__summary"
                 aria-expanded={open}
                 aria-label={spoken}
-                title={label.full}
+                data-hint={label.full}
+                aria-description={label.full}
                 onClick={() => setOpen(!open)}
             >
                 <span className="activity-block__icon" aria-hidden="true">

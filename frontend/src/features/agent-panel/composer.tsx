@@ -68,7 +68,8 @@ export function Composer({ state, flags, queueing, toolbar, onText, onSubmit, on
                 ref={area}
                 className="composer__text"
                 aria-label={translate("创作要求")}
-                title={translate(queued ? "Enter 加入队列，Shift+Enter 换行" : "Enter 发送，Shift+Enter 换行")}
+                data-hint={translate(queued ? "Enter 加入队列，Shift+Enter 换行" : "Enter 发送，Shift+Enter 换行")}
+                aria-description={translate(queued ? "Enter 加入队列，Shift+Enter 换行" : "Enter 发送，Shift+Enter 换行")}
                 placeholder={translate(flags.hasProject ? "随心输入" : "先创建项目")}
                 maxLength={composerLimit}
                 value={state.composerText}
@@ -87,7 +88,14 @@ export function Composer({ state, flags, queueing, toolbar, onText, onSubmit, on
                         {translate(stopping ? "正在停止" : "停止生成")}
                     </button>
                 )}
-                <button type="button" className="primary composer__send" disabled={sendDisabled} title={sendTip} onClick={onSubmit}>
+                <button
+                    type="button"
+                    className="primary composer__send"
+                    disabled={sendDisabled}
+                    data-hint={sendTip}
+                    aria-description={sendTip}
+                    onClick={onSubmit}
+                >
                     {translate(queueing ? "加入待发送队列" : "发送请求")}
                 </button>
             </div>

@@ -30,7 +30,13 @@ export function MessageQueue(props: MessageQueueProps) {
                     {paused ? translate(" · 已暂停") : ""}
                 </span>
                 {paused && (
-                    <button type="button" disabled={props.resumeDisabled} title={props.resumeHint} onClick={props.onResume}>
+                    <button
+                        type="button"
+                        disabled={props.resumeDisabled}
+                        data-hint={props.resumeHint}
+                        aria-description={props.resumeHint}
+                        onClick={props.onResume}
+                    >
                         {translate("继续发送")}
                     </button>
                 )}
@@ -46,7 +52,8 @@ export function MessageQueue(props: MessageQueueProps) {
                                 type="button"
                                 className="message-queue__action"
                                 aria-label={translate("编辑待发送消息：{0}", { 0: entry.text })}
-                                title={translate("编辑")}
+                                data-hint={translate("编辑")}
+                                aria-description={translate("编辑")}
                                 onClick={() => props.onEdit(index)}
                             >
                                 ✎
@@ -55,7 +62,8 @@ export function MessageQueue(props: MessageQueueProps) {
                                 type="button"
                                 className="message-queue__action"
                                 aria-label={translate("移除待发送消息：{0}", { 0: entry.text })}
-                                title={translate("移除")}
+                                data-hint={translate("移除")}
+                                aria-description={translate("移除")}
                                 onClick={() => props.onRemove(index)}
                             >
                                 ×

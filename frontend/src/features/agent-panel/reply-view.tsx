@@ -88,7 +88,7 @@ function CopyButton({ text, failed, copy }: { text: string; failed: boolean; cop
             type="button"
             className="reply__copy"
             aria-label={label}
-            title={label}
+            data-hint={label}
             onClick={() =>
                 copy(text).then(
                     () => setState("copied"),

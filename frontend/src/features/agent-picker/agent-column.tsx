@@ -26,7 +26,7 @@ export function AgentColumn({ onSelect, onRedetect, onOpenGuide }: AgentColumnPr
         <div className="agent-picker__column agent-picker__column--agents">
             <div className="menu-heading menu-heading--with-action">
                 <span>Agent</span>
-                <button type="button" className="icon-button" title={redetect} aria-label={redetect} disabled={detecting} onClick={onRedetect}>
+                <button type="button" className="icon-button" data-hint={redetect} aria-label={redetect} disabled={detecting} onClick={onRedetect}>
                     <span className={detecting ? "redetect-icon redetect-icon--spinning" : "redetect-icon"} aria-hidden="true">
                         ↻
                     </span>

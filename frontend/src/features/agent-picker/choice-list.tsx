@@ -33,7 +33,8 @@ export function ChoiceList({ label, choices, current, disabled = false, onChoose
                     className="choice-list__item"
                     aria-checked={choice.value === current}
                     disabled={disabled || choice.disabled}
-                    title={choice.description || undefined}
+                    data-hint={choice.description || undefined}
+                    aria-description={choice.description || undefined}
                     onClick={() => onChoose(choice.value)}
                     {...choice.data}
                 >

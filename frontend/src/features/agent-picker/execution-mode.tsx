@@ -48,7 +48,8 @@ export function ExecutionMode({ controller }: { controller: AgentSetupController
                 aria-label={translate("执行模式：{0}", { 0: shownName(current) })}
                 aria-haspopup="menu"
                 aria-expanded={open}
-                title={shownDescription(current)}
+                data-hint={shownDescription(current)}
+                aria-description={shownDescription(current)}
                 data-full-access={current.fullAccess}
                 disabled={busy || changing}
                 onClick={() => {

@@ -39,7 +39,8 @@ export function ModelPill({ controller }: { controller: AgentSetupController }) 
                 aria-label={translate("Agent 与模型")}
                 aria-haspopup="menu"
                 aria-expanded={open}
-                title={text.tooltip}
+                data-hint={text.tooltip}
+                aria-description={text.tooltip}
                 disabled={busy || changing}
                 onClick={() => (open ? setOpen(false) : openPicker())}
             >

@@ -79,7 +79,8 @@ function SkillsMenu({ agent, projectId, chosen, onChoose }: SkillsPickerProps) {
                 type="button"
                 className="skill-button"
                 aria-label="选择 Skill"
-                title={chosen ? "更换本轮 Skill" : "Skill · 自动按任务选择"}
+                data-hint={chosen ? "更换本轮 Skill" : "Skill · 自动按任务选择"}
+                aria-description={chosen ? "更换本轮 Skill" : "Skill · 自动按任务选择"}
                 onClick={() => {
                     setOpen(!open);
                     if (!open) reload();

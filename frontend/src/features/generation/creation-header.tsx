@@ -67,7 +67,8 @@ export function CreationHeader({ tab, onSelectTab, turnRunning, tasks, tasksOpen
                 className="tasks-button"
                 aria-label={translate("查看项目任务")}
                 aria-pressed={tasksOpen}
-                title={translate(countTitles[kind], { 0: count })}
+                data-hint={translate(countTitles[kind], { 0: count })}
+                aria-description={translate(countTitles[kind], { 0: count })}
                 onClick={onToggleTasks}
             >
                 {translate("任务")}

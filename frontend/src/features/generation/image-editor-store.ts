@@ -3,40 +3,26 @@
 // storage; the catalogue, account and quote in memory. A changed input after
 // a lost answer gets a new request key: the editor starts a new task.
 import { dispatchPageEvent } from "../../bridge/events";
-import type { GenerationTools } from "../../bridge/generation-tools";
-import { stripInvokeError } from "../../commands/failures";
 import {
     inputText,
-    modelFor,
     normaliseInput,
-    type CloudAccount,
     type GenerationInput,
     type GenerationJob,
     type GenerationModel,
     type GenerationReference,
     type PendingSubmission,
-    type Quote,
 } from "../../model/generation";
-import type { Project } from "../../model/project";
-import { createExternalStore, type ExternalStore } from "../../store/external-store";
-import { readStoredJson, writeStoredJson } from "../../store/local-storage";
-import { accountReady, announceSubmission, cloudFormStart, fetchCloud, quoteScheduler, type CloudFormState } from "./cloud-form-store";
+import type { ExternalStore } from "../../store/external-store";
+import { readStoredJson } from "../../store/local-storage";
+import { cloudFormStart, createCloudForm, quoteFor, type CloudFormState, type FormDependencies } from "./cloud-form-store";
 
 export const editorQuoteDelay = 300;
 
 export type StoredDraft = GenerationInput & { references?: GenerationReference[]; scope?: string; pending?: PendingSubmission };
 
 export interface EditorState extends CloudFormState {
-    input: GenerationInput;
     references: GenerationReference[];
-    scope?: string;
     pending?: PendingSubmission;
-    uploading: boolean;
-}
-
-export interface EditorDependencies {
-    tools: Pick<GenerationTools, "listModels" | "account" | "quote" | "generate" | "uploadReference">;
-    adoptProject: (project: Project) => void;
 }
 
 export interface EditorStore {
@@ -58,12 +44,9 @@ export const fullInput = (state: Pick<EditorState, "input" | "references">): Gen
     referenceIds: state.references.map((reference) => reference.id),
 });
 
-export const currentEditorQuote = (state: EditorState): Quote | undefined =>
-    state.quote && state.quote.input === inputText(fullInput(state)) ? state.quote.value : undefined;
+export const currentEditorQuote = (state: EditorState) => quoteFor(state, fullInput(state));
 
 export const maxReferencesOf = (state: EditorState) => state.models.find((model) => model.id === state.input.modelId)?.maxReferences ?? 0;
-
-const accountScope = (account: CloudAccount) => `${account.url ?? ""}:${account.email ?? ""}`;
 
 /** The input an editor starts from: the stored one, else the job's, else a fresh one. */
 function initialInput(stored: StoredDraft | undefined, job: GenerationJob | undefined): GenerationInput {
@@ -86,88 +69,39 @@ function initialInput(stored: StoredDraft | undefined, job: GenerationJob | unde
 }
 
 /** The image input fitted to `model`: resolution and quality only when it has them, a background only with transparency. */
-function normaliseImageInput(input: GenerationInput, model: GenerationModel | undefined): GenerationInput {
-    if (!model) return input;
-    const { referenceIds: _ids, ...fitted } = normaliseInput(
-        { ...input, modelId: model.id },
-        { ...model, maxReferences: undefined, transparentBackground: false },
-        "image",
-    );
+function fitImageInput(input: GenerationInput, model: GenerationModel): GenerationInput {
+    const { referenceIds: _ids, ...fitted } = normaliseInput(input, { ...model, maxReferences: undefined, transparentBackground: false }, "image");
     return model.transparentBackground && input.background ? { ...fitted, background: input.background } : fitted;
 }
 
-export function createEditorStore(projectId: string, job: GenerationJob | undefined, deps: EditorDependencies): EditorStore {
-    const key = draftStorageKey(projectId, job?.id);
-    const stored = readStoredJson<StoredDraft>(key);
-    const state = createExternalStore<EditorState>({
-        input: initialInput(stored, job),
-        references: stored?.references ?? (job?.referenceIds ?? []).map((id) => ({ id })),
-        scope: stored?.scope,
-        pending: stored?.pending,
-        ...cloudFormStart(),
-        uploading: false,
-    });
-    const set = (update: Partial<EditorState>) => state.update((held) => ({ ...held, ...update }));
-    const save = () => {
-        const { input, references, scope, pending } = state.get();
-        writeStoredJson<StoredDraft>(key, { ...input, references, scope, pending });
-    };
-    let loads = 0;
-    const scheduleQuote = quoteScheduler(
-        editorQuoteDelay,
-        set,
-        () => {
-            const held = state.get();
-            if (!held.account.connected || !held.enabled || !held.input.prompt.trim() || !held.models.some((model) => model.id === held.input.modelId))
-                return undefined;
-            return fullInput(held);
+export function createEditorStore(projectId: string, job: GenerationJob | undefined, deps: FormDependencies): EditorStore {
+    const storageKey = draftStorageKey(projectId, job?.id);
+    const stored = readStoredJson<StoredDraft>(storageKey);
+    const form = createCloudForm<EditorState>(
+        {
+            input: initialInput(stored, job),
+            references: stored?.references ?? (job?.referenceIds ?? []).map((id) => ({ id })),
+            scope: stored?.scope,
+            pending: stored?.pending,
+            ...cloudFormStart(),
         },
-        (input) => deps.tools.quote("image", input),
-    );
-
-    async function load() {
-        loads += 1;
-        const ticket = loads;
-        const { catalogue, account } = await fetchCloud(deps.tools);
-        if (ticket !== loads) return;
-        const held = state.get();
-        const update: Partial<EditorState> = { account, loaded: true, loadError: catalogue.error };
-        if (account.connected) {
-            const scope = accountScope(account);
+        {
+            storageKey,
+            stored: ({ input, references, scope, pending }): StoredDraft => ({ ...input, references, scope, pending }),
+            mediaType: "image",
+            quoteDelay: editorQuoteDelay,
+            scopeOf: (account) => `${account.url ?? ""}:${account.email ?? ""}`,
             // A draft of another account keeps neither its references nor its submission.
-            if (held.scope !== undefined && held.scope !== scope) Object.assign(update, { references: [], pending: undefined });
-            update.scope = scope;
-        }
-        if (catalogue.value) {
-            update.models = catalogue.value.models;
-            update.enabled = catalogue.value.enabled;
-            update.input = normaliseImageInput(held.input, modelFor(catalogue.value.models, held.input.modelId));
-        }
-        set(update);
-        save();
-        scheduleQuote();
-    }
-
-    function change(update: Partial<GenerationInput>) {
-        const held = state.get();
-        if (held.submitting) return;
-        const next = { ...held.input, ...update };
-        set({
-            input: normaliseImageInput(
-                next,
-                held.models.find((model) => model.id === next.modelId),
-            ),
-            error: "",
-        });
-        save();
-        scheduleQuote();
-    }
-
-    const setReferences = (references: GenerationReference[]) => {
-        set({ references, error: "" });
-        save();
-        scheduleQuote();
-    };
+            forgetOtherAccount: () => ({ references: [], pending: undefined }),
+            fit: fitImageInput,
+            quotable: (held) =>
+                held.account.connected && held.enabled && held.input.prompt.trim() && held.models.some((model) => model.id === held.input.modelId)
+                    ? fullInput(held)
+                    : undefined,
+        },
+        deps,
+    );
+    const { state, set, save } = form;
 
     async function submit(): Promise<GenerationJob | undefined> {
         const held = state.get();
@@ -189,11 +123,12 @@ export function createEditorStore(projectId: string, job: GenerationJob | undefi
         }
         const input = fullInput(held);
         const text = inputText(input);
+        // A changed input after a lost answer is a new task with a new request key.
         const pending = held.pending && held.pending.input === text ? held.pending : { key: crypto.randomUUID(), input: text };
         set({ pending, submitting: true, error: "" });
         save();
-        try {
-            const job = await deps.tools.generate("image", {
+        return form.submission(async () => {
+            const submitted = await deps.tools.generate("image", {
                 projectId,
                 input,
                 requestKey: pending.key,
@@ -204,37 +139,20 @@ export function createEditorStore(projectId: string, job: GenerationJob | undefi
                 set({ pending: undefined });
                 save();
             }
-            if (job.project) deps.adoptProject(job.project);
-            return job;
-        } catch (error) {
-            set({ error: stripInvokeError(error) });
-            return undefined;
-        } finally {
-            set({ submitting: false });
-            announceSubmission();
-        }
+            if (submitted.project) deps.adoptProject(submitted.project);
+            return submitted;
+        });
     }
 
-    async function addReference(assetId: string) {
-        if (!accountReady(state.get().account)) return;
-        set({ uploading: true, error: "" });
-        try {
-            const reference = await deps.tools.uploadReference(projectId, assetId);
-            setReferences([...state.get().references, reference]);
-        } catch (error) {
-            set({ error: stripInvokeError(error) });
-        } finally {
-            set({ uploading: false });
-        }
-    }
+    const settleReferences = (references: GenerationReference[]) => form.settle({ references });
 
     return {
         state,
-        load,
-        change,
-        retryQuote: scheduleQuote,
+        load: form.load,
+        change: form.change,
+        retryQuote: form.requote,
         submit,
-        addReference,
-        removeReference: (id) => setReferences(state.get().references.filter((reference) => reference.id !== id)),
+        addReference: (assetId) => form.addReference(projectId, assetId, (reference) => settleReferences([...state.get().references, reference])),
+        removeReference: (id) => settleReferences(state.get().references.filter((reference) => reference.id !== id)),
     };
 }

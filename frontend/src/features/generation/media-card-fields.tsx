@@ -1,8 +1,8 @@
 import { translate } from "../../language/language";
 import type { Asset } from "../../model/asset";
 import { durationFixedByModel, type GenerationInput, type GenerationModel, type MediaType } from "../../model/generation";
-import { ChoiceField, imageCounts, imageRatios, plainChoices, TextField, YesNoField } from "./form-fields";
-import { BackgroundField, modelChoices, QualityField, ResolutionField } from "./model-option-fields";
+import { ChoiceField, imageRatios, plainChoices, TextField, YesNoField } from "./form-fields";
+import { BackgroundField, ImageCountField, ModelField, modelChoices, QualityField, RatioField, ResolutionField } from "./model-option-fields";
 import { ReferencePicker } from "./reference-picker";
 
 interface MediaCardFieldsProps {
@@ -34,20 +34,14 @@ export function MediaCardFields({ mediaType, input, models, assets, disabled, on
                 onChange={(prompt) => onChange({ prompt })}
             />
             <div className="generation-grid">
-                <ChoiceField
-                    label={translate("模型")}
-                    value={model?.id}
-                    choices={modelChoices(models)}
-                    disabled={disabled}
-                    onChange={(modelId) => onChange({ modelId })}
-                />
+                <ModelField label={translate("模型")} value={model?.id} choices={modelChoices(models)} disabled={disabled} onChange={onChange} />
                 {(image || Boolean(model?.aspectRatios?.length)) && (
-                    <ChoiceField
+                    <RatioField
                         label={translate("比例")}
-                        value={input.aspectRatio}
-                        choices={plainChoices(image ? imageRatios : (model?.aspectRatios ?? []))}
+                        ratios={image ? imageRatios : (model?.aspectRatios ?? [])}
+                        input={input}
                         disabled={disabled}
-                        onChange={(aspectRatio) => onChange({ aspectRatio })}
+                        onChange={onChange}
                     />
                 )}
                 <ResolutionField model={model} input={input} disabled={disabled} onChange={onChange} />
@@ -60,15 +54,7 @@ export function MediaCardFields({ mediaType, input, models, assets, disabled, on
                         onChange={(duration) => onChange({ duration })}
                     />
                 ) : null}
-                {image && (
-                    <ChoiceField
-                        label={translate("张数")}
-                        value={input.imageCount}
-                        choices={plainChoices(imageCounts)}
-                        disabled={disabled}
-                        onChange={(imageCount) => onChange({ imageCount })}
-                    />
-                )}
+                {image && <ImageCountField label={translate("张数")} input={input} disabled={disabled} onChange={onChange} />}
                 <QualityField model={model} input={input} disabled={disabled} onChange={onChange} />
                 <BackgroundField model={model} input={input} disabled={disabled} onChange={onChange} />
                 {model?.audio === "optional" && (

@@ -3,24 +3,11 @@
 // reload shows the same card and a lost answer is retried with the same
 // request key), the catalogue, account and quote in memory.
 import { dispatchPageEvent } from "../../bridge/events";
-import type { GenerationTools } from "../../bridge/generation-tools";
-import { stripInvokeError } from "../../commands/failures";
-import {
-    inputText,
-    modelFor,
-    normaliseInput,
-    type CloudAccount,
-    type GenerationInput,
-    type GenerationJob,
-    type GenerationModel,
-    type PendingSubmission,
-    type Quote,
-} from "../../model/generation";
+import { inputText, normaliseInput, type GenerationInput, type GenerationJob, type PendingSubmission } from "../../model/generation";
 import type { MediaGenerationForm } from "../../model/media-generation-form";
-import type { Project } from "../../model/project";
-import { createExternalStore, type ExternalStore } from "../../store/external-store";
-import { readStoredJson, writeStoredJson } from "../../store/local-storage";
-import { accountReady, announceSubmission, cloudFormStart, fetchCloud, quoteScheduler, type CloudFormState } from "./cloud-form-store";
+import type { ExternalStore } from "../../store/external-store";
+import { readStoredJson } from "../../store/local-storage";
+import { cloudFormStart, createCloudForm, quoteFor, type CloudFormState, type FormDependencies } from "./cloud-form-store";
 
 export const cardQuoteDelay = 250;
 
@@ -37,10 +24,7 @@ export interface CardState extends StoredCard, CloudFormState {
     job?: GenerationJob;
 }
 
-export interface CardDependencies {
-    tools: Pick<GenerationTools, "listModels" | "account" | "quote" | "generate" | "uploadReference">;
-    adoptProject: (project: Project) => void;
-}
+export type CardDependencies = FormDependencies;
 
 export interface CardStore {
     readonly state: ExternalStore<CardState>;
@@ -56,10 +40,7 @@ export interface CardStore {
 export const cardStorageKey = (projectId: string, requestId: string, toolCallId: string) => `vantrel.generation.form.${projectId}.${requestId}.${toolCallId}`;
 
 /** Whether `state` holds a quote made for its current input. */
-export const currentQuote = (state: CardState): Quote | undefined =>
-    state.quote && state.quote.input === inputText(state.input) ? state.quote.value : undefined;
-
-const accountScope = (account: CloudAccount) => (account.id === undefined || account.id === null ? "" : String(account.id));
+export const currentQuote = (state: CardState) => quoteFor(state, state.input);
 
 const stores = new Map<string, CardStore>();
 
@@ -81,68 +62,29 @@ export function forgetCardStores(): void {
 
 function createCardStore(key: string, form: MediaGenerationForm, requestId: string, toolCallId: string, deps: CardDependencies): CardStore {
     const stored = readStoredJson<StoredCard>(key);
-    const state = createExternalStore<CardState>({
-        input: stored?.input ?? { modelId: "", prompt: form.prompt },
-        pending: stored?.pending,
-        jobId: stored?.jobId,
-        scope: stored?.scope,
-        ...cloudFormStart(),
-    });
-    const set = (update: Partial<CardState>) => state.update((held) => ({ ...held, ...update }));
-    const save = () => {
-        const { input, pending, jobId, scope } = state.get();
-        writeStoredJson<StoredCard>(key, { input, pending, jobId, scope });
-    };
-    let loads = 0;
-
-    const normalised = (input: GenerationInput, models: readonly GenerationModel[]) => {
-        const model = modelFor(models, input.modelId);
-        return model ? normaliseInput({ ...input, modelId: model.id }, model, form.mediaType) : input;
-    };
-
-    // Any change of the input, the retry counter or the job drops the quote and asks again a moment later.
-    const scheduleQuote = quoteScheduler(
-        cardQuoteDelay,
-        set,
-        () => {
-            const { input, models, jobId } = state.get();
-            if (!input.prompt.trim() || !models.some((model) => model.id === input.modelId) || jobId) return undefined;
-            return input;
+    const card = createCloudForm<CardState>(
+        {
+            input: stored?.input ?? { modelId: "", prompt: form.prompt },
+            pending: stored?.pending,
+            jobId: stored?.jobId,
+            scope: stored?.scope,
+            ...cloudFormStart(),
         },
-        (input) => deps.tools.quote(form.mediaType, input),
+        {
+            storageKey: key,
+            stored: ({ input, pending, jobId, scope }): StoredCard => ({ input, pending, jobId, scope }),
+            catalogue: form.mediaType,
+            mediaType: form.mediaType,
+            quoteDelay: cardQuoteDelay,
+            scopeOf: (account) => (account.id === undefined || account.id === null ? "" : String(account.id)),
+            forgetOtherAccount: (held) => ({ pending: undefined, jobId: undefined, job: undefined, input: { ...held.input, referenceIds: [] } }),
+            fit: (input, model) => normaliseInput(input, model, form.mediaType),
+            // A card with a job asks no more quotes.
+            quotable: ({ input, models, jobId }) => (input.prompt.trim() && models.some((model) => model.id === input.modelId) && !jobId ? input : undefined),
+        },
+        deps,
     );
-
-    async function load() {
-        loads += 1;
-        const ticket = loads;
-        const { catalogue, account } = await fetchCloud(deps.tools, form.mediaType);
-        if (ticket !== loads) return;
-        const held = state.get();
-        const update: Partial<CardState> = { account, loaded: true, loadError: catalogue.error };
-        if (account.connected) {
-            const scope = accountScope(account);
-            if (held.scope !== undefined && held.scope !== scope) {
-                Object.assign(update, { pending: undefined, jobId: undefined, job: undefined, input: { ...held.input, referenceIds: [] } });
-            }
-            update.scope = scope;
-        }
-        if (catalogue.value) {
-            update.models = catalogue.value.models;
-            update.enabled = catalogue.value.enabled;
-            update.input = normalised(update.input ?? held.input, catalogue.value.models);
-        }
-        set(update);
-        save();
-        scheduleQuote();
-    }
-
-    function change(update: Partial<GenerationInput>) {
-        const held = state.get();
-        if (held.submitting) return;
-        set({ input: normalised({ ...held.input, ...update }, held.models), error: "" });
-        save();
-        scheduleQuote();
-    }
+    const { state, set, save } = card;
 
     async function submit(onSubmitted: (job: GenerationJob) => void) {
         const held = state.get();
@@ -168,7 +110,7 @@ function createCardStore(key: string, form: MediaGenerationForm, requestId: stri
         const scope = held.scope;
         set({ pending, submitting: true, error: "" });
         save();
-        try {
+        await card.submission(async () => {
             const job = await deps.tools.generate(form.mediaType, {
                 projectId: form.projectId,
                 input: held.input,
@@ -180,35 +122,22 @@ function createCardStore(key: string, form: MediaGenerationForm, requestId: stri
             if (state.get().scope === scope) {
                 set({ jobId: job.id, job, pending: undefined });
                 save();
-                scheduleQuote();
+                card.requote();
             }
             if (job.project) deps.adoptProject(job.project);
             onSubmitted(job);
-        } catch (error) {
-            set({ error: stripInvokeError(error) });
-        } finally {
-            set({ submitting: false });
-            announceSubmission();
-        }
+        });
     }
 
-    async function addReference(assetId: string) {
-        if (!accountReady(state.get().account)) return;
-        try {
-            const reference = await deps.tools.uploadReference(form.projectId, assetId);
-            change({ referenceIds: [...(state.get().input.referenceIds ?? []), reference.id] });
-        } catch (error) {
-            set({ error: stripInvokeError(error) });
-        }
-    }
+    const referenceIds = () => state.get().input.referenceIds ?? [];
 
     return {
         state,
-        load,
-        change,
-        retryQuote: scheduleQuote,
+        load: card.load,
+        change: card.change,
+        retryQuote: card.requote,
         submit,
-        addReference,
-        removeReference: (id) => change({ referenceIds: (state.get().input.referenceIds ?? []).filter((held) => held !== id) }),
+        addReference: (assetId) => card.addReference(form.projectId, assetId, (reference) => card.change({ referenceIds: [...referenceIds(), reference.id] })),
+        removeReference: (id) => card.change({ referenceIds: referenceIds().filter((held) => held !== id) }),
     };
 }

@@ -48,7 +48,7 @@ export function ResultAsset({ projectId, asset, callbacks, picture = asset.kind 
             >
                 <img src={mediaUrl(projectId, asset.id, picture)} alt="" onError={hideBrokenPicture} />
             </button>
-            <span className="result-asset__name" title={name}>
+            <span className="result-asset__name" data-hint={name}>
                 {name}
             </span>
             <button type="button" onClick={() => callbacks.addToTimeline(asset.id)}>

@@ -36,7 +36,7 @@ export function TasksWorkspace({ projectId, tasks, assets, error, callbacks, onC
     return (
         <section className="tasks-workspace" aria-label={translate("项目任务")}>
             <header className="generation-heading">
-                <button type="button" className="icon-button" aria-label={translate("返回工作区")} title={translate("返回工作区")} onClick={onClose}>
+                <button type="button" className="icon-button" aria-label={translate("返回工作区")} data-hint={translate("返回工作区")} onClick={onClose}>
                     ‹
                 </button>
                 <h2>{translate("项目任务")}</h2>

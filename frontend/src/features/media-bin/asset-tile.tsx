@@ -68,7 +68,7 @@ export function AssetTile({ projectId, asset, used, busy, onMenu }: AssetTilePro
                 <button
                     type="button"
                     className="asset-tile__add"
-                    title={translate("在播放头处添加 {0}", { 0: name })}
+                    data-hint={translate("在播放头处添加 {0}", { 0: name })}
                     aria-label={translate("在播放头处添加 {0}", { 0: name })}
                     disabled={busy}
                     onClick={() => void addAssetToTimeline(asset.id)}
@@ -76,7 +76,7 @@ export function AssetTile({ projectId, asset, used, busy, onMenu }: AssetTilePro
                     <Icon name="plus" size={14} />
                 </button>
             </div>
-            <div className="asset-tile__name" title={name}>
+            <div className="asset-tile__name" data-hint={name}>
                 {name}
             </div>
             {asset.source && <OnlineCredit source={asset.source} />}

@@ -42,7 +42,7 @@ export function MyMedia({ project, busy }: { project: Project; busy: boolean }) 
                 <button
                     type="button"
                     className="media-bin__import"
-                    title={importLabel}
+                    data-hint={importLabel}
                     aria-label={importLabel}
                     disabled={busy}
                     onClick={() => void importMedia()}

@@ -6,7 +6,7 @@ export function OnlineCredit({ source }: { source: NonNullable<Asset["source"]> 
     const { media } = useCommands();
     const link = (text: string, url: string | undefined) =>
         url ? (
-            <button type="button" className="asset-credit__link" title={url} onClick={() => media.openUrl(url)}>
+            <button type="button" className="asset-credit__link" data-hint={url} aria-description={url} onClick={() => media.openUrl(url)}>
                 {text}
             </button>
         ) : (

@@ -64,7 +64,8 @@ export function TemplateCard({ template, selected, disabled, onPreview, onAdd, o
                 type="button"
                 className="template-card__main"
                 aria-label={`${translate("预览 ")}${template.name}`}
-                title={translate("单击预览，双击调整后添加")}
+                data-hint={translate("单击预览，双击调整后添加")}
+                aria-description={translate("单击预览，双击调整后添加")}
                 aria-pressed={selected}
                 disabled={disabled}
                 onClick={onPreview}
@@ -92,7 +93,8 @@ export function TemplateCard({ template, selected, disabled, onPreview, onAdd, o
                 <button
                     type="button"
                     aria-label={`${translate("调整并添加 ")}${template.name}`}
-                    title={translate("调整参数后添加")}
+                    data-hint={translate("调整参数后添加")}
+                    aria-description={translate("调整参数后添加")}
                     disabled={disabled}
                     onClick={onAdd}
                 >
@@ -101,7 +103,8 @@ export function TemplateCard({ template, selected, disabled, onPreview, onAdd, o
                 <button
                     type="button"
                     aria-label={`${translate("附加 ")}${template.name}${translate(" 到对话")}`}
-                    title={translate("附加到对话")}
+                    data-hint={translate("附加到对话")}
+                    aria-description={translate("附加到对话")}
                     disabled={disabled}
                     onClick={onAttach}
                 >

@@ -30,7 +30,13 @@ export function ProjectCard({ project, current, locale, onOpen, onOpenFolder, on
     const count = projectMedia(project).assets.length;
     return (
         <article className={`project-card${current ? " project-card--current" : ""}`}>
-            <button type="button" className="project-card__cover" title={translate("打开项目 {0}", { 0: project.name })} onClick={onOpen}>
+            <button
+                type="button"
+                className="project-card__cover"
+                data-hint={translate("打开项目 {0}", { 0: project.name })}
+                aria-label={translate("打开项目 {0}", { 0: project.name })}
+                onClick={onOpen}
+            >
                 <ProjectCover project={project} />
             </button>
             <div className="project-card__body">
@@ -43,12 +49,12 @@ export function ProjectCard({ project, current, locale, onOpen, onOpenFolder, on
                 </div>
             </div>
             <div className="project-card__actions">
-                <button type="button" title={translate("打开项目文件夹")} aria-label={translate("打开项目文件夹")} onClick={onOpenFolder}>
+                <button type="button" data-hint={translate("打开项目文件夹")} aria-label={translate("打开项目文件夹")} onClick={onOpenFolder}>
                     <Icon name="folder" />
                 </button>
                 <button
                     type="button"
-                    title={translate("重命名项目 {0}", { 0: project.name })}
+                    data-hint={translate("重命名项目 {0}", { 0: project.name })}
                     aria-label={translate("重命名项目 {0}", { 0: project.name })}
                     onClick={onRename}
                 >
@@ -56,7 +62,7 @@ export function ProjectCard({ project, current, locale, onOpen, onOpenFolder, on
                 </button>
                 <button
                     type="button"
-                    title={translate("删除项目 {0}", { 0: project.name })}
+                    data-hint={translate("删除项目 {0}", { 0: project.name })}
                     aria-label={translate("删除项目 {0}", { 0: project.name })}
                     onClick={onDelete}
                 >

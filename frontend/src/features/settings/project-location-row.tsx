@@ -40,7 +40,7 @@ export function ProjectLocationRow({ bridge, onError }: { bridge: Bridge; onErro
     return (
         <SettingsRow title="项目保存位置" detail="新项目保存在此目录，已有项目保持原位置。" stacked>
             <div className="settings-location">
-                <span className="settings-location__path" title={storage?.directory}>
+                <span className="settings-location__path" data-hint={storage?.directory}>
                     {storage ? storage.directory : translate("正在读取保存位置…")}
                 </span>
                 <div className="settings-location__buttons">

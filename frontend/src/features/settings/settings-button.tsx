@@ -6,7 +6,7 @@ import { Icon } from "../../ui/icon";
 export function SettingsButton() {
     const title = translate("设置");
     return (
-        <button type="button" title={title} aria-label={title} onClick={() => changePanels({ settingsOpen: true })}>
+        <button type="button" data-hint={title} aria-label={title} onClick={() => changePanels({ settingsOpen: true })}>
             <Icon name="gear" />
         </button>
     );

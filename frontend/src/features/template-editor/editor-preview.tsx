@@ -65,7 +65,7 @@ export function EditorPreview({ projectId, templateId, params, duration, valid, 
                 <button
                     type="button"
                     aria-label={translate(playing ? "暂停预览" : "播放动画预览")}
-                    title={translate(playing ? "暂停预览" : "播放动画预览")}
+                    data-hint={translate(playing ? "暂停预览" : "播放动画预览")}
                     disabled={!valid}
                     onClick={() => {
                         if (!playing) setTime(0);

@@ -73,7 +73,7 @@ export function ItemRows({ template, params, onChange, disabled }: ParamsFieldPr
                             type="button"
                             className="template-editor__remove"
                             aria-label={`${translate("删除项目 ")}${n}`}
-                            title={`${translate("删除项目 ")}${n}`}
+                            data-hint={`${translate("删除项目 ")}${n}`}
                             disabled={disabled}
                             onClick={() => onChange({ items: items.filter((_, at) => at !== index) })}
                         >

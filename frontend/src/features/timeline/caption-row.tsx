@@ -22,7 +22,7 @@ export function CaptionHead({ name, showCaptions, busy, onRename, onToggleCaptio
         <div className="timeline-head">
             <EditableName name={name ?? translate("字幕")} fieldLabel="字幕轨道名称" title="点击重命名字幕轨道" disabled={busy} onRename={onRename} />
             <div className="timeline-head__buttons">
-                <button type="button" title={toggle} aria-label={toggle} aria-pressed={!showCaptions} onClick={onToggleCaptions}>
+                <button type="button" data-hint={toggle} aria-label={toggle} aria-pressed={!showCaptions} onClick={onToggleCaptions}>
                     <Icon name={showCaptions ? "eye" : "eye-off"} size={14} />
                 </button>
             </div>
@@ -126,7 +126,8 @@ const CaptionBlocks = memo(
                 className={chosen.has(caption.id) ? "timeline-caption is-selected" : "timeline-caption"}
                 data-caption-id={caption.id}
                 style={{ left: caption.start * zoom, width: Math.max(3, (caption.end - caption.start) * zoom) }}
-                title={`${caption.text} · ${formatClock(caption.start)}`}
+                data-hint={`${caption.text} · ${formatClock(caption.start)}`}
+                aria-description={`${caption.text} · ${formatClock(caption.start)}`}
             >
                 <span className="truncate">{caption.text}</span>
             </div>

@@ -47,7 +47,8 @@ function ClipBlockView({ clip, shift, asset, projectId, zoom, selected, onPrepar
             className={classes.filter(Boolean).join(" ")}
             data-clip-id={clip.id}
             style={{ left: clip.at * zoom, width: Math.max(3, length * zoom), transform: shift ? `translateX(${shift * zoom}px)` : undefined }}
-            title={`${label} · ${formatClock(clip.at)} · ${formatClock(length)}`}
+            data-hint={`${label} · ${formatClock(clip.at)} · ${formatClock(length)}`}
+            aria-description={`${label} · ${formatClock(clip.at)} · ${formatClock(length)}`}
             aria-label={`片段 ${label}`}
             aria-selected={selected}
             role="option"
@@ -71,8 +72,18 @@ function ClipBlockView({ clip, shift, asset, projectId, zoom, selected, onPrepar
                 </span>
                 <span className="timeline-clip__length">{formatClock(length)}</span>
             </div>
-            <div className="timeline-clip__edge timeline-clip__edge--start" data-edge="start" title={translate("拖动裁剪开头")} />
-            <div className="timeline-clip__edge timeline-clip__edge--end" data-edge="end" title={translate("拖动裁剪结尾")} />
+            <div
+                className="timeline-clip__edge timeline-clip__edge--start"
+                data-edge="start"
+                data-hint={translate("拖动裁剪开头")}
+                aria-label={translate("拖动裁剪开头")}
+            />
+            <div
+                className="timeline-clip__edge timeline-clip__edge--end"
+                data-edge="end"
+                data-hint={translate("拖动裁剪结尾")}
+                aria-label={translate("拖动裁剪结尾")}
+            />
         </div>
     );
 }

@@ -17,7 +17,14 @@ export function EditableName({ name, suffix = "", fieldLabel, title, disabled, o
     const [draft, setDraft] = useState<string>();
     if (draft === undefined)
         return (
-            <button type="button" className="timeline-head__name" title={translate(title)} disabled={disabled} onClick={() => setDraft(name)}>
+            <button
+                type="button"
+                className="timeline-head__name"
+                data-hint={translate(title)}
+                aria-description={translate(title)}
+                disabled={disabled}
+                onClick={() => setDraft(name)}
+            >
                 <span className="truncate">{name}</span>
                 {suffix && <span className="timeline-head__suffix">{suffix}</span>}
             </button>

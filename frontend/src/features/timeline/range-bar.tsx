@@ -21,7 +21,8 @@ export function RangeBar({ model }: { model: TimelineEditorModel }) {
             <button
                 type="button"
                 className="timeline-tool--text"
-                title={translate("只导出入点到出点之间的内容")}
+                data-hint={translate("只导出入点到出点之间的内容")}
+                aria-description={translate("只导出入点到出点之间的内容")}
                 disabled={disabled}
                 onClick={edits.exportRange}
             >

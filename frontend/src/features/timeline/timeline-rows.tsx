@@ -84,7 +84,7 @@ export function TimelineRows({ contentRef, model, view, inSight, marquee, captio
                 />
             )}
             <div className="timeline-playhead" style={{ left: headWidth + props.time * zoom }}>
-                <div className="timeline-playhead__handle" data-playhead="" title={translate("拖动播放头")} />
+                <div className="timeline-playhead__handle" data-playhead="" data-hint={translate("拖动播放头")} aria-label={translate("拖动播放头")} />
             </div>
             {marquee && (
                 <div

@@ -15,7 +15,7 @@ interface ToolRowProps {
 
 function ToolButton({ label, icon, disabled, onClick }: { label: string; icon: IconName; disabled?: boolean; onClick: () => void }) {
     return (
-        <button type="button" className="timeline-tool" title={translate(label)} aria-label={translate(label)} disabled={disabled} onClick={onClick}>
+        <button type="button" className="timeline-tool" data-hint={translate(label)} aria-label={translate(label)} disabled={disabled} onClick={onClick}>
             <Icon name={icon} />
         </button>
     );
@@ -33,7 +33,8 @@ export function ToolRow({ model, zoom, onZoom, onFit, onShortcuts }: ToolRowProp
                 <button
                     type="button"
                     className="timeline-tool timeline-tool--text"
-                    title={translate("编辑 MG 动画")}
+                    data-hint={translate("编辑 MG 动画")}
+                    aria-description={translate("编辑 MG 动画")}
                     onClick={() => props.onEditGraphic(primary.assetId)}
                 >
                     {translate("编辑动画")}
@@ -54,7 +55,8 @@ export function ToolRow({ model, zoom, onZoom, onFit, onShortcuts }: ToolRowProp
                 max={100}
                 step={1}
                 value={sliderPosition(zoom)}
-                title={translate("拖动调整缩放；高倍率下 f 表示帧")}
+                data-hint={translate("拖动调整缩放；高倍率下 f 表示帧")}
+                aria-description={translate("拖动调整缩放；高倍率下 f 表示帧")}
                 aria-label={translate("时间轴缩放")}
                 aria-valuetext={zoomValueText(zoom, fps)}
                 onChange={(event) => onZoom(zoomAtSlider(Number(event.target.value)))}

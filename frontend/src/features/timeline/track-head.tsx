@@ -29,7 +29,7 @@ export function TrackHead({ track, busy, onRename, onToggle, onDelete }: TrackHe
             <div className="timeline-head__buttons">
                 <button
                     type="button"
-                    title={translate(hidden ? "显示轨道" : "隐藏轨道")}
+                    data-hint={translate(hidden ? "显示轨道" : "隐藏轨道")}
                     aria-label={translate(hidden ? "显示轨道" : "隐藏轨道")}
                     aria-pressed={hidden}
                     disabled={busy}
@@ -39,7 +39,7 @@ export function TrackHead({ track, busy, onRename, onToggle, onDelete }: TrackHe
                 </button>
                 <button
                     type="button"
-                    title={translate(muted ? "开启轨道声音" : "静音轨道")}
+                    data-hint={translate(muted ? "开启轨道声音" : "静音轨道")}
                     aria-label={translate(muted ? "开启轨道声音" : "静音轨道")}
                     aria-pressed={muted}
                     disabled={busy}
@@ -47,7 +47,7 @@ export function TrackHead({ track, busy, onRename, onToggle, onDelete }: TrackHe
                 >
                     <Icon name={muted ? "volume-off" : "volume"} size={14} />
                 </button>
-                <button type="button" title={`删除轨道 ${name}`} aria-label={`删除轨道 ${name}`} disabled={busy} onClick={onDelete}>
+                <button type="button" data-hint={`删除轨道 ${name}`} aria-label={`删除轨道 ${name}`} disabled={busy} onClick={onDelete}>
                     <Icon name="trash" size={14} />
                 </button>
             </div>

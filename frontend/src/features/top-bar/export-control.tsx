@@ -27,7 +27,12 @@ export function ExportControl({ job, project, disabled }: ExportControlProps) {
         const percent = Math.round(job.progress * 100);
         return (
             <div className="export-control export-control--running flex items-center">
-                <button type="button" className="export-progress relative overflow-hidden" title={translate("正在导出项目 v{0}", { 0: revision })}>
+                <button
+                    type="button"
+                    className="export-progress relative overflow-hidden"
+                    data-hint={translate("正在导出项目 v{0}", { 0: revision })}
+                    aria-description={translate("正在导出项目 v{0}", { 0: revision })}
+                >
                     <span className="export-progress__fill" style={{ width: `${percent}%` }} aria-hidden="true" />
                     <Spinner />
                     <span className="relative">
@@ -44,14 +49,15 @@ export function ExportControl({ job, project, disabled }: ExportControlProps) {
     if (exported !== renderRevisionOf(project)) {
         return (
             <div className="export-control export-control--stale flex items-center gap-2">
-                <button type="button" title={output} onClick={() => void commands.reveal(translate("打开旧版文件位置"), output)}>
+                <button type="button" data-hint={output} aria-description={output} onClick={() => void commands.reveal(translate("打开旧版文件位置"), output)}>
                     v{revision} {translate("文件")}
                 </button>
                 <button
                     type="button"
                     className="export-button"
                     disabled={disabled}
-                    title={translate("当前项目为 v{0}，上次导出为 v{1}", { 0: project.revision, 1: revision })}
+                    data-hint={translate("当前项目为 v{0}，上次导出为 v{1}", { 0: project.revision, 1: revision })}
+                    aria-description={translate("当前项目为 v{0}，上次导出为 v{1}", { 0: project.revision, 1: revision })}
                     onClick={startExport}
                 >
                     {translate("导出当前版本")}
@@ -61,7 +67,7 @@ export function ExportControl({ job, project, disabled }: ExportControlProps) {
     }
     return (
         <div className="export-control export-control--done flex items-center">
-            <button type="button" title={output} onClick={() => void commands.reveal(translate("打开文件位置"), output)}>
+            <button type="button" data-hint={output} aria-description={output} onClick={() => void commands.reveal(translate("打开文件位置"), output)}>
                 <span aria-hidden="true">✓</span> v{revision} {translate("已导出 · 查看文件")}
             </button>
             <CloseButton title="关闭" onClick={() => commands.dismissJob(job.id)} />

@@ -20,12 +20,13 @@ export function TopBar() {
     const { assistantShown, projectListOpen } = usePanels();
     const exportJob = job?.kind === "export" && !dismissed.has(job.id) ? job : undefined;
     const exportDisabled = busy || timelineDuration(project?.timeline) === 0;
+    const listAction = translate(projectListOpen ? "返回剪辑" : "项目列表");
     return (
         <header className="top-bar flex items-center gap-2 px-3" data-window-drag-region="">
             <Wordmark />
             <button
                 type="button"
-                title={translate("显示 / 隐藏 AI 面板")}
+                data-hint={translate("显示 / 隐藏 AI 面板")}
                 aria-label={translate("显示 / 隐藏 AI 面板")}
                 onClick={() => showAssistant(!assistantShown)}
             >
@@ -34,9 +35,8 @@ export function TopBar() {
             <button
                 type="button"
                 className="top-bar__project"
-                title={
-                    project ? `${project.name}\n${translate(projectListOpen ? "返回剪辑" : "项目列表")}` : translate(projectListOpen ? "返回剪辑" : "项目列表")
-                }
+                data-hint={project ? `${project.name}\n${listAction}` : listAction}
+                aria-description={listAction}
                 disabled={busy}
                 onClick={() => changePanels({ projectListOpen: !projectListOpen })}
             >
@@ -45,7 +45,7 @@ export function TopBar() {
             {project && (
                 <button
                     type="button"
-                    title={translate("打开项目文件夹")}
+                    data-hint={translate("打开项目文件夹")}
                     aria-label={translate("打开项目文件夹")}
                     disabled={busy}
                     onClick={() => void commands.openProjectFolder()}

@@ -33,7 +33,14 @@ export function CaptionRow({ caption, editable, onSeek, onChange, onDelete }: Ca
                 {formatClock(caption.start)}
             </button>
             {draft === undefined ? (
-                <button type="button" className="caption-row__text" title={translate("点击编辑文字")} disabled={!editable} onClick={begin}>
+                <button
+                    type="button"
+                    className="caption-row__text"
+                    data-hint={translate("点击编辑文字")}
+                    aria-description={translate("点击编辑文字")}
+                    disabled={!editable}
+                    onClick={begin}
+                >
                     <MarkedText caption={caption} />
                 </button>
             ) : (
@@ -60,7 +67,7 @@ export function CaptionRow({ caption, editable, onSeek, onChange, onDelete }: Ca
                 className="caption-row__delete"
                 disabled={!editable}
                 aria-label={translate("删除这条文稿")}
-                title={translate("删除这条文稿")}
+                data-hint={translate("删除这条文稿")}
                 onClick={onDelete}
             >
                 ×

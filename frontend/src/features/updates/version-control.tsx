@@ -16,7 +16,8 @@ export function VersionControl() {
         <button
             type="button"
             className="top-bar__version version-control"
-            title={newer ? translate("新版 v{0} 可用", { 0: newer }) : translate("检查更新")}
+            data-hint={newer ? translate("新版 v{0} 可用", { 0: newer }) : translate("检查更新")}
+            aria-description={newer ? translate("新版 v{0} 可用", { 0: newer }) : translate("检查更新")}
             onClick={requestUpdateCheck}
         >
             v{appVersion}
