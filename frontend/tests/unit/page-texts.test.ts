@@ -1,6 +1,6 @@
 import { join } from "node:path";
 import { beforeAll, describe, expect, it } from "vitest";
-import { failurePrefix } from "../../src/commands/failures";
+import { failurePrefix } from "../../src/failures/failure-text";
 import { messageTable } from "../../src/language/message-table";
 import { pageTexts, type PageText, type PageTexts } from "../support/page-texts";
 

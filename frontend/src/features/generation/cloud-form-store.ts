@@ -3,7 +3,7 @@
 // the input settles, and the events a submission sends.
 import { dispatchPageEvent } from "../../bridge/events";
 import type { GenerationTools } from "../../bridge/generation-tools";
-import { stripInvokeError } from "../../commands/failures";
+import { stripInvokeError } from "../../failures/failure-text";
 import {
     inputText,
     notConnected,

@@ -4,7 +4,7 @@
 // a lost answer gets a new request key: the editor starts a new task.
 import { dispatchPageEvent } from "../../bridge/events";
 import type { GenerationTools } from "../../bridge/generation-tools";
-import { stripInvokeError } from "../../commands/failures";
+import { stripInvokeError } from "../../failures/failure-text";
 import {
     inputText,
     modelFor,

@@ -4,7 +4,7 @@
 // request key), the catalogue, account and quote in memory.
 import { dispatchPageEvent } from "../../bridge/events";
 import type { GenerationTools } from "../../bridge/generation-tools";
-import { stripInvokeError } from "../../commands/failures";
+import { stripInvokeError } from "../../failures/failure-text";
 import {
     inputText,
     modelFor,
