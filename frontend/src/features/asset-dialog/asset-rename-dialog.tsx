@@ -20,7 +20,7 @@ export function AssetRenameDialog({ project, asset, onClose }: { project: Projec
             savingLabel={translate("正在保存…")}
             cancelLabel={translate("取消")}
             canSubmit={trimmed !== "" && trimmed !== asset.name}
-            save={() => media.renameAsset(project.id, revision, asset.id, trimmed)}
+            save={async () => void (await media.renameAsset(project.id, revision, asset.id, trimmed))}
             failureText={(error) => translateMessage(stripInvokeError(error))}
             onClose={onClose}
         >
