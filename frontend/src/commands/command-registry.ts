@@ -3,7 +3,7 @@ import { applyProposal, sendToAgent } from "./assistant-commands";
 import { cancelJob, openProjectFolder, reveal, startExport } from "./export-commands";
 import { importDroppedPaths, importMedia, removeProjectAsset } from "./import-commands";
 import { openUrl, renameAsset, revealAsset } from "./media-commands";
-import type { KeyTest, PageCommand } from "./page-command";
+import type { KeyPress, PageCommand } from "./page-command";
 import { prepareWaveform, requestCompatiblePreview } from "./preview-commands";
 import { createProject, deleteProject, openListedProject, openProjectFolderOf, renameProject } from "./project-commands";
 import { commitTimeline, saveGraphic, undoLast } from "./timeline-commands";
@@ -12,7 +12,7 @@ import { addAssetToTimeline, addUnusedAssets } from "./workspace-actions";
 
 /** A record whatever its arguments, as the registry lists it. */
 // eslint-disable-next-line @typescript-eslint/no-explicit-any
-export type AnyPageCommand = PageCommand<any, any>;
+export type AnyPageCommand = PageCommand<any, any, any>;
 
 export const pageCommands: readonly AnyPageCommand[] = [
     commitTimeline,
@@ -51,6 +51,6 @@ export function commandNamed(name: string): AnyPageCommand | undefined {
 }
 
 /** The command whose key test takes the key press, if any. */
-export function commandForKey(event: Parameters<KeyTest>[0]): AnyPageCommand | undefined {
+export function commandForKey(event: KeyPress): AnyPageCommand | undefined {
     return pageCommands.find((command) => command.key?.(event));
 }

@@ -29,12 +29,19 @@ export type CommandLabel<Args extends unknown[]> =
 export type FailureRoute = "toast" | "caller" | "quiet";
 
 /** Whether a key press is this command's. */
-export type KeyTest = (event: Pick<KeyboardEvent, "key" | "metaKey" | "ctrlKey" | "shiftKey" | "altKey">) => boolean;
+export type KeyTest = (event: KeyPress) => boolean;
+
+/** What a key test reads of a key press; `isComposing` is set while an input method composes. */
+export type KeyPress = Pick<KeyboardEvent, "key" | "metaKey" | "ctrlKey" | "shiftKey" | "altKey"> & { isComposing?: boolean };
 
 /** Answered by `perform` when the command ends without having done its work. */
 export const notDone = false;
 
-export interface PageCommand<Args extends unknown[] = [], Answer = Project | null | void> {
+/**
+ * A command of the page. `Context` is what its work reaches: the bridge for
+ * the frame's commands, one panel's controller for the agent panel's.
+ */
+export interface PageCommand<Args extends unknown[] = [], Answer = Project | null | void, Context = CommandContext> {
     name: string;
     // Arguments and answer are read off `perform` alone.
     label?: NoInfer<CommandLabel<Args>>;
@@ -42,10 +49,10 @@ export interface PageCommand<Args extends unknown[] = [], Answer = Project | nul
     busy?: boolean;
     failure?: FailureRoute;
     key?: KeyTest;
-    /** Whether it may run now; read from the store when it is asked to run. */
-    enabled?: NoInfer<(...args: Args) => boolean>;
+    /** Whether it may run now, asked each time it is to run. */
+    enabled?: NoInfer<(context: Context, ...args: Args) => boolean>;
     /** The work; answers the backend's answer, nothing, or `notDone`. */
-    perform(context: CommandContext, ...args: Args): Promise<Answer | typeof notDone> | Answer | typeof notDone;
+    perform(context: Context, ...args: Args): Promise<Answer | typeof notDone> | Answer | typeof notDone;
     /** The project inside the answer, when the answer is not the project itself. */
     projectOf?: NoInfer<(answer: Answer) => Project | undefined>;
     /** Runs after the answer's project was adopted. */
@@ -53,7 +60,8 @@ export interface PageCommand<Args extends unknown[] = [], Answer = Project | nul
 }
 
 /** Types a record; the name and arguments stay as written. */
-export const defineCommand = <Args extends unknown[], Answer = Project | null | void>(command: PageCommand<Args, Answer>) => command;
+export const defineCommand = <Args extends unknown[], Answer = Project | null | void, Context = CommandContext>(command: PageCommand<Args, Answer, Context>) =>
+    command;
 
 /** The label text of one run, in Chinese; empty without a label. */
 export function labelOf<Args extends unknown[]>(label: CommandLabel<Args> | undefined, args: Args): string {
@@ -66,7 +74,7 @@ const looksLikeProject = (answer: unknown): answer is Project =>
     typeof answer === "object" && answer !== null && typeof (answer as Project).id === "string" && typeof (answer as Project).revision === "number";
 
 /** The project an answer carries, if any. */
-export function answeredProject<Args extends unknown[], Answer>(command: PageCommand<Args, Answer>, answer: Answer): Project | undefined {
+export function answeredProject<Args extends unknown[], Answer, Context>(command: PageCommand<Args, Answer, Context>, answer: Answer): Project | undefined {
     if (command.projectOf) return command.projectOf(answer);
     return looksLikeProject(answer) ? answer : undefined;
 }

@@ -8,8 +8,12 @@ import { adopt, appStore, setBusyLabel, setNotice } from "../store/app-store";
 import { answeredProject, labelOf, notDone, type CommandContext, type PageCommand } from "./page-command";
 
 /** Runs `command` with `args`; answers whether it ran and finished. A command whose failures go to the caller throws them. */
-export async function runCommand<Args extends unknown[], Answer>(context: CommandContext, command: PageCommand<Args, Answer>, ...args: Args): Promise<boolean> {
-    if (command.enabled && !command.enabled(...args)) return false;
+export async function runCommand<Args extends unknown[], Answer, Context>(
+    context: Context,
+    command: PageCommand<Args, Answer, Context>,
+    ...args: Args
+): Promise<boolean> {
+    if (command.enabled && !command.enabled(context, ...args)) return false;
     if (command.busy && isBusy()) return false;
     const label = labelOf(command.label, args);
     if (command.busy) {

@@ -7,6 +7,7 @@ import { defineCommand, type FailureRoute } from "../../src/commands/page-comman
 import { commandContext, runCommand } from "../../src/commands/run-command";
 import { undoLast } from "../../src/commands/timeline-commands";
 import { failurePrefix } from "../../src/failures/failure-text";
+import { panelCommands } from "../../src/features/agent-panel/panel-commands";
 import { setInterfaceLocale } from "../../src/language/language";
 import { messageTable } from "../../src/language/message-table";
 import type { Asset } from "../../src/model/asset";
@@ -97,10 +98,10 @@ describe("the path every command runs through", () => {
 describe("the registry", () => {
     const rows = new Set(messageTable.map(([key]) => key));
 
-    it("names every command once", () => {
-        const names = pageCommands.map((command) => command.name);
+    it("names every command once, the agent panel's too", () => {
+        const names = [...pageCommands, ...panelCommands].map((command) => command.name);
         expect(names.filter((name, index) => names.indexOf(name) !== index)).toEqual([]);
-        for (const name of names) expect(commandNamed(name)?.name).toBe(name);
+        for (const { name } of pageCommands) expect(commandNamed(name)?.name).toBe(name);
     });
 
     it("has a row for every text a command runs under: the busy label, else the prefix its failure is worded with", () => {
