@@ -29,7 +29,7 @@ export const commitTimeline = defineCommand({
         if (!checked.ok) throw new Error(checked.message);
         return tracedAsync("timeline:commit", () => bridge.setTimeline(open.id, open.revision, checked.timeline, reason));
     },
-    after: backToTimeline,
+    after: () => backToTimeline(),
 });
 
 /** ⌘Z or Ctrl+Z, without Shift or Alt. */
@@ -45,7 +45,7 @@ export const undoLast = defineCommand({
         const open = openProject();
         return bridge.undo(open.id, open.revision);
     },
-    after: backToTimeline,
+    after: () => backToTimeline(),
 });
 
 export const saveGraphic = defineCommand({
