@@ -1,26 +1,30 @@
-// The media bin's calls that run beside the labelled operations: revealing a
+// The media bin's calls that run beside the busy commands: revealing a
 // file, opening a credit's page, renaming an asset from its dialog.
-import type { Bridge } from "../bridge/bridge";
-import { adopt, currentProject, setNotice } from "../store/app-store";
-import { failureMessage, stripInvokeError } from "./failures";
+import { defineCommand, type CommandContext } from "./page-command";
+import { hasOpenProject, openProject } from "./open-project";
 
-export type MediaCommands = ReturnType<typeof createMediaCommands>;
+/** Shows the asset's file in the file manager; a failure goes to the toast under the entry's label. */
+export const revealAsset = defineCommand({
+    name: "media.revealAsset",
+    label: { texts: ["在访达中显示"] },
+    enabled: hasOpenProject,
+    perform: async ({ bridge }: CommandContext, assetId: string) => {
+        await bridge.revealAsset(openProject().id, assetId);
+    },
+});
 
-export function createMediaCommands(bridge: Bridge) {
-    return {
-        /** Shows the asset's file in the file manager; a failure goes to the toast under the entry's label. */
-        revealAsset: (assetId: string) => {
-            const open = currentProject();
-            if (!open) return;
-            bridge.revealAsset(open.id, assetId).catch((error: unknown) => setNotice(failureMessage("在访达中显示", error)));
-        },
-        /** Opens a page in the user's browser; a refused address goes to the toast. */
-        openUrl: (url: string) => {
-            bridge.openUrl(url).catch((error: unknown) => setNotice(stripInvokeError(error)));
-        },
-        /** Renames an asset of the project as read at `revision`; the dialog shows a failure. */
-        renameAsset: async (projectId: string, revision: number, assetId: string, name: string) => {
-            adopt(await bridge.renameAsset(projectId, revision, assetId, name));
-        },
-    };
-}
+/** Opens a page in the user's browser; a refused address goes to the toast. */
+export const openUrl = defineCommand({
+    name: "media.openUrl",
+    perform: async ({ bridge }: CommandContext, url: string) => {
+        await bridge.openUrl(url);
+    },
+});
+
+/** Renames an asset of the project as read at `revision`; the dialog shows a failure. */
+export const renameAsset = defineCommand({
+    name: "media.renameAsset",
+    failure: "caller",
+    perform: ({ bridge }: CommandContext, projectId: string, revision: number, assetId: string, name: string) =>
+        bridge.renameAsset(projectId, revision, assetId, name),
+});

@@ -3,43 +3,46 @@
 import { appendUnusedAssets, placeAssetClip, type Placement } from "../model/asset-placement";
 import { isMotionGraphic } from "../model/asset";
 import { projectMedia } from "../model/project";
-import type { Timeline } from "../model/timeline";
-import { currentProject, selectClip, setNotice, timelineTime } from "../store/app-store";
+import { selectClip, setNotice, timelineTime } from "../store/app-store";
+import { notDone, defineCommand, type CommandContext } from "./page-command";
+import { hasOpenProject, openProject } from "./open-project";
 import { isBusy } from "./run-command";
+import { commitTimeline } from "./timeline-commands";
 
-type CommitTimeline = (timeline: Timeline, reason: string) => Promise<boolean>;
+const idleWithProject = () => hasOpenProject() && !isBusy();
 
-export function createWorkspaceActions(commitTimeline: CommitTimeline) {
-    async function commitPlacement(placement: Placement, reason: string): Promise<boolean> {
-        if (!placement.ok) {
-            setNotice(placement.message);
-            return false;
-        }
-        const committed = await commitTimeline(placement.timeline, reason);
-        if (committed && placement.clipId) selectClip(placement.clipId);
-        return committed;
+async function commitPlacement(context: CommandContext, placement: Placement, reason: string) {
+    if (!placement.ok) {
+        setNotice(placement.message);
+        return notDone;
     }
-
-    return {
-        /** Adds the asset at `at` (the playhead by default), on `trackId` when a lane was chosen. */
-        addAssetToTimeline: (assetId: string, at: number = timelineTime(), trackId?: string): Promise<boolean> => {
-            const open = currentProject();
-            if (!open || isBusy()) return Promise.resolve(false);
-            const { assets, timeline } = projectMedia(open);
-            const asset = assets.find((candidate) => candidate.id === assetId);
-            if (!asset) return Promise.resolve(false);
-            const reason = isMotionGraphic(asset) ? "加入 MG 素材" : "添加素材到时间轴";
-            return commitPlacement(placeAssetClip(timeline, asset, at, trackId), reason);
-        },
-        /** Appends every asset that no clip uses, in one commit. */
-        addUnusedAssets: (): Promise<boolean> => {
-            const open = currentProject();
-            if (!open || isBusy()) return Promise.resolve(false);
-            const { assets, timeline } = projectMedia(open);
-            const appended = appendUnusedAssets(timeline, assets);
-            // Nothing unused: no empty step in the history.
-            if (appended === timeline) return Promise.resolve(false);
-            return commitTimeline(appended, "顺序加入素材");
-        },
-    };
+    const committed = await context.run(commitTimeline, placement.timeline, reason);
+    if (!committed) return notDone;
+    if (placement.clipId) selectClip(placement.clipId);
 }
+
+/** Adds the asset at `at` (the playhead by default), on `trackId` when a lane was chosen. */
+export const addAssetToTimeline = defineCommand({
+    name: "addAssetToTimeline",
+    enabled: idleWithProject,
+    perform: (context: CommandContext, assetId: string, at: number = timelineTime(), trackId?: string) => {
+        const { assets, timeline } = projectMedia(openProject());
+        const asset = assets.find((candidate) => candidate.id === assetId);
+        if (!asset) return notDone;
+        const reason = isMotionGraphic(asset) ? "加入 MG 素材" : "添加素材到时间轴";
+        return commitPlacement(context, placeAssetClip(timeline, asset, at, trackId), reason);
+    },
+});
+
+/** Appends every asset that no clip uses, in one commit. */
+export const addUnusedAssets = defineCommand({
+    name: "addUnusedAssets",
+    enabled: idleWithProject,
+    perform: async (context: CommandContext) => {
+        const { assets, timeline } = projectMedia(openProject());
+        const appended = appendUnusedAssets(timeline, assets);
+        // Nothing unused: no empty step in the history.
+        if (appended === timeline) return notDone;
+        return (await context.run(commitTimeline, appended, "顺序加入素材")) ? undefined : notDone;
+    },
+});

@@ -4,7 +4,7 @@
 // sign-out and the website pages.
 import type { Bridge } from "../bridge/bridge";
 import { dispatchPageEvent, listenPageEvent } from "../bridge/events";
-import { stripInvokeError } from "../commands/failures";
+import { stripInvokeError } from "../failures/failure-text";
 import { loginExpired, type PendingLogin } from "../model/account";
 import { appStore, changeAccount } from "./app-store";
 

@@ -5,7 +5,7 @@
 import type { Bridge } from "../bridge/bridge";
 import { dispatchPageEvent, listenPageEvent } from "../bridge/events";
 import type { GenerationTools } from "../bridge/generation-tools";
-import { stripInvokeError } from "../commands/failures";
+import { stripInvokeError } from "../failures/failure-text";
 import type { AgentEvent } from "../model/agent-event";
 import { isPendingLike, type CloudAccount, type GenerationJob } from "../model/generation";
 import type { Project } from "../model/project";

@@ -3,7 +3,7 @@
 // or was cancelled is reported once per job id for the page's life, and a
 // finished export is dismissed 8 s after it finished.
 import { translate } from "../language/language";
-import { failureMessage } from "../commands/failures";
+import { failureMessage } from "../failures/failure-text";
 import { currentJobOf, type Job } from "../model/job";
 import { appStore, currentProject, dismissJob, setNotice, type AppStoreState } from "./app-store";
 

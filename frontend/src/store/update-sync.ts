@@ -3,7 +3,7 @@
 // 6 h old and on request; every "update-status" replaces the status; a
 // version found is downloaded by itself once per page life.
 import type { Bridge } from "../bridge/bridge";
-import { stripInvokeError } from "../commands/failures";
+import { stripInvokeError } from "../failures/failure-text";
 import type { UpdateStatus } from "../model/update-status";
 import { appStore, changeUpdates } from "./app-store";
 import { automaticDownloadVersion } from "./update-state";

@@ -2,7 +2,9 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import type { AgentEvent } from "../../src/model/agent-event";
 import { createPanelController, type PanelBridge, type PanelHost } from "../../src/features/agent-panel/panel-controller";
+import type { KeyPress } from "../../src/commands/page-command";
 import { createComposerActions } from "../../src/features/agent-panel/composer-actions";
+import { bindPanelCommands, submitMessage } from "../../src/features/agent-panel/panel-commands";
 import { statusLine } from "../../src/features/agent-panel/status-line";
 import { setInterfaceLocale } from "../../src/language/language";
 
@@ -183,5 +185,47 @@ describe("agent panel controller", () => {
         expect(turns).toHaveLength(2);
         expect(panel.store.get().messages.at(-1)).toMatchObject({ role: "user", text: "second, edited", graphic: { templateId: "t" } });
         expect(panel.store.get().queue).toEqual([{ text: "third", context: {} }]);
+    });
+});
+
+describe("the panel's commands", () => {
+    function bound() {
+        const setup = scripted();
+        const composer = createComposerActions(setup.panel, "p1");
+        setup.panel.start();
+        return { ...setup, composer, commands: bindPanelCommands({ controller: setup.panel, composer }) };
+    }
+
+    it("send the composer's text, and queue what is submitted while the turn runs", async () => {
+        const { commands, composer, turns, panel } = bound();
+        composer.setText("one");
+        void commands.submit();
+        expect(turns).toHaveLength(1);
+        composer.setText("two");
+        expect(await commands.submit()).toBe(true);
+        expect([turns.length, panel.store.get().queue.map((entry) => entry.text)]).toEqual([1, ["two"]]);
+    });
+
+    it("refuse a resend before any turn, and resend the kept turn after a failure without a new message", async () => {
+        const { commands, composer, turns, panel } = bound();
+        expect(await commands.retry()).toBe(false);
+        expect(turns).toHaveLength(0);
+        composer.setText("one");
+        void commands.submit();
+        turns[0]!.answer.reject(new Error("boom"));
+        await settled();
+        void commands.retry();
+        expect(turns).toHaveLength(2);
+        expect(panel.store.get().messages.filter((message) => message.role === "user")).toHaveLength(1);
+    });
+
+    it.each<[string, Partial<KeyPress>, boolean]>([
+        ["Enter sends", {}, true],
+        ["Shift+Enter breaks the line", { shiftKey: true }, false],
+        ["Enter of an input method's composition is its own", { isComposing: true }, false],
+        ["another key does nothing", { key: "a" }, false],
+    ])("take their key: %s", (_, held, sends) => {
+        const press: KeyPress = { key: "Enter", metaKey: false, ctrlKey: false, shiftKey: false, altKey: false, ...held };
+        expect(submitMessage.key?.(press)).toBe(sends);
     });
 });

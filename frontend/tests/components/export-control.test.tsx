@@ -42,13 +42,13 @@ describe("export control", () => {
         const commands = show(exportJob({ progress: 0.426 }), project(6));
         expect(screen.getByRole("button", { name: /Exporting v6 · 43%/ }).dataset.hint).toBe("Exporting project v6");
         fireEvent.click(screen.getByRole("button", { name: "Cancel export" }));
-        expect(commands.cancelJob).toHaveBeenCalledWith("Cancel export", "j1");
+        expect(commands.cancelJob).toHaveBeenCalledWith("取消导出", "j1");
     });
 
     it("offers the old file and the current version when the export is of an older render revision", () => {
         const commands = show(exportJob({ status: "done", progress: 1, renderRevision: 6, output: "/exports/v6.mp4" }), project(8));
         fireEvent.click(screen.getByRole("button", { name: "v6 File" }));
-        expect(commands.reveal).toHaveBeenCalledWith("Open earlier file location", "/exports/v6.mp4");
+        expect(commands.reveal).toHaveBeenCalledWith("打开旧版文件位置", "/exports/v6.mp4");
         const current = screen.getByRole("button", { name: "Export current version" });
         expect(current.dataset.hint).toBe("Current project: v8; previous export: v6");
         fireEvent.click(current);

@@ -1,6 +1,5 @@
 /** @vitest-environment jsdom */
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { runCommand } from "../../src/commands/run-command";
 import { setInterfaceLocale } from "../../src/language/language";
 import type { Job } from "../../src/model/job";
 import type { Project } from "../../src/model/project";
@@ -14,7 +13,6 @@ import {
     resetAppStore,
     seekTo,
     selectProject,
-    setBusyLabel,
 } from "../../src/store/app-store";
 import { exportDismissDelay, noticeDuration, startTimedRules } from "../../src/store/timed-rules";
 import { connectBackend, refreshInterval } from "../../src/store/backend-sync";
@@ -142,44 +140,6 @@ describe("the refresh poll and project-changed", () => {
         answers[3].resolve(view(project("c", 1), project("b", 1), project("a", 1)));
         await vi.advanceTimersByTimeAsync(0);
         expect(shown()).toEqual(["c@1", "b@1", "a@1"]);
-    });
-});
-
-describe("runCommand", () => {
-    beforeEach(() => {
-        setInterfaceLocale("en");
-        resetAppStore();
-        start([project("a", 3)]);
-    });
-
-    it("adopts the answered project by its revision and clears the busy label", async () => {
-        expect(await runCommand("Undo", async () => project("a", 4, "new"))).toBe(true);
-        expect(await runCommand("Undo", async () => project("a", 2, "older"))).toBe(true);
-        expect(currentProject()).toMatchObject({ revision: 4, name: "new" });
-        expect(appStore.get().busyLabel).toBe("");
-    });
-
-    it("refuses a second command while one runs, and any while the assistant runs, without a notice", async () => {
-        const work = vi.fn(async () => undefined);
-        setBusyLabel("agent");
-        expect(await runCommand("Undo", work)).toBe(false);
-        expect(work).not.toHaveBeenCalled();
-        expect(appStore.get().notice).toBe("");
-        setBusyLabel("");
-        let release = () => undefined as void;
-        const first = runCommand("Export", () => new Promise<void>((resolve) => (release = resolve)));
-        expect(appStore.get().busyLabel).toBe("Export");
-        expect(await runCommand("Undo", work)).toBe(false);
-        release();
-        expect(await first).toBe(true);
-    });
-
-    it("shows a failure without the shell's prefix", async () => {
-        const failed = await runCommand("Undo", async () => {
-            throw new Error("Error invoking remote method 'native_call': Error: 版本无效");
-        });
-        expect(failed).toBe(false);
-        expect(appStore.get().notice).toBe("版本无效");
     });
 });
 

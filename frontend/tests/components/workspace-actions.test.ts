@@ -1,6 +1,10 @@
 /** @vitest-environment jsdom */
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { createWorkspaceActions } from "../../src/commands/workspace-actions";
+import type { Bridge } from "../../src/bridge/bridge";
+import type { CommandContext } from "../../src/commands/page-command";
+import { runCommand } from "../../src/commands/run-command";
+import { commitTimeline as commitCommand } from "../../src/commands/timeline-commands";
+import { addAssetToTimeline, addUnusedAssets } from "../../src/commands/workspace-actions";
 import type { Asset } from "../../src/model/asset";
 import type { Project } from "../../src/model/project";
 import type { Timeline } from "../../src/model/timeline";
@@ -33,9 +37,19 @@ const timeline: Timeline = {
 };
 const project: Project = { id: "p1", name: "Trip", revision: 3, assets, timeline };
 
+/** The placements run through the path; the timeline commit they end in answers `commitAnswer`. */
 function setUp(commitAnswer = true) {
     const commitTimeline = vi.fn((_: Timeline, __: string) => Promise.resolve(commitAnswer));
-    return { commitTimeline, actions: createWorkspaceActions(commitTimeline) };
+    const context: CommandContext = {
+        bridge: {} as Bridge,
+        run: (command, ...args) =>
+            (command as unknown) === commitCommand ? commitTimeline(...(args as unknown as [Timeline, string])) : runCommand(context, command, ...args),
+    };
+    const actions = {
+        addAssetToTimeline: (assetId: string, at?: number, trackId?: string) => runCommand(context, addAssetToTimeline, assetId, at, trackId),
+        addUnusedAssets: () => runCommand(context, addUnusedAssets),
+    };
+    return { commitTimeline, actions };
 }
 const committedClip = (commit: ReturnType<typeof setUp>["commitTimeline"], assetId: string) =>
     commit.mock.calls[0]![0].clips!.find((clip) => clip.assetId === assetId)!;

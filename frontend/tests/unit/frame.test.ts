@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { formatClock, mediaUrl } from "../../src/bridge/media-url";
-import { failureMessage, stripInvokeError } from "../../src/commands/failures";
+import { failureMessage, stripInvokeError } from "../../src/failures/failure-text";
 import type { Project } from "../../src/model/project";
 import { adoptProject, knownRevisions, mergeRefresh, type Backend } from "../../src/store/project-copies";
 import { setInterfaceLocale } from "../../src/language/language";

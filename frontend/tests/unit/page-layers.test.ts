@@ -4,13 +4,14 @@ import { pageModules, relativeName, runtimeImports } from "../support/module-gra
 
 // The page's folders from the bottom up: a module imports only from its own
 // layer and those below, so the contract and the model know nothing of the
-// store, and nothing below the screens knows a screen. The store and the
-// commands share a layer: the store's flows word failures as the commands do.
+// store, the store knows nothing of the commands that run through it, and
+// nothing below the screens knows a screen.
 const layers: readonly (readonly string[])[] = [
     ["language", "trace", "shell", "styles"],
-    ["model"],
+    ["model", "failures"],
     ["bridge"],
-    ["store", "commands"],
+    ["store"],
+    ["commands"],
     ["agent", "ui"],
     ["features"],
     ["app"],

@@ -1,6 +1,6 @@
 import { join } from "node:path";
 import { beforeAll, describe, expect, it } from "vitest";
-import { failurePrefix } from "../../src/commands/failures";
+import { failurePrefix } from "../../src/failures/failure-text";
 import { messageTable } from "../../src/language/message-table";
 import { pageTexts, type PageText, type PageTexts } from "../support/page-texts";
 
@@ -28,9 +28,6 @@ describe("the page's texts", () => {
         const found = (list: PageText[], file: string) => list.filter((text) => text.file === file).map(({ text }) => text);
         expect(found(texts.translated, "src/features/media-bin/media-bin.tsx")).toEqual(expect.arrayContaining(["我的素材", "资源库", "文字稿", "素材"]));
         expect(found(texts.translated, "src/features/transcript/transcript-panel.tsx")).toEqual(expect.arrayContaining(["正在画重点", "自动画重点"]));
-        expect(found(texts.failureLabels, "src/commands/transcript-commands.ts")).toEqual(
-            expect.arrayContaining(["转录", "停止转录", "自动画重点", "编辑文稿", "删除文稿条目"]),
-        );
         expect(found(texts.failureLabels, "src/store/timed-rules.ts").sort()).toEqual(["动画渲染", "导出", "转录"]);
     });
 });

@@ -46,7 +46,7 @@ function ProjectPanel({ bridge, graphicSlot }: { bridge: Bridge; graphicSlot?: G
     useInterfaceLocale();
     const project = useCurrentProject();
     const projectId = project?.id ?? "";
-    const { controller, composer } = useAgentPanel(bridge, projectId, findEventMediaForm);
+    const { controller, composer, commands: panelCommands } = useAgentPanel(bridge, projectId, findEventMediaForm);
     const generation = usePanelGeneration(project, controller, composer);
     const setupController = useAgentSetupController(bridge, () => controller.change(() => ({ banner: undefined })));
     const state = useSelector(controller.store, (held) => held);
@@ -90,7 +90,7 @@ function ProjectPanel({ bridge, graphicSlot }: { bridge: Bridge; graphicSlot?: G
             else setNotReadyOpen(true);
             return;
         }
-        void composer.submit();
+        void panelCommands.submit();
     };
 
     const editLast = () => {
@@ -110,7 +110,7 @@ function ProjectPanel({ bridge, graphicSlot }: { bridge: Bridge; graphicSlot?: G
         <RunningTurn
             state={state}
             now={now}
-            onAnswer={(option) => void controller.answerPermission(option)}
+            onAnswer={(option) => void panelCommands.answerPermission(option)}
             openUrl={openUrl}
             copy={copy}
             toolCard={toolCard}
@@ -171,18 +171,18 @@ function ProjectPanel({ bridge, graphicSlot }: { bridge: Bridge; graphicSlot?: G
                     editing={state.editing}
                     resumeDisabled={resumeBlocked}
                     resumeHint={shownProposal ? translate("先应用或关闭剪辑建议") : undefined}
-                    onResume={composer.resumeQueue}
-                    onEdit={composer.editEntry}
-                    onSave={composer.saveEntry}
-                    onCancel={composer.cancelEdit}
-                    onRemove={composer.removeEntry}
+                    onResume={() => void panelCommands.resumeQueue()}
+                    onEdit={(index) => void panelCommands.editQueued(index)}
+                    onSave={(index, text) => void panelCommands.saveQueued(index, text)}
+                    onCancel={() => void panelCommands.cancelQueuedEdit()}
+                    onRemove={(index) => void panelCommands.removeQueued(index)}
                 />
                 {state.banner !== undefined && (
                     <ErrorBanner
                         text={state.banner}
                         textShown={lastMessage?.failure !== undefined}
                         retryDisabled={busyLabel !== "" || !ready}
-                        onRetry={() => void controller.retry()}
+                        onRetry={() => void panelCommands.retry()}
                         onEdit={editLast}
                     />
                 )}
@@ -194,7 +194,7 @@ function ProjectPanel({ bridge, graphicSlot }: { bridge: Bridge; graphicSlot?: G
                     toolbar={setupController ? <AgentToolbar controller={setupController} /> : null}
                     onText={composer.setText}
                     onSubmit={submit}
-                    onStop={() => void controller.stop()}
+                    onStop={() => void panelCommands.stop()}
                     onImport={() => void commands.importMedia()}
                     onDetachGraphic={composer.detachGraphic}
                     onRestore={composer.restoreSetAside}

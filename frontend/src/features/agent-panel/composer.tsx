@@ -4,6 +4,7 @@
 import { useEffect, useRef, type KeyboardEvent, type ReactNode } from "react";
 import { translate } from "../../language/language";
 import { composerLimit } from "./composer-actions";
+import { submitMessage } from "./panel-commands";
 import type { PanelState } from "./panel-state";
 
 export interface ComposerFlags {
@@ -38,7 +39,19 @@ export function Composer({ state, flags, queueing, toolbar, onText, onSubmit, on
     const sendTip = queueing ? translate(state.paused ? "加入队列，等待继续发送" : "本轮结束后发送") : translate("发送请求");
 
     const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
-        if (event.key !== "Enter" || event.shiftKey || event.nativeEvent.isComposing || event.keyCode === 229) return;
+        // Some input methods report their composing keys only as key code 229.
+        const composing = event.nativeEvent.isComposing || event.keyCode === 229;
+        if (
+            !submitMessage.key?.({
+                key: event.key,
+                metaKey: event.metaKey,
+                ctrlKey: event.ctrlKey,
+                shiftKey: event.shiftKey,
+                altKey: event.altKey,
+                isComposing: composing,
+            })
+        )
+            return;
         event.preventDefault();
         if (!sendDisabled) onSubmit();
     };

@@ -5,7 +5,7 @@
 // the panel closed change nothing.
 import type { Bridge } from "../../bridge/bridge";
 import { dispatchPageEvent } from "../../bridge/events";
-import { stripInvokeError } from "../../commands/failures";
+import { stripInvokeError } from "../../failures/failure-text";
 import type { AgentEvent } from "../../model/agent-event";
 import type { AgentConfigOption } from "../../model/agent-config";
 import type { ChatMessage, TurnPayload } from "../../model/chat";

@@ -1,4 +1,4 @@
-// The panel's controller and composer actions for the open project, made
+// The panel's controller, composer actions and bound commands for the open project, made
 // anew when the project changes and closed when the panel goes.
 import { useEffect, useMemo } from "react";
 import type { Bridge } from "../../bridge/bridge";
@@ -8,6 +8,7 @@ import { receiveAgentOptions } from "../../store/agent-setup";
 import { appStore, setBusyLabel, setProposal } from "../../store/app-store";
 import { agentReadiness } from "../agent-picker/readiness";
 import { createComposerActions } from "./composer-actions";
+import { bindPanelCommands } from "./panel-commands";
 import { createPanelController, type PanelBridge } from "./panel-controller";
 import { projectKeyOf } from "./panel-storage";
 import type { MediaFormFinder } from "./tool-parts";
@@ -43,7 +44,8 @@ export function useAgentPanel(bridge: PanelBridge & Partial<Bridge>, projectId: 
             newRequestId,
             findMediaForm,
         });
-        return { controller, composer: createComposerActions(controller, projectKeyOf(projectId)) };
+        const composer = createComposerActions(controller, projectKeyOf(projectId));
+        return { controller, composer, commands: bindPanelCommands({ controller, composer }) };
         // The finder is the generation screens' and does not change over a panel's life.
         // eslint-disable-next-line react-hooks/exhaustive-deps
     }, [bridge, projectId]);

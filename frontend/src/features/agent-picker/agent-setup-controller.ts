@@ -4,7 +4,7 @@
 import type { Bridge } from "../../bridge/bridge";
 import { parseAnswer } from "../../bridge/bridge";
 import { dispatchPageEvent, listenPageEvent } from "../../bridge/events";
-import { stripInvokeError } from "../../commands/failures";
+import { stripInvokeError } from "../../failures/failure-text";
 import { accountFactsSchema, agentIds, hostedCatalogueSchema, isAgentAvailable, type AgentId } from "../../model/agent-config";
 import {
     agentSetup,

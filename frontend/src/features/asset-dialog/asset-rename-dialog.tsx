@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { useCommands } from "../../commands/commands-context";
-import { stripInvokeError } from "../../commands/failures";
+import { stripInvokeError } from "../../failures/failure-text";
 import { translate, translateMessage } from "../../language/language";
 import type { Asset } from "../../model/asset";
 import type { Project } from "../../model/project";
@@ -20,7 +20,7 @@ export function AssetRenameDialog({ project, asset, onClose }: { project: Projec
             savingLabel={translate("正在保存…")}
             cancelLabel={translate("取消")}
             canSubmit={trimmed !== "" && trimmed !== asset.name}
-            save={() => media.renameAsset(project.id, revision, asset.id, trimmed)}
+            save={async () => void (await media.renameAsset(project.id, revision, asset.id, trimmed))}
             failureText={(error) => translateMessage(stripInvokeError(error))}
             onClose={onClose}
         >

@@ -7,7 +7,7 @@
 // form keeps, how it fits an input and what it submits are its own.
 import { dispatchPageEvent } from "../../bridge/events";
 import type { GenerationTools } from "../../bridge/generation-tools";
-import { stripInvokeError } from "../../commands/failures";
+import { stripInvokeError } from "../../failures/failure-text";
 import {
     inputText,
     modelFor,

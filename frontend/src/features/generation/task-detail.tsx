@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { stripInvokeError } from "../../commands/failures";
+import { stripInvokeError } from "../../failures/failure-text";
 import { translate, translateMessage } from "../../language/language";
 import type { Asset } from "../../model/asset";
 import { taskActions, type ProjectTask } from "../../model/project-task";

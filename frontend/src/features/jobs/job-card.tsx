@@ -32,7 +32,7 @@ export function JobCard({ job }: { job: Job }) {
                 <span className="job-card__message">{job.message || translate(graphics ? "正在渲染动画" : "正在转录")}</span>
                 <CloseButton
                     title={graphics ? "取消动画渲染" : "取消任务"}
-                    onClick={() => void commands.cancelJob(translate(graphics ? "取消动画渲染" : "停止转录"), job.id)}
+                    onClick={() => void commands.cancelJob(graphics ? "取消动画渲染" : "停止转录", job.id)}
                 />
             </div>
             <ProgressBar className="job-card__progress" value={job.progress} />

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { useCommands } from "../../commands/commands-context";
-import { stripInvokeError } from "../../commands/failures";
+import { stripInvokeError } from "../../failures/failure-text";
 import { translate, translateMessage } from "../../language/language";
 import type { Project } from "../../model/project";
 import { FormDialog } from "../../ui/form-dialog";

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { useCommands } from "../../commands/commands-context";
-import { stripInvokeError } from "../../commands/failures";
+import { stripInvokeError } from "../../failures/failure-text";
 import { translate, translateMessage, useInterfaceLocale } from "../../language/language";
 import { changePanels } from "../../store/app-store";
 import { useCurrentProject, useProjects } from "../../store/selectors";

@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import type { Bridge } from "../../bridge/bridge";
-import { stripInvokeError } from "../../commands/failures";
+import { stripInvokeError } from "../../failures/failure-text";
 import { translate, translateMessage, useInterfaceLocale } from "../../language/language";
 import { LanguageSelector } from "../../language/language-selector";
 import { changePanels } from "../../store/app-store";

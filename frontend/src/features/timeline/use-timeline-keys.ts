@@ -3,6 +3,7 @@
 // pauses from anywhere else, a focused button or the media bin included; the
 // other keys stay out of the bin.
 import { useEffect, useLayoutEffect, useRef, type RefObject } from "react";
+import { commandForKey } from "../../commands/command-registry";
 import { roundToFrame } from "../../model/frames";
 import { zoomStep } from "./edits/view-scale";
 
@@ -29,6 +30,11 @@ export interface TimelineKeyActions {
     remove: () => void;
     clearMarks: () => void;
 }
+
+/** The page commands whose key the timeline takes, found by the registry's key test, run through the editor's own handler. */
+const pageCommandKeys: Record<string, (act: TimelineKeyActions) => void> = {
+    undoLast: (act) => act.canUndo && act.undo(),
+};
 
 /** Whether a key event is one the timeline may take at all. */
 export function keyIsForTimeline(event: KeyboardEvent): boolean {
@@ -76,9 +82,14 @@ function runKey(event: KeyboardEvent, focused: boolean, act: TimelineKeyActions)
         return true;
     }
     if (act.busy) return false;
+    const pageCommand = pageCommandKeys[commandForKey(event)?.name ?? ""];
+    if (pageCommand) {
+        pageCommand(act);
+        return true;
+    }
     const lower = key.toLowerCase();
     const editing: Record<string, () => void> = command
-        ? { z: () => act.canUndo && act.undo(), b: act.split }
+        ? { b: act.split }
         : {
               i: () => act.mark("in"),
               o: () => act.mark("out"),

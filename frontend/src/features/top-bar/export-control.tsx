@@ -40,7 +40,7 @@ export function ExportControl({ job, project, disabled }: ExportControlProps) {
                         {revision} · {percent}%
                     </span>
                 </button>
-                <CloseButton title="取消导出" onClick={() => void commands.cancelJob(translate("取消导出"), job.id)} />
+                <CloseButton title="取消导出" onClick={() => void commands.cancelJob("取消导出", job.id)} />
             </div>
         );
     }
@@ -49,7 +49,7 @@ export function ExportControl({ job, project, disabled }: ExportControlProps) {
     if (exported !== renderRevisionOf(project)) {
         return (
             <div className="export-control export-control--stale flex items-center gap-2">
-                <button type="button" data-hint={output} aria-description={output} onClick={() => void commands.reveal(translate("打开旧版文件位置"), output)}>
+                <button type="button" data-hint={output} aria-description={output} onClick={() => void commands.reveal("打开旧版文件位置", output)}>
                     v{revision} {translate("文件")}
                 </button>
                 <button
@@ -67,7 +67,7 @@ export function ExportControl({ job, project, disabled }: ExportControlProps) {
     }
     return (
         <div className="export-control export-control--done flex items-center">
-            <button type="button" data-hint={output} aria-description={output} onClick={() => void commands.reveal(translate("打开文件位置"), output)}>
+            <button type="button" data-hint={output} aria-description={output} onClick={() => void commands.reveal("打开文件位置", output)}>
                 <span aria-hidden="true">✓</span> v{revision} {translate("已导出 · 查看文件")}
             </button>
             <CloseButton title="关闭" onClick={() => commands.dismissJob(job.id)} />

@@ -1,4 +1,5 @@
-// How a failure becomes the toast's text.
+// How a failure becomes the toast's text. It sits below the store and the
+// commands, which both report failures this way.
 import { translate, translateMessage } from "../language/language";
 
 const invokePrefix = /^Error invoking remote method '[^']*': (?:Error: )?/;
