@@ -1,0 +1,82 @@
+// The font files a picture's text is rasterised with: the renderer's Regular
+// and Bold cut down to the characters that this thread's pictures have set
+// so far. resvg reads a font file whole again for every glyph it draws, so
+// each glyph of a 17 MB face costs more than the rest of the picture; a cut
+// face is a few kilobytes. The characters only grow: a picture with one not
+// yet held cuts the faces anew, so a run cuts them a few times at most.
+//
+// The cut files live in one temporary folder per process, removed when the
+// process exits; a frames run hands its folder to its workers.
+
+import { mkdtempSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { threadId } from 'node:worker_threads';
+import { TEXT_FONTS, requireFonts } from './fonts.mjs';
+import { openFont, subsetFont } from './font_subsetter.mjs';
+
+// Every printable ASCII character and the white space, whatever the picture:
+// digits and signs of counting numbers come without a new cut.
+const ALWAYS = [0x09, 0x0a, 0x0d, ...Array.from({ length: 0x7f - 0x20 }, (_, i) => 0x20 + i)];
+const NUMERIC_REFERENCE = /&#(?:x([0-9a-f]+)|([0-9]+));/gi;
+const BEYOND_ASCII = /[^\x00-\x7f]/gu;
+
+let folder;
+export function textFacesFolder() {
+    if (!folder) {
+        folder = mkdtempSync(join(tmpdir(), 'vantrel-motion-faces-'));
+        const made = folder;
+        process.once('exit', () => rmSync(made, { recursive: true, force: true }));
+    }
+    return folder;
+}
+
+// A worker writes its cut faces into the folder of the process that started it.
+export function useTextFacesFolder(shared) {
+    folder = shared;
+}
+
+// Every character the markup of a picture holds, numeric references read.
+export function charactersOf(svg) {
+    const text = svg.replace(NUMERIC_REFERENCE, (reference, hex, decimal) => {
+        const codePoint = hex ? Number.parseInt(hex, 16) : Number(decimal);
+        return codePoint <= 0x10ffff ? String.fromCodePoint(codePoint) : reference;
+    });
+    return new Set((text.match(BEYOND_ASCII) ?? []).map((character) => character.codePointAt(0)));
+}
+
+class CutFaces {
+    constructor(paths) {
+        this.wholeFiles = requireFonts(paths);
+        this.fonts = paths.map(openFont);
+        this.held = new Set(ALWAYS);
+        this.files = [];
+        this.cuts = 0;
+    }
+
+    filesFor(svg) {
+        const before = this.held.size;
+        for (const codePoint of charactersOf(svg)) this.held.add(codePoint);
+        if (this.files.length === 0 || this.held.size > before) this.cut();
+        return this.files;
+    }
+
+    cut() {
+        for (const file of this.files) if (!this.wholeFiles.includes(file)) unlinkSync(file);
+        this.cuts += 1;
+        this.files = this.fonts.map((font, i) => {
+            const cut = subsetFont(font, this.held);
+            // A face the subsetter cannot cut is read whole: slower, the same picture.
+            if (!cut) return this.wholeFiles[i];
+            const file = join(textFacesFolder(), `${threadId}-${this.cuts}-${i}.otf`);
+            writeFileSync(file, cut);
+            return file;
+        });
+    }
+}
+
+let faces;
+export function textFaceFiles(svg) {
+    faces ??= new CutFaces(TEXT_FONTS);
+    return faces.filesFor(svg);
+}
