@@ -3,7 +3,7 @@
 // their outlines, metrics, names and layout rules, so text set in the cut
 // font draws as in the whole one.
 
-import { readFileSync } from 'node:fs';
+import { closeSync, fstatSync, openSync, readFileSync, readSync } from 'node:fs';
 import { createRequire } from 'node:module';
 
 const SUBSETTER = createRequire(import.meta.url).resolve('harfbuzzjs/dist/harfbuzz-subset.wasm');
@@ -16,14 +16,26 @@ function subsetter() {
     return harfbuzz;
 }
 
-// A font file held in the subsetter's memory for as long as the thread lives.
+// A font file held in the subsetter's memory for as long as the thread
+// lives, read straight into it: a copy of 17 MB costs as much as the read.
 export function openFont(path) {
     const hb = subsetter();
-    const bytes = readFileSync(path);
-    const data = hb.malloc(bytes.length);
-    if (!data) throw new Error(`动画字体过大：${path}`);
-    new Uint8Array(hb.memory.buffer, data, bytes.length).set(bytes);
-    const blob = hb.hb_blob_create(data, bytes.length, MEMORY_MODE_READONLY, 0, 0);
+    const file = openSync(path, 'r');
+    let length;
+    let data;
+    try {
+        length = fstatSync(file).size;
+        data = hb.malloc(length);
+        if (!data) throw new Error(`动画字体过大：${path}`);
+        for (let done = 0; done < length;) {
+            const read = readSync(file, new Uint8Array(hb.memory.buffer, data + done, length - done));
+            if (read === 0) throw new Error(`动画字体读取不完整：${path}`);
+            done += read;
+        }
+    } finally {
+        closeSync(file);
+    }
+    const blob = hb.hb_blob_create(data, length, MEMORY_MODE_READONLY, 0, 0);
     const face = hb.hb_face_create(blob, 0);
     hb.hb_blob_destroy(blob);
     return face;

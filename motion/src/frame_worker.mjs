@@ -5,10 +5,10 @@ import { parentPort, workerData } from 'node:worker_threads';
 import { drawFrame } from '../drawing.mjs';
 import { framePath, writeWhole } from './output_files.mjs';
 import { rasterise } from './rasterise.mjs';
-import { useTextFacesFolder } from './text_faces.mjs';
+import { cutTextFaces } from './text_faces.mjs';
 
 const { settled, folder, facesFolder } = workerData;
-useTextFacesFolder(facesFolder);
+cutTextFaces(facesFolder);
 
 parentPort.on('message', (index) => {
     writeWhole(framePath(folder, index), rasterise(drawFrame(settled, index / settled.fps)));

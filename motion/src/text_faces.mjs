@@ -1,12 +1,15 @@
-// The font files a picture's text is rasterised with: the renderer's Regular
-// and Bold cut down to the characters that this thread's pictures have set
-// so far. resvg reads a font file whole again for every glyph it draws, so
-// each glyph of a 17 MB face costs more than the rest of the picture; a cut
-// face is a few kilobytes. The characters only grow: a picture with one not
-// yet held cuts the faces anew, so a run cuts them a few times at most.
+// The font files a picture's text is rasterised with. resvg reads a font
+// file whole again for every glyph it draws, so each glyph of a 17 MB face
+// costs more than the rest of the picture. A frame worker therefore sets
+// text in the renderer's Regular and Bold cut down to the characters its
+// pictures have set so far, a few kilobytes each; the characters only grow,
+// and a picture with one not yet held cuts the faces anew, so a run cuts
+// them a few times at most. Opening the faces for cutting costs about as
+// much as one picture on the whole faces, so a single picture (a still, a
+// thumbnail) takes the whole ones.
 //
-// The cut files live in one temporary folder per process, removed when the
-// process exits; a frames run hands its folder to its workers.
+// The cut files live in one temporary folder per process, made by the
+// thread that starts the workers and removed when the process exits.
 
 import { mkdtempSync, rmSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -31,9 +34,12 @@ export function textFacesFolder() {
     return folder;
 }
 
-// A worker writes its cut faces into the folder of the process that started it.
-export function useTextFacesFolder(shared) {
+// From now on this thread's pictures take faces cut into `shared`, the
+// folder of the thread that started it.
+let cutting = false;
+export function cutTextFaces(shared) {
     folder = shared;
+    cutting = true;
 }
 
 // Every character the markup of a picture holds, numeric references read.
@@ -77,6 +83,7 @@ class CutFaces {
 
 let faces;
 export function textFaceFiles(svg) {
+    if (!cutting) return requireFonts(TEXT_FONTS);
     faces ??= new CutFaces(TEXT_FONTS);
     return faces.filesFor(svg);
 }

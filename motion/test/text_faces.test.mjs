@@ -16,7 +16,10 @@ const { drawFrame } = await import(join(dist, 'drawing.mjs'));
 const { TEXT_FAMILY, TEXT_FONTS } = await load('fonts.mjs');
 const { templateCatalog } = await load('catalog.mjs');
 const { rasterise } = await load('rasterise.mjs');
-const { charactersOf, textFaceFiles } = await load('text_faces.mjs');
+const { charactersOf, cutTextFaces, textFaceFiles } = await load('text_faces.mjs');
+
+// This thread cuts its faces as a frame worker does.
+cutTextFaces(temporaryFolder('motion-faces-'));
 
 const wholeFaces = (svg) => new Resvg(svg, {
     font: { loadSystemFonts: false, fontFiles: TEXT_FONTS, defaultFontFamily: TEXT_FAMILY },
