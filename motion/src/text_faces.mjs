@@ -42,7 +42,7 @@ export function cutTextFaces(shared) {
     cutting = true;
 }
 
-// Every character the markup of a picture holds, numeric references read.
+// The characters beyond ASCII in the markup of a picture, numeric references read.
 export function charactersOf(svg) {
     const text = svg.replace(NUMERIC_REFERENCE, (reference, hex, decimal) => {
         const codePoint = hex ? Number.parseInt(hex, 16) : Number(decimal);
