@@ -5,8 +5,10 @@ import { parentPort, workerData } from 'node:worker_threads';
 import { drawFrame } from '../drawing.mjs';
 import { framePath, writeWhole } from './output_files.mjs';
 import { rasterise } from './rasterise.mjs';
+import { cutTextFaces } from './text_faces.mjs';
 
-const { settled, folder } = workerData;
+const { settled, folder, facesFolder } = workerData;
+cutTextFaces(facesFolder);
 
 parentPort.on('message', (index) => {
     writeWhole(framePath(folder, index), rasterise(drawFrame(settled, index / settled.fps)));

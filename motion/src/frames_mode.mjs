@@ -8,6 +8,7 @@ import { drawFrame } from '../drawing.mjs';
 import { outputFolder, thumbnailWidth, writeWhole } from './output_files.mjs';
 import { rasterise } from './rasterise.mjs';
 import { posterSeconds, renderSummary } from './render_request.mjs';
+import { textFacesFolder } from './text_faces.mjs';
 
 const MAX_WORKERS = 8;
 
@@ -33,7 +34,9 @@ function renderAllFrames(settled, folder) {
             if (next < settled.frameCount) worker.postMessage(next++);
         };
         for (let i = 0; i < workerCount(settled.frameCount); i += 1) {
-            const worker = new Worker(new URL('./frame_worker.mjs', import.meta.url), { workerData: { settled, folder } });
+            const worker = new Worker(new URL('./frame_worker.mjs', import.meta.url), {
+                workerData: { settled, folder, facesFolder: textFacesFolder() },
+            });
             workers.push(worker);
             worker.on('message', (index) => {
                 done[index] = 1;

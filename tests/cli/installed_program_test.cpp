@@ -63,7 +63,8 @@ TEST_F(InstalledProgram, HidingTheCheckoutLeavesOnlyTheInstalledFolder) {
     EXPECT_NE(version.out.find(VANTREL_VERSION), std::string::npos) << version.out;
     for (const char* name : {"vantrel-lifeline", "vantrel-recognizer", "libsherpa-onnx-c-api.so", "libonnxruntime.so",
                              "fonts/NotoSansSC-Bold.otf", "bin/motion/render.mjs", "bin/motion/fonts/LXGWWenKai-Regular.ttf",
-                             "bin/motion/node_modules/@resvg/resvg-js/package.json", "skills"})
+                             "bin/motion/node_modules/@resvg/resvg-js/package.json",
+                             "bin/motion/node_modules/harfbuzzjs/dist/harfbuzz-subset.wasm", "skills"})
         EXPECT_TRUE(fs::exists(folder() / name)) << name;
 }
 
