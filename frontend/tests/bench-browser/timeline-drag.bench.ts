@@ -8,7 +8,7 @@ import { loadavg } from "node:os";
 import type { Page } from "@playwright/test";
 import { test } from "../support/fixtures";
 import { largeProject } from "../support/large-project";
-import { figures, startFrames, stopFrames, type FrameFigures } from "./frame-intervals";
+import { startFrames, stopFrames, type FrameFigures } from "./frame-intervals";
 
 const ratio = (during: FrameFigures, bare: FrameFigures) =>
     `median ${(during.median / bare.median).toFixed(2)}× p95 ${(during.p95 / bare.p95).toFixed(2)}× (drag ${during.median.toFixed(1)}/${during.p95.toFixed(1)} ms, bare ${bare.median.toFixed(1)}/${bare.p95.toFixed(1)} ms, ${during.frames} frames)`;
@@ -75,11 +75,11 @@ for (const captions of [2000, 10000]) {
             }
             await startFrames(page);
             await page.waitForTimeout(2000);
-            const bare = figures(await stopFrames(page));
+            const bare = await stopFrames(page);
             const calls = shell.callsOf("setTimeline").length;
             await startFrames(page);
             await dragAround(page, "c5", view === "fitted" ? 60 : 240);
-            const during = figures(await stopFrames(page));
+            const during = await stopFrames(page);
             await page.mouse.up();
             await test.expect.poll(() => shell.callsOf("setTimeline").length).toBe(calls + 1);
             await page.waitForTimeout(1500);
