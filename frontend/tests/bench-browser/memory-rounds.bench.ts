@@ -9,33 +9,11 @@ import { readFileSync } from "node:fs";
 import { loadavg } from "node:os";
 import type { CDPSession, Page } from "@playwright/test";
 import { mediaFolder, test } from "../support/fixtures";
-import type { FakeShell } from "../support/fake-shell";
-import { largeProject } from "../support/large-project";
 import { makeLargeProjectMedia } from "../support/large-project-media";
 import { installRounds, type FrameFigures } from "./frame-intervals";
+import { openLargeProject } from "./large-project-page";
 
 const mb = (bytes: number) => `${(bytes / 2 ** 20).toFixed(0)} MB`;
-
-/** Serves the large project and commits its timeline changes as the backend would. */
-async function openLargeProject(page: Page, shell: FakeShell, captions: number) {
-    let revision = 1;
-    shell.projects = [largeProject({ captions, history: 50, revision })];
-    shell.handle("setTimeline", (args) => {
-        revision += 1;
-        const next = { ...(shell.projects[0] as object), revision, timeline: args.timeline };
-        shell.projects = [next];
-        return next;
-    });
-    await page.setViewportSize({ width: 1440, height: 1000 });
-    await page.addInitScript(() => {
-        localStorage.setItem("vantrel.locale", "en");
-        localStorage.setItem("vantrel.layouts.v1", JSON.stringify({ edit: { upper: 38, timeline: 62 } }));
-    });
-    await page.goto("/__fixtures__/frame.html");
-    await page.locator('.timeline-clip[data-clip-id="c0"]').waitFor();
-    await page.locator(".timeline-caption").first().waitFor();
-    await installRounds(page);
-}
 
 interface Reading {
     jsHeap: number;
@@ -66,6 +44,7 @@ const frames = ({ median, p95, frames: count }: FrameFigures) => `${median.toFix
 test("memory over 20 rounds of drag, scrub and play", async ({ page, shell, snap }) => {
     makeLargeProjectMedia(mediaFolder, "big");
     await openLargeProject(page, shell, 2000);
+    await installRounds(page);
     await page.waitForTimeout(1500);
     const cdp = await page.context().newCDPSession(page);
     const browserCdp = await page.context().browser()!.newBrowserCDPSession();
@@ -103,6 +82,7 @@ test("memory over 20 rounds of drag, scrub and play", async ({ page, shell, snap
 for (const captions of [2000, 10000]) {
     test(`page-side drag of a clip of 200 clips and ${captions} captions`, async ({ page, shell }) => {
         await openLargeProject(page, shell, captions);
+        await installRounds(page);
         await page.waitForTimeout(1500);
         const { bare, during } = await page.evaluate(() => window.__vantrelRounds.measureDrag({ clipId: "c5", reach: 60 }));
         console.log(

@@ -39,7 +39,18 @@
 
     function pointer(type, x, y, buttons) {
         const target = document.elementFromPoint(x, y) ?? document.body;
-        const init = { bubbles: true, cancelable: true, composed: true, clientX: x, clientY: y, button: 0, buttons, pointerId: 1, pointerType: "mouse", isPrimary: true };
+        const init = {
+            bubbles: true,
+            cancelable: true,
+            composed: true,
+            clientX: x,
+            clientY: y,
+            button: 0,
+            buttons,
+            pointerId: 1,
+            pointerType: "mouse",
+            isPrimary: true,
+        };
         target.dispatchEvent(new PointerEvent(type, init));
     }
 
@@ -84,14 +95,19 @@
         return { bare, during };
     }
 
-    /** Presses on the ruler at its left end and sweeps to its right end of what is in sight, in `steps` frames. */
+    /**
+     * Presses on the ruler at the left end of what is in sight, sweeps to its
+     * right end in `steps` frames and back to the middle, where the next play
+     * has clips to show (from the end, play would stop at once).
+     */
     async function scrub({ steps = 60 } = {}) {
         const ruler = mustFind(".timeline-ruler").getBoundingClientRect();
         const scroller = mustFind(".timeline-ruler").closest(".timeline-scroller")?.getBoundingClientRect() ?? ruler;
         const from = Math.max(ruler.left, scroller.left) + 2;
-        const to = Math.min(ruler.right, scroller.right) - 2;
-        const path = Array.from({ length: steps }, (_, index) => ((to - from) * (index + 1)) / steps);
-        await sweep(from, ruler.top + ruler.height / 2, path);
+        const width = Math.min(ruler.right, scroller.right) - 2 - from;
+        const across = Array.from({ length: steps }, (_, index) => (width * (index + 1)) / steps);
+        const back = Array.from({ length: steps / 2 }, (_, index) => width - (width * (index + 1)) / steps);
+        await sweep(from, ruler.top + ruler.height / 2, [...across, ...back]);
     }
 
     /** Presses play, lets it run `ms` milliseconds, and presses it again to pause. */
