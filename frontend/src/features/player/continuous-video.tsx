@@ -29,7 +29,8 @@ interface ContinuousVideoProps {
 
 /** Every clip of a single-source timeline through one video element, its seeks coalesced, the last frame on a canvas while one runs. */
 export function ContinuousVideo({ projectId, asset, clips, time, playing, muted, compatible, clockRef, onBuffering, onError }: ContinuousVideoProps) {
-    const [video, attachVideo] = useReleasedMedia<HTMLVideoElement>();
+    const video = useRef<HTMLVideoElement>(null);
+    const attachVideo = useReleasedMedia(video);
     const still = useRef<HTMLCanvasElement>(null);
     const coalescer = useRef<SeekCoalescer | undefined>(undefined);
     const liveClip = clips.find((clip) => clip.at <= time && time < clipEnd(clip));

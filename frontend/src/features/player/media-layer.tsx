@@ -1,4 +1,4 @@
-import { useEffect, type CSSProperties } from "react";
+import { useEffect, useRef, type CSSProperties } from "react";
 import { mediaUrl } from "../../bridge/media-url";
 import type { Asset } from "../../model/asset";
 import { clipLocalTime, layerBox, layerOpacity, type ActiveLayer } from "../../model/playback";
@@ -27,7 +27,8 @@ export function layerStyle(layer: ActiveLayer, time: number): CSSProperties {
 
 /** A clip of its own: a video, a sound or a still picture, kept at its clip-local time. */
 export function MediaLayer({ projectId, layer, asset, time, playing, muted, compatible, onError }: MediaLayerProps) {
-    const [element, attach] = useReleasedMedia<HTMLVideoElement & HTMLAudioElement>();
+    const element = useRef<HTMLVideoElement & HTMLAudioElement>(null);
+    const attach = useReleasedMedia(element);
     const { clip, track, live } = layer;
     const wanted = live ? clipLocalTime(clip, time, layerMargin) : clip.in;
     useEffect(() => {
