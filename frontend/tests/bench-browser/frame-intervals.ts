@@ -1,39 +1,10 @@
-// Frame intervals recorded in the page by a requestAnimationFrame loop, and
-// their median and 95th percentile.
+// The page side of the browser benchmarks (page-rounds.js, shared with the
+// real window's benchmark) put into a page, and its frame recording called
+// from the test.
+import { readFileSync } from "node:fs";
 import type { Page } from "@playwright/test";
 
-interface FrameWindow {
-    __frameTimes?: number[];
-    /** Which recording runs; a loop of an earlier one stops at its next frame. */
-    __frameLoop?: number;
-}
-
-/** Starts recording the time of every animation frame. */
-export function startFrames(page: Page): Promise<void> {
-    return page.evaluate(() => {
-        const held = window as unknown as FrameWindow;
-        const times: number[] = [];
-        const loop = (held.__frameLoop ?? 0) + 1;
-        held.__frameTimes = times;
-        held.__frameLoop = loop;
-        const tick = (time: number) => {
-            if (held.__frameLoop !== loop) return;
-            times.push(time);
-            requestAnimationFrame(tick);
-        };
-        requestAnimationFrame(tick);
-    });
-}
-
-/** Stops recording; answers the intervals between the frames, in milliseconds. */
-export function stopFrames(page: Page): Promise<number[]> {
-    return page.evaluate(() => {
-        const held = window as unknown as FrameWindow;
-        held.__frameLoop = (held.__frameLoop ?? 0) + 1;
-        const times = held.__frameTimes ?? [];
-        return times.slice(1).map((time, index) => time - times[index]!);
-    });
-}
+const pageRounds = readFileSync(new URL("./page-rounds.js", import.meta.url), "utf8");
 
 export interface FrameFigures {
     median: number;
@@ -41,8 +12,33 @@ export interface FrameFigures {
     frames: number;
 }
 
-export function figures(intervals: readonly number[]): FrameFigures {
-    const sorted = [...intervals].sort((a, b) => a - b);
-    const at = (fraction: number) => sorted[Math.min(sorted.length - 1, Math.floor(fraction * sorted.length))] ?? NaN;
-    return { median: at(0.5), p95: at(0.95), frames: sorted.length };
+/** What one round's steps answer, and what the page holds. */
+export interface PageRounds {
+    startFrames(): void;
+    stopFrames(): FrameFigures;
+    measureDrag(options: { clipId: string; reach: number; bareMs?: number }): Promise<{ bare: FrameFigures; during: FrameFigures }>;
+    round(options: { clipId: string; reach: number }): Promise<void>;
+    pageSize(): { jsHeap: number | null; elements: number; media: number };
+}
+
+declare global {
+    interface Window {
+        __vantrelRounds: PageRounds;
+    }
+}
+
+/** Installs the page's side once per document (again after a navigation). */
+export function installRounds(page: Page): Promise<void> {
+    return page.evaluate(pageRounds);
+}
+
+/** Starts recording the time of every animation frame. */
+export async function startFrames(page: Page): Promise<void> {
+    await installRounds(page);
+    await page.evaluate(() => window.__vantrelRounds.startFrames());
+}
+
+/** Stops recording; answers the median and 95th percentile of the intervals between the frames, in milliseconds. */
+export function stopFrames(page: Page): Promise<FrameFigures> {
+    return page.evaluate(() => window.__vantrelRounds.stopFrames());
 }

@@ -7,8 +7,8 @@
 import { loadavg } from "node:os";
 import type { Page } from "@playwright/test";
 import { test } from "../support/fixtures";
-import { largeProject } from "../support/large-project";
-import { figures, startFrames, stopFrames, type FrameFigures } from "./frame-intervals";
+import { startFrames, stopFrames, type FrameFigures } from "./frame-intervals";
+import { openLargeProject } from "./large-project-page";
 
 const ratio = (during: FrameFigures, bare: FrameFigures) =>
     `median ${(during.median / bare.median).toFixed(2)}× p95 ${(during.p95 / bare.p95).toFixed(2)}× (drag ${during.median.toFixed(1)}/${during.p95.toFixed(1)} ms, bare ${bare.median.toFixed(1)}/${bare.p95.toFixed(1)} ms, ${during.frames} frames)`;
@@ -28,24 +28,7 @@ async function dragAround(page: Page, clipId: string, reach: number, during?: ()
 
 for (const captions of [2000, 10000]) {
     test(`dragging a clip of 200 clips and ${captions} captions`, async ({ page, shell, snap }) => {
-        let revision = 1;
-        shell.projects = [largeProject({ captions, history: 50, revision })];
-        shell.handle("setTimeline", (args) => {
-            revision += 1;
-            const next = { ...(shell.projects[0] as object), revision, timeline: args.timeline };
-            shell.projects = [next];
-            return next;
-        });
-        await page.setViewportSize({ width: 1440, height: 1000 });
-        await page.addInitScript(() => {
-            localStorage.setItem("vantrel.locale", "en");
-            localStorage.setItem("vantrel.layouts.v1", JSON.stringify({ edit: { upper: 38, timeline: 62 } }));
-        });
-        const opening = Date.now();
-        await page.goto("/__fixtures__/frame.html");
-        await page.locator('.timeline-clip[data-clip-id="c0"]').waitFor();
-        await page.locator(".timeline-caption").first().waitFor();
-        const opened = Date.now() - opening;
+        const opened = await openLargeProject(page, shell, captions);
         await page.waitForTimeout(1500);
 
         // Looked at, not measured: before, during and after a drag.
@@ -75,11 +58,11 @@ for (const captions of [2000, 10000]) {
             }
             await startFrames(page);
             await page.waitForTimeout(2000);
-            const bare = figures(await stopFrames(page));
+            const bare = await stopFrames(page);
             const calls = shell.callsOf("setTimeline").length;
             await startFrames(page);
             await dragAround(page, "c5", view === "fitted" ? 60 : 240);
-            const during = figures(await stopFrames(page));
+            const during = await stopFrames(page);
             await page.mouse.up();
             await test.expect.poll(() => shell.callsOf("setTimeline").length).toBe(calls + 1);
             await page.waitForTimeout(1500);

@@ -1,5 +1,6 @@
 /** @vitest-environment jsdom */
 import { cleanup, render } from "@testing-library/react";
+import { StrictMode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { PlayerLayers } from "../../src/features/player/player-layers";
 import { playSource } from "../../src/features/player/play-source";
@@ -24,11 +25,14 @@ beforeEach(() => {
         seeks.set(this, [...(seeks.get(this) ?? []), time]);
     });
     vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(() => undefined);
+    vi.spyOn(HTMLMediaElement.prototype, "load").mockImplementation(() => undefined);
     vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
     vi.stubGlobal("requestAnimationFrame", (run: () => void) => setTimeout(run, 0));
 });
-afterEach(() => {
+afterEach(async () => {
     cleanup();
+    // The elements removed are released a microtask later, under the same stand-ins.
+    await Promise.resolve();
     seeks.clear();
     vi.restoreAllMocks();
     vi.unstubAllGlobals();
@@ -113,5 +117,30 @@ describe("the player's layers", () => {
         expect(seeks.get(videoOf(container))?.at(-1), "the next seek is issued").toBe(3);
         videoOf(container).dispatchEvent(new Event("seeked"));
         expect(shownPictures(container)).toEqual([expect.stringMatching(/^video /)]);
+    });
+
+    describe("a video element the player stops showing lets go of its file", () => {
+        // Loaded, then left: what React removed must hold no source any more.
+        it.each<[string, boolean, string | undefined]>([
+            ["its compatible preview becomes ready", true, undefined],
+            ["another asset is previewed on its own", false, "talk"],
+        ])("when %s", async (_, compatible, assetId) => {
+            const { container, rerender } = render(layersAt(0, false));
+            const first = videoOf(container);
+            load(first);
+            rerender(layersAt(0, compatible, assetId));
+            await Promise.resolve();
+            expect(videoOf(container)).not.toBe(first);
+            expect(first.isConnected).toBe(false);
+            expect(first.hasAttribute("src"), "the removed element's source").toBe(false);
+            expect(vi.mocked(HTMLMediaElement.prototype.load).mock.contexts).toContain(first);
+            expect(videoOf(container).getAttribute("src")).toMatch(/^caddrel-media:/);
+        });
+
+        it("but not when StrictMode only detaches and attaches it again", async () => {
+            const { container } = render(<StrictMode>{layersAt(0, false)}</StrictMode>);
+            await Promise.resolve();
+            expect(videoOf(container).getAttribute("src")).toBe("caddrel-media://asset/p1/preview/pier");
+        });
     });
 });

@@ -123,12 +123,17 @@ Json WebDriver::wait_for(const std::string& what, const std::string& body, std::
     return nullptr;
 }
 
+Json WebDriver::run_async(const std::string& body, std::chrono::milliseconds patience) {
+    const Json limits = command("POST", "/timeouts", Json{{"script", patience.count()}});
+    if (failed(limits)) ADD_FAILURE() << "no script timeout: " << limits;
+    const Json value = command("POST", "/execute/async", Json{{"script", body}, {"args", Json::array()}});
+    if (failed(value)) ADD_FAILURE() << "page script failed: " << value << "\n" << body;
+    return failed(value) ? Json() : value;
+}
+
 void WebDriver::wait_for_paint() {
-    const Json value = command("POST", "/execute/async",
-                               Json{{"script", "const done = arguments[arguments.length - 1];"
-                                               "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));"},
-                                    {"args", Json::array()}});
-    if (failed(value)) ADD_FAILURE() << "the page did not paint: " << value;
+    run_async("const done = arguments[arguments.length - 1];"
+              "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));");
 }
 
 void WebDriver::click(const Json& element) {

@@ -35,6 +35,9 @@ public:
     // `patience`; null (and a failed test naming `what`) when none came.
     Json wait_for(const std::string& what, const std::string& body,
                   std::chrono::milliseconds patience = std::chrono::minutes(2));
+    // The value that the script `body` hands to its last argument, a
+    // callback, within `patience` (null and a failed test when it never does).
+    Json run_async(const std::string& body, std::chrono::milliseconds patience = std::chrono::seconds(30));
     // Returns once the page has rendered two more frames: what it holds is
     // then on the screen.
     void wait_for_paint();

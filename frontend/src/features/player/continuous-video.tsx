@@ -4,6 +4,7 @@ import type { Asset } from "../../model/asset";
 import { clipLocalTime, layerBox, layerOpacity } from "../../model/playback";
 import { clipEnd, type Clip } from "../../model/timeline";
 import { isRealMediaError } from "./media-sync";
+import { useReleasedMedia } from "./released-media";
 import { nearSeconds, SeekCoalescer } from "./seek-coalescer";
 
 /** While playing, the element keeps going as long as it is this close to the wanted time. */
@@ -29,6 +30,7 @@ interface ContinuousVideoProps {
 /** Every clip of a single-source timeline through one video element, its seeks coalesced, the last frame on a canvas while one runs. */
 export function ContinuousVideo({ projectId, asset, clips, time, playing, muted, compatible, clockRef, onBuffering, onError }: ContinuousVideoProps) {
     const video = useRef<HTMLVideoElement>(null);
+    const attachVideo = useReleasedMedia(video);
     const still = useRef<HTMLCanvasElement>(null);
     const coalescer = useRef<SeekCoalescer | undefined>(undefined);
     const liveClip = clips.find((clip) => clip.at <= time && time < clipEnd(clip));
@@ -92,7 +94,7 @@ export function ContinuousVideo({ projectId, asset, clips, time, playing, muted,
     return (
         <>
             <video
-                ref={video}
+                ref={attachVideo}
                 className="player-layer player-layer--continuous"
                 style={box}
                 src={source}

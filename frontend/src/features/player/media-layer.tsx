@@ -3,6 +3,7 @@ import { mediaUrl } from "../../bridge/media-url";
 import type { Asset } from "../../model/asset";
 import { clipLocalTime, layerBox, layerOpacity, type ActiveLayer } from "../../model/playback";
 import { isRealMediaError, syncMedia } from "./media-sync";
+import { useReleasedMedia } from "./released-media";
 
 // A separate layer's clip-local time stops one 60th before the clip's out.
 const layerMargin = 1 / 60;
@@ -27,6 +28,7 @@ export function layerStyle(layer: ActiveLayer, time: number): CSSProperties {
 /** A clip of its own: a video, a sound or a still picture, kept at its clip-local time. */
 export function MediaLayer({ projectId, layer, asset, time, playing, muted, compatible, onError }: MediaLayerProps) {
     const element = useRef<HTMLVideoElement & HTMLAudioElement>(null);
+    const attach = useReleasedMedia(element);
     const { clip, track, live } = layer;
     const wanted = live ? clipLocalTime(clip, time, layerMargin) : clip.in;
     useEffect(() => {
@@ -54,8 +56,8 @@ export function MediaLayer({ projectId, layer, asset, time, playing, muted, comp
         );
     }
     if (asset.kind === "audio") {
-        return <audio ref={element} data-clip-id={clip.id} src={mediaUrl(projectId, asset.id)} preload="auto" onError={reportError} />;
+        return <audio ref={attach} data-clip-id={clip.id} src={mediaUrl(projectId, asset.id)} preload="auto" onError={reportError} />;
     }
     const source = `${mediaUrl(projectId, asset.id, "preview")}${compatible ? "?gen=1" : ""}`;
-    return <video ref={element} className="player-layer" data-clip-id={clip.id} style={style} src={source} preload="auto" playsInline onError={reportError} />;
+    return <video ref={attach} className="player-layer" data-clip-id={clip.id} style={style} src={source} preload="auto" playsInline onError={reportError} />;
 }

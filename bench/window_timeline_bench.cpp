@@ -1,0 +1,281 @@
+// The timeline's drag and the page's memory in the real window: the built
+// program opens a 200-clip project with 2,000 and then 10,000 captions in a
+// fresh data directory, and the page-side benchmark code that Chromium's
+// benchmark runs (frontend/tests/bench-browser/page-rounds.js) is put into
+// its page over WebDriver, as the desktop story drives the window. For each
+// project: the median and 95th-percentile frame interval while a clip is
+// dragged, as a ratio to a bare requestAnimationFrame loop in the same page
+// just before; for the 2,000-caption project also the web process's
+// resident size (WebKit's web process, a child of the program, read in
+// /proc) after opening and after every 5 of 20 rounds of drag, scrub and
+// play. Screenshots before, during and after a drag go to the folder it
+// prints. Figures only; nothing here fails on a time.
+//
+// Run on a display of its own:
+//   tests/support/with-own-display BUILD/bench/window_timeline_bench
+// VANTREL_BENCH_PROGRAM names another build's program to measure instead
+// (an earlier commit's, for a before and after).
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/files.h"
+#include "base/write_file.h"
+#include "bench/bench_projects.h"
+#include "bench/bench_timing.h"
+#include "tests/e2e/desktop/logged_program.h"
+#include "tests/e2e/desktop/webdriver.h"
+#include "tests/support/built_programs.h"
+#include "tests/support/media_files.h"
+#include "tests/support/poll_until.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/spawned_program.h"
+#include "tests/support/store/stored_projects.h"
+#include "tests/support/temp_home.h"
+
+// Inside the namespace, not at file scope: this file shares its unity batch
+// with the driver's, and gtest's headers there name ::testing.
+namespace vantrel::bench {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vantrel::testing;
+using std::chrono::minutes;
+
+constexpr int kRounds = 20;
+
+// Kept after the run: a person looks at the screenshots.
+fs::path kept_folder() {
+    std::string pattern = (fs::temp_directory_path() / "vantrel-window-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::perror("no folder for the screenshots");
+    return pattern;
+}
+
+// The bench project with its one asset pointing at a real video: the media
+// server answers the preview with the source when there is no preview.
+Json project_with_media(int captions, const fs::path& video) {
+    Json document = project_in_use(200, 50, captions);
+    document["assets"][0]["path"] = video.string();
+    document["media"] = document["assets"][0];
+    for (Json& entry : document["history"]) entry["assets"] = document["assets"];
+    return document;
+}
+
+std::optional<pid_t> parent_of(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return std::nullopt;
+    // The name in parentheses may hold spaces: the fields after it are plain.
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    return parent;
+}
+
+std::string command_name(pid_t pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+// WebKit's web process of the program `program`: a descendant whose name
+// begins "WebKitWebProc" (the kernel keeps 15 characters of it).
+std::optional<pid_t> web_process_of(pid_t program) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = std::stoi(name);
+        if (!command_name(pid).starts_with("WebKitWebProc")) continue;
+        for (std::optional<pid_t> up = parent_of(pid); up && *up > 1; up = parent_of(*up))
+            if (*up == program) return pid;
+    }
+    return std::nullopt;
+}
+
+double resident_megabytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+std::string page_rounds_script() {
+    auto text = read_file_bytes(fs::path(VANTREL_SOURCE_DIR) / "frontend/tests/bench-browser/page-rounds.js");
+    if (!text.ok()) std::cerr << "the page-side benchmark script is missing\n";
+    return text.ok() ? *text : std::string();
+}
+
+// A call of the page-side benchmark's `step` with `options`, awaited.
+Json run_step(WebDriver& page, const std::string& step, const Json& options) {
+    return page.run_async("const done = arguments[arguments.length - 1];"
+                          "window.__vantrelRounds." + step + "(" + to_compact_json(options) + ")"
+                          ".then(done, (error) => done({ failed: String(error) }));",
+                          minutes(5));
+}
+
+std::string frames(const Json& figures) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.1f/%.1f ms, %d frames", figures.value("median", 0.0),
+                  figures.value("p95", 0.0), figures.value("frames", 0));
+    return text;
+}
+
+class WindowBench {
+public:
+    WindowBench(const fs::path& folder, const fs::path& video, int captions) : folder_(folder) {
+        write_project(home_, project_with_media(captions, video));
+        const int inspector = free_loopback_port();
+        for (auto [name, value] : {std::pair<const char*, std::string>{"VANTREL_WEBKIT_AUTOMATION", "1"},
+                                   {"WEBKIT_INSPECTOR_SERVER", "127.0.0.1:" + std::to_string(inspector)},
+                                   {"LANG", "C.UTF-8"}})
+            environment_.push_back(std::make_unique<ScopedEnv>(name, value));
+        const char* other = std::getenv("VANTREL_BENCH_PROGRAM");
+        program_.emplace(std::vector<std::string>{other ? other : kVantrelProgram}, folder_ / ("vantrel-" + std::to_string(captions) + ".log"));
+        driver_.emplace(inspector, folder_ / "webdriver.log");
+    }
+
+    WebDriver& page() { return *driver_; }
+    pid_t program() const { return program_->pid(); }
+
+    // Waits for the project's blocks and puts the page-side benchmark in;
+    // the page in the interface language `locale` ("en" or "zh").
+    bool open(const std::string& locale) {
+        if (!page().connected() || !shown()) return false;
+        page().run("localStorage.setItem('vantrel.locale', " + to_compact_json(locale) + "); location.reload(); return true;");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (!shown()) return false;
+        page().run(page_rounds_script() + "\nreturn true;");
+        return true;
+    }
+
+    bool shown() {
+        if (page().wait_for("the clips", "return document.querySelector('.timeline-clip[data-clip-id=\"c0\"]') !== null;",
+                            minutes(3)) != true)
+            return false;
+        return page().wait_for("the captions", "return document.querySelector('.timeline-caption') !== null;",
+                               minutes(3)) == true;
+    }
+
+    void screenshot(const std::string& name) {
+        page().wait_for_paint();
+        (void)run_program({"-window", "root", (folder_ / (name + ".png")).string()}, "/usr/bin/import");
+    }
+
+    // Waits until the store has a revision above `revision`, the drag's commit.
+    void wait_for_revision_above(std::uint64_t revision) {
+        poll_until([&] { return stored_revision() > revision; }, minutes(1));
+    }
+
+    std::uint64_t stored_revision() {
+        auto document = read_json_file(home_.data_dir() / "projects" / kBenchProjectId / "project.json");
+        return document.ok() ? document->value("revision", std::uint64_t{0}) : 0;
+    }
+
+private:
+    fs::path folder_;
+    TempHome home_;
+    std::vector<std::unique_ptr<ScopedEnv>> environment_;
+    std::optional<LoggedProgram> program_;
+    std::optional<WebDriver> driver_;
+};
+
+void measure_drag(WindowBench& bench, int captions) {
+    const Json figures = run_step(bench.page(), "measureDrag", {{"clipId", "c5"}, {"reach", 60}});
+    if (!figures.contains("during")) {
+        std::cout << captions << " captions: the drag failed: " << figures << "\n";
+        return;
+    }
+    const Json& bare = figures["bare"];
+    const Json& during = figures["during"];
+    std::printf("200 clips, %d captions, real window drag: p95 %.2f× median %.2f× (drag %s, bare %s); load %s\n",
+                captions, during.value("p95", 0.0) / bare.value("p95", 1.0),
+                during.value("median", 0.0) / bare.value("median", 1.0), frames(during).c_str(), frames(bare).c_str(),
+                load_average().c_str());
+}
+
+void screenshots_of_a_drag(WindowBench& bench) {
+    bench.screenshot("drag-before");
+    const std::uint64_t revision = bench.stored_revision();
+    // Started without waiting, so that the screen can be taken halfway.
+    bench.page().run("window.__vantrelRounds.measureDrag({ clipId: 'c9', reach: 60, bareMs: 0 });");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    bench.screenshot("drag-during");
+    bench.wait_for_revision_above(revision);
+    bench.screenshot("drag-after");
+}
+
+void memory_rounds(WindowBench& bench) {
+    const auto web = web_process_of(bench.program());
+    if (!web) {
+        std::cout << "no web process of the window found\n";
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double opened = resident_megabytes(*web);
+    std::printf("web process after opening: %.0f MB\n", opened);
+    double last = opened;
+    for (int round = 1; round <= kRounds; ++round) {
+        const std::uint64_t revision = bench.stored_revision();
+        const Json done = run_step(bench.page(), "round", {{"clipId", "c" + std::to_string(round * 5)}, {"reach", 60}});
+        if (done.is_object() && done.contains("failed")) std::cout << "round " << round << " failed: " << done << "\n";
+        bench.wait_for_revision_above(revision);
+        if (round % 5 == 0) {
+            // WebKit collects on its own time: a pause lets it.
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            last = resident_megabytes(*web);
+            const Json size = bench.page().run("return window.__vantrelRounds.pageSize();");
+            std::printf("web process after %d rounds: %.0f MB (%d elements, %d media elements)\n", round, last,
+                        size.value("elements", 0), size.value("media", 0));
+        }
+    }
+    std::printf("  ratio after %d rounds to after opening: %.2f×; load %s\n", kRounds, last / opened,
+                load_average().c_str());
+}
+
+}  // namespace
+
+int run_window_bench() {
+    if (!std::getenv("DISPLAY")) {
+        std::cerr << "run it under tests/support/with-own-display\n";
+        return 2;
+    }
+    // Whatever the program starts is reparented here when orphaned.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const fs::path folder = kept_folder();
+    std::cout << "screenshots and logs: " << folder << std::endl;
+    // The bench project's clips reach 400 s into their source.
+    const fs::path video = make_video_clip(folder / "source.mp4", {.size = "320x180", .rate = 30, .seconds = 400,
+                                                                    .picture = "testsrc2",
+                                                                    .output_options = {"-preset", "ultrafast", "-g", "30"}});
+    for (const int captions : {2000, 10000}) {
+        WindowBench bench(folder, video, captions);
+        // The first project's screenshots in Chinese, the Chromium benchmark's in English.
+        if (!bench.open(captions == 2000 ? "zh" : "en")) {
+            std::cout << captions << " captions: the project never showed; see " << folder << "\n";
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        if (captions == 2000) screenshots_of_a_drag(bench);
+        measure_drag(bench, captions);
+        if (captions == 2000) memory_rounds(bench);
+    }
+    return 0;
+}
+
+}  // namespace vantrel::bench
+
+int main() { return vantrel::bench::run_window_bench(); }
