@@ -66,6 +66,21 @@ async function fitCanvasTo(page: Page, cssWidth: number): Promise<void> {
     throw new Error(`no window width gives a canvas ${cssWidth} px wide`);
 }
 
+/**
+ * Moves the canvas by less than a device pixel, so that its pixels fall on
+ * the screen's: the layout centres it at fractions of a pixel, and a
+ * screenshot of a box between pixels is resampled.
+ */
+async function alignToDevicePixels(page: Page): Promise<void> {
+    await page.getByTestId("player-canvas").evaluate((element: HTMLElement) => {
+        const box = element.getBoundingClientRect();
+        const ratio = window.devicePixelRatio;
+        const nudge = (at: number) => Math.round(at * ratio) / ratio - at;
+        element.style.translate = `${nudge(box.x)}px ${nudge(box.y)}px`;
+    });
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
 let exported: ProgramProject | undefined;
 
 /** The program's project, made once per worker: its frames are captured per case. */
@@ -94,6 +109,7 @@ test.describe("player captions against the export", () => {
             shell.projects = [{ ...playerProject([]), assets: [...playerAssets, greyAsset], timeline: timeline("grey") }];
             const player = await openPlayer(page, locale);
             await fitCanvasTo(page, width / 2);
+            await alignToDevicePixels(page);
             await frameCall(page, "seekTo", at);
             const overlay = player.getByTestId("player-captions");
             await expect(overlay.locator("text").first()).toBeVisible();
