@@ -2,8 +2,12 @@ import { captionAccentColour, captionLayout, captionLines, captionOutlineColour,
 import { splitCaptionRuns, type CaptionEmphasis } from "../../model/caption-runs";
 import type { Caption } from "../../model/timeline";
 
-/** The faces the export's font stack resolves to for Chinese, loaded from the page's own files. */
-const captionFontFamily = `"Caption Liberation Sans", "Caption Noto Sans CJK SC"`;
+/**
+ * The faces the export's font stack resolves to for Chinese, loaded from the
+ * page's own files: Liberation Sans, then the page's Regular Noto Sans SC,
+ * the same glyphs and metrics as the export's Noto Sans CJK SC.
+ */
+const captionFontFamily = `"Caption Liberation Sans", "Noto Sans SC"`;
 
 /** A caption's text with its emphasised words marked; text only, never markup. */
 export function MarkedText({ caption }: { caption: CaptionEmphasis }) {
