@@ -8,6 +8,7 @@ import type { Caption } from "../../model/timeline";
  * the same glyphs and metrics as the export's Noto Sans CJK SC.
  */
 const captionFontFamily = `"Caption Liberation Sans", "Noto Sans SC"`;
+const captionCjkFamily = `"Noto Sans SC"`;
 
 /** A caption's text with its emphasised words marked; text only, never markup. */
 export function MarkedText({ caption }: { caption: CaptionEmphasis }) {
@@ -58,7 +59,12 @@ export function CaptionOverlay({ captions, width, height }: { captions: readonly
                     className="player-caption"
                 >
                     {line.spans.map((span, at) => (
-                        <tspan key={at} fill={span.emphasised ? captionAccentColour : undefined} data-emphasised={span.emphasised || undefined}>
+                        <tspan
+                            key={at}
+                            fill={span.emphasised ? captionAccentColour : undefined}
+                            fontFamily={span.cjkSpaces ? captionCjkFamily : undefined}
+                            data-emphasised={span.emphasised || undefined}
+                        >
                             {span.text}
                         </tspan>
                     ))}
