@@ -31,13 +31,14 @@ const captions = [
     { id: "mixed", start: 2, end: 3, text: "我们用 AI 剪辑：“What you see is what you export”", highlight: true },
 ];
 
-// The least SSIM of each case. Measured 0.978 (en), 0.965 (zh) and 0.904
-// (mixed, before its spaces after CJK text took the CJK face); the band with
-// no caption drawn scores 0.67 to 0.79 and another caption's lines 0.68.
+// Measured 0.978 (en), 0.965 (zh) and 0.984 (mixed); the band with no
+// caption drawn scores 0.67 to 0.79 and another caption's lines 0.68.
+const leastSimilarity = 0.95;
+
 const cases = [
-    { locale: "en", caption: "en", at: 0.5, least: 0.95 },
-    { locale: "zh", caption: "zh", at: 1.5, least: 0.95 },
-    { locale: "zh", caption: "mixed", at: 2.5, least: 0.88 },
+    { locale: "en", caption: "en", at: 0.5 },
+    { locale: "zh", caption: "zh", at: 1.5 },
+    { locale: "zh", caption: "mixed", at: 2.5 },
 ] as const;
 
 /** The same timeline for the page and the program: the grey card under the captions. */
@@ -106,7 +107,7 @@ test.describe("player captions against the export", () => {
     // Two device pixels a CSS pixel: a canvas of half the timeline's size in
     // CSS pixels is drawn at the export's own pixel size.
     test.use({ viewport: { width: 1920, height: 1200 }, deviceScaleFactor: 2 });
-    for (const { locale, caption, at, least } of cases) {
+    for (const { locale, caption, at } of cases) {
         test(`the "${caption}" caption sits and looks as the exported frame's (${locale})`, async ({ page, shell }) => {
             test.setTimeout(180_000);
             shell.projects = [{ ...playerProject([]), assets: [...playerAssets, greyAsset], timeline: timeline("grey") }];
@@ -151,7 +152,7 @@ test.describe("player captions against the export", () => {
             // What is left between the two: Chromium hints the outlines vertically
             // and puts the baseline on a whole pixel, the SVG library does neither
             // (under half a pixel), and their anti-aliasing of thin strokes.
-            expect(similarity).toBeGreaterThanOrEqual(least);
+            expect(similarity).toBeGreaterThanOrEqual(leastSimilarity);
         });
     }
 });
