@@ -25,7 +25,6 @@ from fontTools.ttLib import TTFont
 
 CHECKOUT = Path(__file__).resolve().parents[2]
 COVER_FONTS = CHECKOUT / "third_party" / "fonts"  # made by scripts/make-cover-fonts
-NOTO = "/usr/share/fonts/opentype/noto"
 
 # (output below OUTPUT_DIR, source file, face index in a collection or None)
 FONTS = [
@@ -43,12 +42,12 @@ FONTS = [
     ("covers/serif.woff2", str(COVER_FONTS / "NotoSerifSC-Bold.otf"), None),
     ("covers/bobo.woff2", str(COVER_FONTS / "KNBobohei.ttf"), None),
     ("covers/wenkai.woff2", str(COVER_FONTS / "LXGWWenKai-Regular.ttf"), None),
-    # The caption faces are the files the export's caption font stack resolves
-    # to through fontconfig for Chinese text (Latin, then the SC member of the
-    # CJK collection), so that the player's captions are set as the exported
-    # ones are.
+    # The caption face for Latin text is the file the export's caption font
+    # stack resolves to through fontconfig, so that the player's captions are
+    # set as the exported ones are. Their CJK text needs no file of its own:
+    # NotoSansSC-Regular.otf is the SC member of the CJK collection that
+    # fontconfig resolves to, renamed, with the same glyphs and metrics.
     ("captions/LiberationSans-Regular.woff2", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", None),
-    ("captions/NotoSansCJKSC-Regular.woff2", f"{NOTO}/NotoSansCJK-Regular.ttc", 2),
 ]
 
 # (output, Debian package whose copyright file holds the licence, what the face is made from)
@@ -61,9 +60,8 @@ LICENCES = [
     ("covers/KNBobohei-Bold-OFL.txt", "fonts-wqy-zenhei",
      "wqy-zenhei.ttc, renamed as a stand-in for a face that Debian does not package"),
     ("covers/LXGWWenKai-Regular-OFL.txt", "fonts-lxgw-wenkai", "LXGWWenKai-Regular.ttf"),
-    # The caption faces.
+    # The caption face.
     ("captions/LiberationSans-LICENSE.txt", "fonts-liberation2", "LiberationSans-Regular.ttf"),
-    ("captions/NotoSansCJKSC-OFL.txt", "fonts-noto-cjk", "NotoSansCJK-Regular.ttc (SC)"),
 ]
 
 CACHE_VERSION = 2

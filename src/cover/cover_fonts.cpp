@@ -33,7 +33,7 @@ std::vector<fs::path> cover_font_directories() {
 Result<std::vector<fs::path>> find_cover_font_files() {
     const std::vector<fs::path> directories = cover_font_directories();
     std::vector<fs::path> files;
-    for (const CoverFont& font : kCoverFonts) {
+    for (const CoverFont& font : kDrawnFonts) {
         const auto found = std::ranges::find_if(directories, [&](const fs::path& directory) {
             std::error_code error;
             return fs::is_regular_file(directory / font.file_name, error);

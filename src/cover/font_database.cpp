@@ -42,8 +42,9 @@ const FontFace* FontDatabase::find_face(std::string_view family) const noexcept 
 
 Result<FontDatabaseHandle> build_font_database() {
     const std::vector<fs::path> files = TRY(find_cover_font_files());
+    // Text is measured in the keyed faces only: cover text is always bold.
     std::vector<FontFace> faces;
-    for (std::size_t i = 0; i < files.size(); ++i) faces.push_back(TRY(load_face(kCoverFonts[i], files[i])));
+    for (std::size_t i = 0; i < kCoverFonts.size(); ++i) faces.push_back(TRY(load_face(kCoverFonts[i], files[i])));
     content::FontSet fonts = TRY(content::FontSet::from_files(
         files, {{"sans-serif", std::string(resolve_font_family("sans"))},
                 {"serif", std::string(resolve_font_family("serif"))}}));

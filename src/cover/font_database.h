@@ -1,7 +1,8 @@
 #pragma once
 // The process-wide font database of covers and poster thumbnails: the four
-// cover fonts, measured through HarfBuzz and drawn through a private font
-// set that holds exactly the same files. Built once, never changed.
+// keyed cover fonts, measured through HarfBuzz, and a private font set that
+// draws with them and the Regular of the sans family, so that text set at
+// 400 is not drawn bold. Built once, never changed.
 
 #include <memory>
 #include <string_view>
@@ -34,8 +35,9 @@ public:
     // the database does not hold.
     const FontFace* find_face(std::string_view family) const noexcept;
 
-    // The same files for the SVG renderer: "sans-serif" is "Noto Sans SC",
-    // "serif" "Noto Serif SC", and no system font is reachable.
+    // The drawn files for the SVG renderer (kDrawnFonts): "sans-serif" is
+    // "Noto Sans SC", "serif" "Noto Serif SC", and no system font is
+    // reachable.
     const content::FontSet& font_set() const noexcept { return fonts_; }
 
 private:
@@ -45,8 +47,8 @@ private:
 
 using FontDatabaseHandle = std::shared_ptr<const FontDatabase>;
 
-// Loads the four cover fonts; fails naming a file that is missing or cannot
-// be read.
+// Loads the cover fonts; fails naming a file that is missing or cannot be
+// read.
 Result<FontDatabaseHandle> build_font_database();
 
 // The shared database, built by the first caller while concurrent callers

@@ -30,10 +30,10 @@ std::vector<std::string> front_end_file_list() {
     return paths;
 }
 
-TEST(EmbeddedFrontEnd, StoreListsTheFrontEndsFiftyOneFiles) {
+TEST(EmbeddedFrontEnd, StoreListsTheFrontEndsFiftyFiles) {
     if (!embeds_built_front_end()) GTEST_SKIP() << "this build embeds " << application_config().build.frontend_dist;
     std::vector<std::string> expected = front_end_file_list();
-    ASSERT_EQ(expected.size(), 52u);
+    ASSERT_EQ(expected.size(), 50u);
     std::sort(expected.begin(), expected.end());
 
     const EmbeddedAssetStore store(application_assets());

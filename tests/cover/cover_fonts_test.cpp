@@ -50,12 +50,12 @@ TEST(CoverFonts, KeysResolveToTheirFamiliesAndEverythingElseToSans) {
 
 TEST(CoverFonts, EachFileDeclaresExactlyItsFamily) {
     const std::vector<fs::path> files = MUST(find_cover_font_files());
-    ASSERT_EQ(files.size(), kCoverFonts.size());
+    ASSERT_EQ(files.size(), kDrawnFonts.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         const auto scan = MUST(block_on(
             run_process(ProcessSpec{.program = "fc-scan", .args = {"--format", "%{family}\n", files[i].string()}})));
         ASSERT_TRUE(scan.status.success()) << scan.stderr_bytes;
-        EXPECT_EQ(scan.stdout_bytes, std::string(kCoverFonts[i].family) + "\n");
+        EXPECT_EQ(scan.stdout_bytes, std::string(kDrawnFonts[i].family) + "\n");
     }
 }
 
@@ -99,6 +99,8 @@ TEST(CoverFonts, DrawsEachFamilyWithItsOwnFaceAndNoSystemFont) {
     EXPECT_EQ(drawn_line(fonts, "DejaVu Sans, Noto Sans SC", text), sans);
     EXPECT_EQ(drawn_line(fonts, "sans-serif", text), sans);
     EXPECT_EQ(drawn_line(fonts, "serif", text), drawn_line(fonts, "Noto Serif SC", text));
+    // The sans family has a face of each weight; text set at 400 is not bold.
+    EXPECT_NE(drawn_line(fonts, "Noto Sans SC", text, "400"), sans);
     // Each face is drawn as it is: bold asked of a regular face is not made up.
     EXPECT_EQ(drawn_line(fonts, "LXGW WenKai", text, "700"), drawn_line(fonts, "LXGW WenKai", text, "400"));
 }

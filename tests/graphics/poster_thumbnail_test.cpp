@@ -99,5 +99,23 @@ TEST_F(PosterThumbnail, TextIsSetWithTheCoverFonts) {
     EXPECT_GT(picture.count_in_rows(20, 100, testing::is_whitish), 1000u);
 }
 
+// Text set at 400 is drawn with the Regular face, as the page and the motion
+// renderer draw it, and text at 700 with the Bold: the Regular's thinner
+// strokes leave clearly less ink.
+TEST_F(PosterThumbnail, RegularAndBoldTextKeepTheirWeights) {
+    const auto ink = [&](const std::string& weight) {
+        const std::string poster =
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="480" height="120"><text x="10" y="90" )"
+            R"(font-family="Noto Sans SC" font-size="80" font-weight=")" +
+            weight + R"(" fill="#ffffff">第一章 MG</text></svg>)";
+        EXPECT_TRUE(draw_poster_thumbnail(poster, target()).ok()) << weight;
+        return testing::decode_picture(target(), 480, 120).count_in_rows(0, 120, testing::is_visible);
+    };
+    const std::size_t regular = ink("400");
+    const std::size_t bold = ink("700");
+    EXPECT_GT(regular, 1000u);
+    EXPECT_LT(regular * 100, bold * 85) << "regular " << regular << ", bold " << bold;
+}
+
 }  // namespace
 }  // namespace vantrel::graphics

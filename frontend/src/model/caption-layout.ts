@@ -35,10 +35,12 @@ export function captionLayout(width: number, height: number): CaptionLayout {
     };
 }
 
-/** A stretch of one line whose characters share the emphasis flag. */
+/** A stretch of one line whose characters share the emphasis flag and the face of their spaces. */
 export interface CaptionSpan {
     text: string;
     emphasised: boolean;
+    /** Spaces after CJK text: the export's text library sets them in the CJK face, whose space is narrower than the Latin one. */
+    cjkSpaces?: true;
 }
 
 export interface CaptionLine {
@@ -87,12 +89,29 @@ function breakLines(sequence: readonly CaptionChar[], maxEm: number): CaptionCha
     return lines;
 }
 
+/** Whether the Latin caption face lacks `char`, so that the CJK face draws it. */
+function drawnInCjkFace(char: string): boolean {
+    const code = char.codePointAt(0)!;
+    return (
+        (code >= 0x2e80 && code <= 0xa4cf) ||
+        (code >= 0xac00 && code <= 0xd7af) ||
+        (code >= 0xf900 && code <= 0xfaff) ||
+        (code >= 0xfe30 && code <= 0xfe4f) ||
+        (code >= 0xff00 && code <= 0xffef) ||
+        code >= 0x20000
+    );
+}
+
+/** The line's spans; a space stays in the face of the character before it, as in the export's text library. */
 function spansOf(line: readonly CaptionChar[]): CaptionSpan[] {
     const spans: CaptionSpan[] = [];
+    let afterCjk = false;
     for (const { char, emphasised } of line) {
+        const cjkSpaces = char === " " && afterCjk;
+        if (char !== " ") afterCjk = drawnInCjkFace(char);
         const last = spans[spans.length - 1];
-        if (last && last.emphasised === emphasised) last.text += char;
-        else spans.push({ text: char, emphasised });
+        if (last && last.emphasised === emphasised && (last.cjkSpaces === true) === cjkSpaces) last.text += char;
+        else spans.push(cjkSpaces ? { text: char, emphasised, cjkSpaces } : { text: char, emphasised });
     }
     return spans;
 }

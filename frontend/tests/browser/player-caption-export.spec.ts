@@ -31,6 +31,10 @@ const captions = [
     { id: "mixed", start: 2, end: 3, text: "我们用 AI 剪辑：“What you see is what you export”", highlight: true },
 ];
 
+// Measured 0.978 (en), 0.965 (zh) and 0.984 (mixed); the band with no
+// caption drawn scores 0.67 to 0.79 and another caption's lines 0.68.
+const leastSimilarity = 0.95;
+
 const cases = [
     { locale: "en", caption: "en", at: 0.5 },
     { locale: "zh", caption: "zh", at: 1.5 },
@@ -66,6 +70,21 @@ async function fitCanvasTo(page: Page, cssWidth: number): Promise<void> {
     throw new Error(`no window width gives a canvas ${cssWidth} px wide`);
 }
 
+/**
+ * Moves the canvas by less than a device pixel, so that its pixels fall on
+ * the screen's: the layout centres it at fractions of a pixel, and a
+ * screenshot of a box between pixels is resampled.
+ */
+async function alignToDevicePixels(page: Page): Promise<void> {
+    await page.getByTestId("player-canvas").evaluate((element: HTMLElement) => {
+        const box = element.getBoundingClientRect();
+        const ratio = window.devicePixelRatio;
+        const nudge = (at: number) => Math.round(at * ratio) / ratio - at;
+        element.style.translate = `${nudge(box.x)}px ${nudge(box.y)}px`;
+    });
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
 let exported: ProgramProject | undefined;
 
 /** The program's project, made once per worker: its frames are captured per case. */
@@ -94,6 +113,7 @@ test.describe("player captions against the export", () => {
             shell.projects = [{ ...playerProject([]), assets: [...playerAssets, greyAsset], timeline: timeline("grey") }];
             const player = await openPlayer(page, locale);
             await fitCanvasTo(page, width / 2);
+            await alignToDevicePixels(page);
             await frameCall(page, "seekTo", at);
             const overlay = player.getByTestId("player-captions");
             await expect(overlay.locator("text").first()).toBeVisible();
@@ -129,11 +149,10 @@ test.describe("player captions against the export", () => {
 
             const similarity = ssimOver(shown, frame, compareWidth, compareHeight, region);
             console.log(`caption ${caption} (${locale}): SSIM ${similarity.toFixed(4)} over ${region.width} × ${region.height} at ${region.x}, ${region.y}`);
-            // Measured 0.89 to 0.97 here; the band with no caption drawn scores 0.67
-            // to 0.79 and another caption's lines 0.68. What is left between the two
-            // is Chromium's and the SVG library's anti-aliasing of strokes a pixel or
-            // two wide at this size.
-            expect(similarity).toBeGreaterThanOrEqual(0.85);
+            // What is left between the two: Chromium hints the outlines vertically
+            // and puts the baseline on a whole pixel, the SVG library does neither
+            // (under half a pixel), and their anti-aliasing of thin strokes.
+            expect(similarity).toBeGreaterThanOrEqual(leastSimilarity);
         });
     }
 });

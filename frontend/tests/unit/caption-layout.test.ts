@@ -68,6 +68,16 @@ describe("caption layout", () => {
         expect(shown(lines)).toEqual(["好[的]", "[重点]内容"]);
     });
 
+    it.each([
+        ["a space after CJK text, and the spaces that follow it", "我们用  AI 剪辑", ["我们用", "  ", "AI 剪辑"]],
+        ["a space after a fullwidth colon", "注意： done", ["注意：", " ", "done"]],
+        ["no space after Latin text or curly quotes", "“What you” see", ["“What you” see"]],
+    ])("sets %s in the CJK face, as the export's text library does", (_, text, expected) => {
+        const [line] = captionLines([caption(text)], captionLayout(1920, 1080));
+        expect(line.spans.map((span) => span.text)).toEqual(expected);
+        expect(line.spans.map((span) => span.cjkSpaces === true)).toEqual(expected.map((piece) => piece.trim() === ""));
+    });
+
     it("stacks two visible captions as line groups in caption order", () => {
         expect(shown(captionLines([caption("first one", ["one"]), caption("第二句")], captionLayout(1920, 1080)))).toEqual(["first [one]", "第二句"]);
     });

@@ -7,9 +7,9 @@ const frontend = join(__dirname, "../..");
 const dist = join(frontend, "dist");
 
 describe.runIf(existsSync(dist))("the built front end", () => {
-    it("holds exactly the 52 files that the program embeds", () => {
+    it("holds exactly the 50 files that the program embeds", () => {
         const expected = readFileSync(join(frontend, "build/dist-files.txt"), "utf8").split("\n").filter(Boolean);
-        expect(expected).toHaveLength(52);
+        expect(expected).toHaveLength(50);
         expect(listFiles(dist).sort()).toEqual([...expected].sort());
     });
 

@@ -2,8 +2,13 @@ import { captionAccentColour, captionLayout, captionLines, captionOutlineColour,
 import { splitCaptionRuns, type CaptionEmphasis } from "../../model/caption-runs";
 import type { Caption } from "../../model/timeline";
 
-/** The faces the export's font stack resolves to for Chinese, loaded from the page's own files. */
-const captionFontFamily = `"Caption Liberation Sans", "Caption Noto Sans CJK SC"`;
+/**
+ * The faces the export's font stack resolves to for Chinese, loaded from the
+ * page's own files: Liberation Sans, then the page's Regular Noto Sans SC,
+ * the same glyphs and metrics as the export's Noto Sans CJK SC.
+ */
+const captionFontFamily = `"Caption Liberation Sans", "Noto Sans SC"`;
+const captionCjkFamily = `"Noto Sans SC"`;
 
 /** A caption's text with its emphasised words marked; text only, never markup. */
 export function MarkedText({ caption }: { caption: CaptionEmphasis }) {
@@ -54,7 +59,12 @@ export function CaptionOverlay({ captions, width, height }: { captions: readonly
                     className="player-caption"
                 >
                     {line.spans.map((span, at) => (
-                        <tspan key={at} fill={span.emphasised ? captionAccentColour : undefined} data-emphasised={span.emphasised || undefined}>
+                        <tspan
+                            key={at}
+                            fill={span.emphasised ? captionAccentColour : undefined}
+                            fontFamily={span.cjkSpaces ? captionCjkFamily : undefined}
+                            data-emphasised={span.emphasised || undefined}
+                        >
                             {span.text}
                         </tspan>
                     ))}
