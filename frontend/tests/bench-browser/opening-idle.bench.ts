@@ -53,7 +53,9 @@ for (const captions of [2000, 10000]) {
         const opened = Date.now() - opening;
         const work = (await taskSeconds(cdp)) - before;
         const idle = await idleShare(page, cdp);
-        console.log(`200 clips, ${captions} captions: opened in ${opened} ms (${(work * 1000).toFixed(0)} ms of main-thread work); idle with it open ${idle}; ${load()}`);
+        console.log(
+            `200 clips, ${captions} captions: opened in ${opened} ms (${(work * 1000).toFixed(0)} ms of main-thread work); idle with it open ${idle}; ${load()}`,
+        );
     });
 }
 

@@ -16,7 +16,8 @@ test("opening a 200-clip, 10,000-caption project builds only the blocks in sight
         new MutationObserver((changes) => {
             for (const change of changes)
                 for (const node of change.addedNodes)
-                    if (node instanceof Element) counted.captions += (node.matches(".timeline-caption") ? 1 : 0) + node.querySelectorAll(".timeline-caption").length;
+                    if (node instanceof Element)
+                        counted.captions += (node.matches(".timeline-caption") ? 1 : 0) + node.querySelectorAll(".timeline-caption").length;
         }).observe(document, { childList: true, subtree: true });
     });
     await page.goto("/__fixtures__/frame.html");
