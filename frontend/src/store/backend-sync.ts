@@ -2,7 +2,7 @@
 // refresh poll every second and on every "project-changed", the About
 // dialog from the menu and the file drags over the window.
 import type { Bridge } from "../bridge/bridge";
-import { askRefresh, changePanels, heldRevisions, receiveRefresh, receiveStartup, setNotice } from "./app-store";
+import { appStore, askRefresh, changePanels, heldRevisions, receiveRefresh, receiveStartup, setNotice } from "./app-store";
 
 export const refreshInterval = 1000;
 
@@ -15,6 +15,9 @@ export function connectBackend(bridge: Bridge, importDroppedPaths: (paths: strin
         (error: unknown) => setNotice(error instanceof Error ? error.message : String(error)),
     );
     const refresh = () => {
+        // Answers before the start-up view are dropped; asking them only
+        // queues whole projects behind the start-up view's own answer.
+        if (!appStore.get().backend) return;
         const ticket = askRefresh();
         return bridge.refresh(heldRevisions()).then(
             (result) => receiveRefresh(result, ticket),

@@ -67,12 +67,13 @@ describe("the refresh poll and project-changed", () => {
     let answers: Answer[] = [];
     let announce: (payload: { projectId?: string } | null) => void = () => undefined;
     let disconnect = () => undefined as void;
+    let bridge: Bridge;
 
     beforeEach(() => {
         vi.useFakeTimers();
         resetAppStore();
         answers = [];
-        const bridge = {
+        bridge = {
             bootstrap: () => new Promise(() => undefined),
             refresh: () => new Promise<RefreshView>((resolve, reject) => answers.push({ resolve, reject })),
             onProjectChanged: (handler: typeof announce) => ((announce = handler), () => undefined),
@@ -127,6 +128,19 @@ describe("the refresh poll and project-changed", () => {
         answers[1].resolve(view(project("a", 2)));
         await vi.advanceTimersByTimeAsync(0);
         expect(shown()).toEqual(["a@2"]);
+    });
+
+    it("asks nothing before the start-up view arrives, neither by the clock nor on project-changed, and polls once it has", async () => {
+        disconnect();
+        resetAppStore();
+        answers = [];
+        disconnect = connectBackend(bridge, () => undefined);
+        await vi.advanceTimersByTimeAsync(refreshInterval * 5);
+        announce({ projectId: "a" });
+        expect(answers).toHaveLength(0);
+        start([project("a", 1)]);
+        await vi.advanceTimersByTimeAsync(refreshInterval);
+        expect(answers).toHaveLength(1);
     });
 
     it("goes on asking after refreshes that fail or never answer, and takes the next answer", async () => {

@@ -12,7 +12,7 @@
         if (message.invokeKey !== invokeKey) throw "invoke key mismatch";
         const args = JSON.parse(JSON.stringify(message.args ?? {}));
         const reply = await window.__vantrelFakeBackend(message.command, args);
-        if (reply.ok) return JSON.stringify(reply.value);
+        if (reply.ok) return reply.json;
         throw reply.error;
     };
     window.webkit = { messageHandlers: { vantrel: { postMessage } } };

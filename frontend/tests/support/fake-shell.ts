@@ -29,7 +29,8 @@ export interface FakeShellOptions {
     jobs?: unknown[];
 }
 
-type Reply = { ok: true; value: unknown } | { ok: false; error: string };
+/** An answer as JSON text, as the shell sends it: the binding's own copying of a large object costs seconds. */
+type Reply = { ok: true; json: string } | { ok: false; error: string };
 
 function messageOf(failure: unknown): string {
     if (typeof failure === "string") return failure;
@@ -140,7 +141,7 @@ export class FakeShell {
     private async receive(command: string, args: Record<string, unknown>): Promise<Reply> {
         this.calls.push({ command, args });
         try {
-            return { ok: true, value: (await this.answer(command, args)) ?? null };
+            return { ok: true, json: JSON.stringify((await this.answer(command, args)) ?? null) };
         } catch (failure) {
             return { ok: false, error: messageOf(failure) };
         }

@@ -1,3 +1,5 @@
+// The player's canvas size: the largest of the picture's aspect that fits
+// the stage inside its padding, in whole pixels.
 import { useLayoutEffect, useState, type RefObject } from "react";
 
 /** The room inside the element's padding, where a child can sit. */
@@ -16,9 +18,10 @@ export function useFitSize(stage: RefObject<HTMLElement | null>, width: number, 
     useLayoutEffect(() => {
         const element = stage.current;
         if (!element) return;
-        const measure = () => setRoom(contentBox(element));
-        measure();
-        const observer = new ResizeObserver(measure);
+        // Measured only when the observer reports, after the browser's own
+        // layout: measuring while the page is being built forces a layout
+        // of all of it, which on opening a large project costs seconds.
+        const observer = new ResizeObserver(() => setRoom(contentBox(element)));
         observer.observe(element);
         return () => observer.disconnect();
     }, [stage]);

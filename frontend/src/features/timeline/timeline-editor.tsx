@@ -5,7 +5,7 @@ import { translate, translateMessage } from "../../language/language";
 import { timelineDuration, type Track } from "../../model/timeline";
 import { CaptionHead, CaptionLane } from "./caption-row";
 import { DeleteTrackDialog } from "./delete-track-dialog";
-import { drawnWindow } from "./edits/drawn-window";
+import { drawnWindow, nothingDrawn } from "./edits/drawn-window";
 import { snapPoints, snapTime } from "./edits/snapping";
 import { timeAt } from "./gesture-geometry";
 import { RangeBar } from "./range-bar";
@@ -74,7 +74,7 @@ export function TimelineEditor(props: TimelineEditorProps) {
     // Captions after the end of what is drawn are not drawn.
     const shownDuration = timelineDuration(shown);
     const captionRow = (shown.captions ?? []).some((caption) => caption.start < shownDuration);
-    const inSight = drawnWindow(view.from, view.to);
+    const inSight = view.measured ? drawnWindow(view.from, view.to) : nothingDrawn;
 
     return (
         <div

@@ -18,7 +18,10 @@ function fitOnce(element: HTMLElement | null, fitted: RefObject<boolean>, { fit,
 
 export function useTimelineView(scroller: RefObject<HTMLDivElement | null>, model: TimelineEditorModel) {
     const { zoom, zoomTo } = useTimelineZoom(scroller);
-    const [scroll, setScroll] = useState({ left: 0, width: 0 });
+    // Where the width can be measured, nothing is drawn until it is: drawing
+    // the whole timeline at the stored zoom for the first frame costs more
+    // than everything after it.
+    const [scroll, setScroll] = useState({ left: 0, width: 0, measured: typeof ResizeObserver === "undefined" });
     const { props, duration } = model;
 
     const fit = () => zoomTo(fitZoom(scroller.current?.clientWidth ?? 0, duration), 0, 0);
@@ -36,7 +39,7 @@ export function useTimelineView(scroller: RefObject<HTMLDivElement | null>, mode
         const element = scroller.current;
         if (!element) return;
         const measure = () => {
-            setScroll({ left: element.scrollLeft, width: element.clientWidth });
+            setScroll({ left: element.scrollLeft, width: element.clientWidth, measured: true });
             fitOnce(element, fitted, latest.current);
         };
         // Ctrl or ⌘ with the wheel zooms about the pointer; Shift with it scrolls sideways.
@@ -93,6 +96,8 @@ export function useTimelineView(scroller: RefObject<HTMLDivElement | null>, mode
         /** The seconds in sight. */
         from: scroll.left / zoom,
         to: (scroll.left + Math.max(0, scroll.width - headWidth)) / zoom,
+        /** The width is known (or cannot be): until then the lanes draw nothing. */
+        measured: scroll.measured,
     };
 }
 

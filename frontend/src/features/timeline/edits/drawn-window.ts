@@ -13,3 +13,6 @@ export function drawnWindow(from: number, to: number): DrawnWindow {
     const step = Math.floor(from / span);
     return { from: (step - 1) * span, to: (step + 3) * span };
 }
+
+/** Before the view is measured: no seconds at all. */
+export const nothingDrawn: DrawnWindow = { from: Infinity, to: -Infinity };
