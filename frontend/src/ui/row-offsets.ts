@@ -12,8 +12,9 @@ export function rowOffsets(count: number, heightOf: (index: number) => number, g
     return { tops };
 }
 
-/** The first row whose bottom lies below `y`. */
-function firstEndingBelow(tops: Float64Array, count: number, y: number): number {
+/** The first row whose bottom lies below `y` (the count when none does). */
+export function rowEndingBelow({ tops }: RowOffsets, y: number): number {
+    const count = tops.length - 1;
     let low = 0;
     let high = count;
     while (low < high) {
@@ -28,7 +29,7 @@ function firstEndingBelow(tops: Float64Array, count: number, y: number): number 
 export function rowsMeeting({ tops }: RowOffsets, from: number, to: number, kept?: number): number[] {
     const count = tops.length - 1;
     const rows: number[] = [];
-    for (let index = firstEndingBelow(tops, count, from); index < count && tops[index]! < to; index += 1) rows.push(index);
+    for (let index = rowEndingBelow({ tops }, from); index < count && tops[index]! < to; index += 1) rows.push(index);
     if (kept !== undefined && kept >= 0 && kept < count && !rows.includes(kept)) {
         rows.push(kept);
         rows.sort((a, b) => a - b);

@@ -5,7 +5,7 @@
 // stays put. Without layout (no view height) every row is drawn.
 import { useCallback, useLayoutEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { drawnWindow, type DrawnWindow } from "./drawn-window";
-import { rowOffsets, rowsMeeting } from "./row-offsets";
+import { rowEndingBelow, rowOffsets, rowsMeeting } from "./row-offsets";
 
 interface WindowedRowsOptions {
     count: number;
@@ -33,12 +33,17 @@ export function useWindowedRows<E extends HTMLElement>({ count, keyOf, estimate,
     // Before the first look at the view, only what fits a tall window.
     const [shown, setShown] = useState<DrawnWindow>({ from: 0, to: 2000 });
 
-    const offsets = useMemo(
-        () => rowOffsets(count, (index) => heights.current.get(keyOf(index)) ?? estimate, gap),
-        // `measured` counts changes to the heights held in the ref.
-        // eslint-disable-next-line react-hooks/exhaustive-deps
-        [count, keyOf, estimate, gap, measured],
+    // Rows not drawn yet count at the mean of those measured, once there are some.
+    const measuredSum = useRef(0);
+    const heightOf = useCallback(
+        (index: number) => heights.current.get(keyOf(index)) ?? (heights.current.size > 0 ? measuredSum.current / heights.current.size : estimate),
+        [keyOf, estimate],
     );
+    // `measured` counts changes to the heights held in the ref.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    const offsets = useMemo(() => rowOffsets(count, heightOf, gap), [count, heightOf, gap, measured]);
+    const drawnOffsets = useRef(offsets);
+    drawnOffsets.current = offsets;
 
     const look = useCallback(() => {
         const list = listRef.current;
@@ -52,24 +57,30 @@ export function useWindowedRows<E extends HTMLElement>({ count, keyOf, estimate,
     const measure = useCallback(() => {
         const list = listRef.current;
         if (!list) return;
-        const view = scrollingAncestor(list);
-        const above = viewTop(list, view);
-        let shift = 0;
         let changed = false;
         for (const row of list.querySelectorAll<HTMLElement>(":scope > [data-row-key]")) {
             const height = row.offsetHeight;
             if (!(height > 0)) continue;
             const key = row.dataset.rowKey!;
-            const before = heights.current.get(key) ?? estimate;
+            const before = heights.current.get(key);
             if (height === before) continue;
+            measuredSum.current += height - (before ?? 0);
             heights.current.set(key, height);
             changed = true;
-            if (row.offsetTop + before <= above) shift += height - before;
         }
         if (!changed) return;
-        if (shift !== 0) view.scrollTop += shift;
+        // The row at the view's top keeps its place on the screen, whatever
+        // the rows above it turned out to measure.
+        const view = scrollingAncestor(list);
+        const before = drawnOffsets.current;
+        const anchor = rowEndingBelow(before, viewTop(list, view));
+        if (anchor < count) {
+            const after = rowOffsets(count, heightOf, gap);
+            const shift = after.tops[anchor]! - before.tops[anchor]!;
+            if (shift !== 0) view.scrollTop += shift;
+        }
         setMeasured((value) => value + 1);
-    }, [estimate]);
+    }, [count, heightOf, gap]);
 
     useLayoutEffect(() => {
         const list = listRef.current;
