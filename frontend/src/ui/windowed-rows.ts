@@ -33,12 +33,7 @@ export function useWindowedRows<E extends HTMLElement>({ count, keyOf, estimate,
     // Before the first look at the view, only what fits a tall window.
     const [shown, setShown] = useState<DrawnWindow>({ from: 0, to: 2000 });
 
-    // Rows not drawn yet count at the mean of those measured, once there are some.
-    const measuredSum = useRef(0);
-    const heightOf = useCallback(
-        (index: number) => heights.current.get(keyOf(index)) ?? (heights.current.size > 0 ? measuredSum.current / heights.current.size : estimate),
-        [keyOf, estimate],
-    );
+    const heightOf = useCallback((index: number) => heights.current.get(keyOf(index)) ?? estimate, [keyOf, estimate]);
     // `measured` counts changes to the heights held in the ref.
     // eslint-disable-next-line react-hooks/exhaustive-deps
     const offsets = useMemo(() => rowOffsets(count, heightOf, gap), [count, heightOf, gap, measured]);
@@ -64,7 +59,6 @@ export function useWindowedRows<E extends HTMLElement>({ count, keyOf, estimate,
             const key = row.dataset.rowKey!;
             const before = heights.current.get(key);
             if (height === before) continue;
-            measuredSum.current += height - (before ?? 0);
             heights.current.set(key, height);
             changed = true;
         }

@@ -51,7 +51,10 @@ export async function scrollBinTo(page: Page, fraction: number): Promise<void> {
             content.scrollTop = at * (content.scrollHeight - content.clientHeight);
         }, fraction);
         await page.waitForTimeout(200);
-        const off = await binContent(page).evaluate((content, at) => Math.abs(content.scrollTop - at * (content.scrollHeight - content.clientHeight)), fraction);
+        const off = await binContent(page).evaluate(
+            (content, at) => Math.abs(content.scrollTop - at * (content.scrollHeight - content.clientHeight)),
+            fraction,
+        );
         if (off < 1) return;
     }
 }

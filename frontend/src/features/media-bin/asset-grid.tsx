@@ -14,16 +14,22 @@ interface AssetGridProps {
 // As many columns of at least this width as fit, as the bin has always laid them out.
 const tileWidth = 112;
 const gap = 12;
-// A tile's picture and name at the narrowest width; rows are measured once drawn.
-const estimatedRowHeight = 88;
+// Under a 16:9 picture, the name's line and the space above it; rows are measured once drawn.
+const nameHeight = 22;
 
 function columnsFor(width: number): number {
     return Math.max(1, Math.floor((width + gap) / (tileWidth + gap)));
 }
 
+function estimatedRowHeight(width: number, columns: number): number {
+    const tile = width > 0 ? (width - gap * (columns - 1)) / columns : tileWidth;
+    return Math.round((tile * 9) / 16) + nameHeight;
+}
+
 /** The bin's tiles in rows of as many as fit; only the rows near the view are drawn, so only their pictures load. */
 export function AssetGrid({ projectId, assets, used, busy, onMenu }: AssetGridProps) {
-    const [columns, setColumns] = useState(1);
+    const [width, setWidth] = useState(0);
+    const columns = columnsFor(width);
     const rowCount = Math.ceil(assets.length / columns);
     // A row's height follows the tiles in it and their width.
     const keyOf = useCallback(
@@ -34,12 +40,12 @@ export function AssetGrid({ projectId, assets, used, busy, onMenu }: AssetGridPr
                 .join("|")}`,
         [assets, columns],
     );
-    const rows = useWindowedRows<HTMLDivElement>({ count: rowCount, keyOf, estimate: estimatedRowHeight, gap });
+    const rows = useWindowedRows<HTMLDivElement>({ count: rowCount, keyOf, estimate: estimatedRowHeight(width, columns), gap });
 
     useLayoutEffect(() => {
         const grid = rows.listRef.current;
         if (!grid) return;
-        const fit = () => setColumns(columnsFor(grid.clientWidth));
+        const fit = () => setWidth(grid.clientWidth);
         const resized = new ResizeObserver(fit);
         resized.observe(grid);
         fit();
