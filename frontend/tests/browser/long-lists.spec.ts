@@ -66,8 +66,8 @@ test.describe("a transcript of 10,000 captions", () => {
             const row = page.locator('.caption-row[data-row-key="k3"]');
             await row.locator(".caption-row__text").click();
             await row.getByRole("textbox").fill("Evening at the harbour");
-            await scrollBinTo(page, 0.02);
             await snap(`long-lists/transcript-editing-${locale}`);
+            await scrollBinTo(page, 0.02);
             await scrollBinTo(page, 0.6);
             await expect(page.locator('.caption-row[data-row-key="k5"]')).toHaveCount(0);
             await expect(row.getByRole("textbox")).toBeFocused();
