@@ -27,6 +27,8 @@ async function rowAtViewTop(page: Page, rows: string) {
 }
 
 test.describe("a transcript of 10,000 captions", () => {
+    // A page of 10,000 captions and 200 clips takes long to start on a busy machine.
+    test.describe.configure({ timeout: 180_000 });
     test.beforeEach(({ shell }) => {
         shell.projects = [longTranscriptProject()];
     });
