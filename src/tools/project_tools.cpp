@@ -11,9 +11,9 @@
 #include "media/media_import.h"
 #include "media/runtime_tools.h"
 #include "store/project_creation.h"
-#include "store/project_listing.h"
 #include "store/project_document.h"
 #include "store/project_renaming_deletion.h"
+#include "store/remembered_listing.h"
 #include "store/settings.h"
 #include "store/single_source.h"
 #include "store/timeline_edits.h"
@@ -64,7 +64,8 @@ ToolResult doctor_tool(ToolCall&) {
 }
 
 ToolResult list_projects_tool(ToolCall& call) {
-    if (!call.scope) co_return co_await run_blocking([] { return store::list_projects(); });
+    // Agents list often; only the documents written since are read again.
+    if (!call.scope) co_return co_await run_blocking([] { return store::list_remembered_projects(); });
     const std::string scope = *call.scope;
     auto read = co_await run_blocking([&] { return store::read_project_document(scope); });
     Json document = CO_TRY(std::move(read));

@@ -1,4 +1,4 @@
-import type { MouseEvent } from "react";
+import { memo, type MouseEvent } from "react";
 import { assetThumbnailUrl } from "../../bridge/media-url";
 import { useCommands } from "../../commands/commands-context";
 import { translate } from "../../language/language";
@@ -41,8 +41,12 @@ function AssetPicture({ projectId, asset }: { projectId: string; asset: Asset })
     );
 }
 
-/** One asset of the bin: click previews it, double click or "+" adds it at the playhead, and it drags onto a timeline lane. */
-export function AssetTile({ projectId, asset, used, busy, onMenu }: AssetTileProps) {
+/**
+ * One asset of the bin: click previews it, double click or "+" adds it at the
+ * playhead, and it drags onto a timeline lane. Drawn again only when its
+ * asset, its use or the busy state changes.
+ */
+export const AssetTile = memo(function AssetTile({ projectId, asset, used, busy, onMenu }: AssetTileProps) {
     const { addAssetToTimeline } = useCommands();
     const name = asset.name ?? "";
     return (
@@ -82,4 +86,4 @@ export function AssetTile({ projectId, asset, used, busy, onMenu }: AssetTilePro
             {asset.source && <OnlineCredit source={asset.source} />}
         </div>
     );
-}
+});

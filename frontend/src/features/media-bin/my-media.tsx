@@ -1,4 +1,4 @@
-import { useCallback, useState, type MouseEvent } from "react";
+import { useCallback, useMemo, useState, type MouseEvent } from "react";
 import { useCommands } from "../../commands/commands-context";
 import { translate } from "../../language/language";
 import { usedAssetIds } from "../../model/asset-facts";
@@ -7,7 +7,7 @@ import { projectMedia, type Project } from "../../model/project";
 import { Icon } from "../../ui/icon";
 import { SearchField } from "../../ui/search-field";
 import { AssetMenu } from "./asset-menu";
-import { AssetTile } from "./asset-tile";
+import { AssetGrid } from "./asset-grid";
 
 /** The project's own media: a search over the names, the tiles, and one tile's menu. */
 export function MyMedia({ project, busy }: { project: Project; busy: boolean }) {
@@ -16,6 +16,13 @@ export function MyMedia({ project, busy }: { project: Project; busy: boolean }) 
     const [menu, setMenu] = useState<{ asset: Asset; x: number; y: number }>();
     const closeMenu = useCallback(() => setMenu(undefined), []);
     const { assets, timeline } = projectMedia(project);
+    const needle = search.toLowerCase();
+    const shown = useMemo(() => assets.filter((asset) => (asset.name ?? "").toLowerCase().includes(needle)), [assets, needle]);
+    const used = useMemo(() => usedAssetIds(timeline), [timeline]);
+    const openMenu = useCallback((asset: Asset, event: MouseEvent) => {
+        event.preventDefault();
+        setMenu({ asset, x: event.clientX, y: event.clientY });
+    }, []);
 
     if (assets.length === 0) {
         return (
@@ -27,13 +34,6 @@ export function MyMedia({ project, busy }: { project: Project; busy: boolean }) 
             </div>
         );
     }
-    const needle = search.toLowerCase();
-    const shown = assets.filter((asset) => (asset.name ?? "").toLowerCase().includes(needle));
-    const used = usedAssetIds(timeline);
-    const openMenu = (asset: Asset, event: MouseEvent) => {
-        event.preventDefault();
-        setMenu({ asset, x: event.clientX, y: event.clientY });
-    };
     const importLabel = translate("导入视频、音频或图片");
     return (
         <>
@@ -53,11 +53,7 @@ export function MyMedia({ project, busy }: { project: Project; busy: boolean }) 
             {shown.length === 0 ? (
                 <p className="media-bin__note">{translate("没有匹配的素材")}</p>
             ) : (
-                <div className="media-bin__grid">
-                    {shown.map((asset) => (
-                        <AssetTile key={asset.id} projectId={project.id} asset={asset} used={used.has(asset.id)} busy={busy} onMenu={openMenu} />
-                    ))}
-                </div>
+                <AssetGrid projectId={project.id} assets={shown} used={used} busy={busy} onMenu={openMenu} />
             )}
             {menu && <AssetMenu projectId={project.id} asset={menu.asset} x={menu.x} y={menu.y} busy={busy} onClose={closeMenu} />}
         </>

@@ -5,7 +5,7 @@ import { translate } from "../../language/language";
 import type { Caption, Timeline } from "../../model/timeline";
 import { Icon } from "../../ui/icon";
 import { captionAnchorIds, captionGroups, drawnCaptions } from "./edits/drawn-layout";
-import type { DrawnWindow } from "./edits/drawn-window";
+import type { DrawnWindow } from "../../ui/drawn-window";
 import { EditableName } from "./editable-name";
 
 interface CaptionHeadProps {

@@ -5,7 +5,7 @@ import { translate, translateMessage } from "../../language/language";
 import { timelineDuration, type Track } from "../../model/timeline";
 import { CaptionHead, CaptionLane } from "./caption-row";
 import { DeleteTrackDialog } from "./delete-track-dialog";
-import { drawnWindow, nothingDrawn } from "./edits/drawn-window";
+import { drawnWindow, nothingDrawn } from "../../ui/drawn-window";
 import { snapPoints, snapTime } from "./edits/snapping";
 import { timeAt } from "./gesture-geometry";
 import { RangeBar } from "./range-bar";

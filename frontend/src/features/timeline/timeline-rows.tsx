@@ -4,7 +4,7 @@ import { useMemo, type ReactNode, type RefObject } from "react";
 import { translate } from "../../language/language";
 import type { Track } from "../../model/timeline";
 import { drawnClips, type DrawnClip } from "./edits/drawn-layout";
-import type { DrawnWindow } from "./edits/drawn-window";
+import type { DrawnWindow } from "../../ui/drawn-window";
 import { headWidth } from "./edits/view-scale";
 import { TimelineRuler } from "./timeline-ruler";
 import { TrackHead } from "./track-head";

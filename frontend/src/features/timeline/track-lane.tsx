@@ -5,7 +5,7 @@ import { carriesAsset, droppedAssetId } from "../../model/asset-drag";
 import { clipEnd, type Track } from "../../model/timeline";
 import { ClipBlock } from "./clip-block";
 import type { DrawnClip } from "./edits/drawn-layout";
-import type { DrawnWindow } from "./edits/drawn-window";
+import type { DrawnWindow } from "../../ui/drawn-window";
 
 interface TrackLaneProps {
     track: Track;

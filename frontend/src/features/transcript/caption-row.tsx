@@ -1,4 +1,4 @@
-import { useRef, useState } from "react";
+import { memo, useRef, useState } from "react";
 import { formatClock } from "../../bridge/media-url";
 import { translate } from "../../language/language";
 import type { Caption } from "../../model/timeline";
@@ -6,29 +6,39 @@ import { MarkedText } from "../player/caption-overlay";
 
 interface CaptionRowProps {
     caption: Caption;
+    /** Where the row stands in its list. */
+    top: number;
     editable: boolean;
     onSeek: (time: number) => void;
-    onChange: (text: string) => void;
-    onDelete: () => void;
+    onChange: (id: string, text: string) => void;
+    onDelete: (id: string) => void;
+    /** Told when the field opens and closes, so that the list keeps the row drawn meanwhile. */
+    onEditing: (id: string, editing: boolean) => void;
 }
 
-/** One caption: its start (seeks), its text (edits in place) and its delete button. */
-export function CaptionRow({ caption, editable, onSeek, onChange, onDelete }: CaptionRowProps) {
+/**
+ * One caption: its start (seeks), its text (edits in place) and its delete
+ * button. Drawn again only when its own props change, so scrolling a long
+ * list draws only the rows that come into reach.
+ */
+export const CaptionRow = memo(function CaptionRow({ caption, top, editable, onSeek, onChange, onDelete, onEditing }: CaptionRowProps) {
     const [draft, setDraft] = useState<string | undefined>(undefined);
     // The field's end is handled once: Enter or Esc removes it, and its blur must not commit again.
     const editing = useRef(false);
     const begin = () => {
         editing.current = true;
+        onEditing(caption.id, true);
         setDraft(caption.text);
     };
     const finish = (text: string | undefined) => {
         if (!editing.current) return;
         editing.current = false;
+        onEditing(caption.id, false);
         setDraft(undefined);
-        if (text !== undefined && text !== caption.text) onChange(text);
+        if (text !== undefined && text !== caption.text) onChange(caption.id, text);
     };
     return (
-        <li className="caption-row">
+        <li className="caption-row" data-row-key={caption.id} style={{ top }}>
             <button type="button" className="caption-row__time" onClick={() => onSeek(caption.start)}>
                 {formatClock(caption.start)}
             </button>
@@ -68,10 +78,10 @@ export function CaptionRow({ caption, editable, onSeek, onChange, onDelete }: Ca
                 disabled={!editable}
                 aria-label={translate("删除这条文稿")}
                 data-hint={translate("删除这条文稿")}
-                onClick={onDelete}
+                onClick={() => onDelete(caption.id)}
             >
                 ×
             </button>
         </li>
     );
-}
+});

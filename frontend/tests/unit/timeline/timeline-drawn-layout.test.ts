@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { captionAnchorIds, captionGroups, drawnCaptions, drawnClips } from "../../../src/features/timeline/edits/drawn-layout";
-import { drawnWindow } from "../../../src/features/timeline/edits/drawn-window";
+import { drawnWindow } from "../../../src/ui/drawn-window";
 import { moveSelection } from "../../../src/features/timeline/edits/move-selection";
 import { trimmedClip } from "../../../src/features/timeline/edits/trim-clip";
 import type { Timeline } from "../../../src/model/timeline";

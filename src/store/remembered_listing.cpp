@@ -1,0 +1,42 @@
+#include "store/remembered_listing.h"
+
+#include <sys/stat.h>
+
+#include <set>
+
+namespace vantrel::store {
+
+namespace fs = std::filesystem;
+
+RememberedListing::RememberedListing(ProjectDocumentReader make) : make_(std::move(make)) {}
+
+std::optional<RememberedListing::FileStamp> RememberedListing::stamp_of(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileStamp{info.st_dev, info.st_ino, info.st_size,
+                     std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
+Result<Json> RememberedListing::list() {
+    const std::lock_guard lock(lock_);
+    std::set<fs::path> visited;
+    auto listed = list_projects_with([&](const fs::path& project_json) -> std::optional<ListedDocument> {
+        visited.insert(project_json);
+        // Stamped before the read: a write in between is caught by the next call.
+        const std::optional<FileStamp> stamp = stamp_of(project_json);
+        if (!stamp) return std::nullopt;
+        auto found = remembered_.find(project_json);
+        if (found == remembered_.end() || !(found->second.stamp == *stamp))
+            found = remembered_.insert_or_assign(project_json, Remembered{*stamp, make_(project_json)}).first;
+        return found->second.listed;
+    });
+    std::erase_if(remembered_, [&](const auto& entry) { return !visited.contains(entry.first); });
+    return listed;
+}
+
+Result<Json> list_remembered_projects() {
+    static RememberedListing documents(read_listed_document);
+    return documents.list();
+}
+
+}  // namespace vantrel::store

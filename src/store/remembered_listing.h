@@ -1,0 +1,51 @@
+#pragma once
+// A project listing that keeps what it made of each project.json and makes
+// it again only when that file changed, so that a repeated listing reads
+// only the documents that were written since.
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "base/json.h"
+#include "base/result.h"
+#include "store/project_listing.h"
+
+namespace vantrel::store {
+
+class RememberedListing {
+public:
+    // `make` turns one project.json into what the listing holds of it.
+    explicit RememberedListing(ProjectDocumentReader make);
+
+    // `list_projects_with` over the remembered entries. A file is made again
+    // when its size, modification time or inode changed; folders that went
+    // away are forgotten. Blocks; one caller at a time.
+    Result<Json> list();
+
+private:
+    // Stores replace project.json by renaming a new file over it, so a change
+    // shows in the inode as well as in the time and size.
+    struct FileStamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        std::int64_t modified_ns = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    struct Remembered {
+        FileStamp stamp;
+        std::optional<ListedDocument> listed;
+    };
+    static std::optional<FileStamp> stamp_of(const std::filesystem::path& path);
+
+    ProjectDocumentReader make_;
+    std::mutex lock_;
+    std::map<std::filesystem::path, Remembered> remembered_;
+};
+
+// `list_projects`, answered from memory for the files that did not change
+// since the last call: the same documents in the same order. Blocks.
+Result<Json> list_remembered_projects();
+
+}  // namespace vantrel::store
