@@ -4,15 +4,21 @@
 // benchmark runs (frontend/tests/bench-browser/page-rounds.js) is put into
 // its page over WebDriver, as the desktop story drives the window. For each
 // project: the median and 95th-percentile frame interval while a clip is
-// dragged, as a ratio to a bare requestAnimationFrame loop in the same page
-// just before; for the 2,000-caption project also the web process's
-// resident size (WebKit's web process, a child of the program, read in
-// /proc) after opening and after every 5 of 20 rounds of drag, scrub and
-// play. Screenshots before, during and after a drag go to the folder it
-// prints. Figures only; nothing here fails on a time.
+// dragged (at the fitted zoom where a block can be pressed between its trim
+// handles, and zoomed in as in Chromium's benchmark), as a ratio to a bare
+// requestAnimationFrame loop in the same page just before; for the
+// 2,000-caption project also the web process's resident size (WebKit's web
+// process, a child of the program, read in /proc) after opening and after
+// every 5 of 20 rounds of drag, scrub and play, zoomed in. Screenshots
+// before, during and after a drag go to the folder it prints. Figures only;
+// nothing here fails on a time.
 //
 // Run on a display of its own:
 //   tests/support/with-own-display BUILD/bench/window_timeline_bench
+// Where GL is Mesa's software rasteriser (Xvfb), WebKit's GPU painting
+// worker has crashed the web process during the zoomed-in drag; with
+// WEBKIT_SKIA_ENABLE_CPU_RENDERING=1 in the environment it paints on the
+// CPU and the run completes.
 // VANTREL_BENCH_PROGRAM names another build's program to measure instead
 // (an earlier commit's, for a before and after).
 
@@ -131,7 +137,10 @@ std::string frames(const Json& figures) {
     char text[96];
     std::snprintf(text, sizeof text, "%.1f/%.1f ms, %d frames", figures.value("median", 0.0),
                   figures.value("p95", 0.0), figures.value("frames", 0));
-    return text;
+    std::string line = text;
+    line += "; slowest ";
+    line += figures.value("slowest", std::string());
+    return line;
 }
 
 class WindowBench {
@@ -193,25 +202,35 @@ private:
     std::optional<WebDriver> driver_;
 };
 
-void measure_drag(WindowBench& bench, int captions) {
-    const Json figures = run_step(bench.page(), "measureDrag", {{"clipId", "c5"}, {"reach", 60}});
+// The zoom slider's position of the Chromium benchmark's "zoomed in" view,
+// where a block is wide enough to be pressed between its trim handles: in
+// the window's fitted view it is not (200 blocks of a few pixels each).
+constexpr int kZoomedIn = 60;
+
+void measure_drag(WindowBench& bench, int captions, const char* view, int reach) {
+    const Json figures = run_step(bench.page(), "measureDrag", {{"clipId", "c5"}, {"reach", reach}});
     if (!figures.contains("during")) {
-        std::cout << captions << " captions: the drag failed: " << figures << "\n";
+        std::cout << "200 clips, " << captions << " captions, " << view << ": no drag: " << figures << "\n";
         return;
     }
     const Json& bare = figures["bare"];
     const Json& during = figures["during"];
-    std::printf("200 clips, %d captions, real window drag: p95 %.2f× median %.2f× (drag %s, bare %s); load %s\n",
-                captions, during.value("p95", 0.0) / bare.value("p95", 1.0),
+    std::printf("200 clips, %d captions, real window drag, %s: p95 %.2f× median %.2f× (drag %s, bare %s); load %s\n",
+                captions, view, during.value("p95", 0.0) / bare.value("p95", 1.0),
                 during.value("median", 0.0) / bare.value("median", 1.0), frames(during).c_str(), frames(bare).c_str(),
                 load_average().c_str());
+}
+
+void zoom_in(WindowBench& bench) {
+    run_step(bench.page(), "zoomTo", kZoomedIn);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
 void screenshots_of_a_drag(WindowBench& bench) {
     bench.screenshot("drag-before");
     const std::uint64_t revision = bench.stored_revision();
     // Started without waiting, so that the screen can be taken halfway.
-    bench.page().run("window.__vantrelRounds.measureDrag({ clipId: 'c9', reach: 60, bareMs: 0 });");
+    bench.page().run("window.__vantrelRounds.measureDrag({ clipId: 'c3', reach: 240, bareMs: 0 });");
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     bench.screenshot("drag-during");
     bench.wait_for_revision_above(revision);
@@ -230,7 +249,8 @@ void memory_rounds(WindowBench& bench) {
     double last = opened;
     for (int round = 1; round <= kRounds; ++round) {
         const std::uint64_t revision = bench.stored_revision();
-        const Json done = run_step(bench.page(), "round", {{"clipId", "c" + std::to_string(round * 5)}, {"reach", 60}});
+        // The clips in sight of the zoomed-in view, one after another.
+        const Json done = run_step(bench.page(), "round", {{"clipId", "c" + std::to_string(1 + round % 6)}, {"reach", 120}});
         if (done.is_object() && done.contains("failed")) std::cout << "round " << round << " failed: " << done << "\n";
         bench.wait_for_revision_above(revision);
         if (round % 5 == 0) {
@@ -253,6 +273,8 @@ int run_window_bench() {
         std::cerr << "run it under tests/support/with-own-display\n";
         return 2;
     }
+    // Each figure as it comes: a run takes minutes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // Whatever the program starts is reparented here when orphaned.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     const fs::path folder = kept_folder();
@@ -269,8 +291,10 @@ int run_window_bench() {
             continue;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        measure_drag(bench, captions, "fitted", 60);
+        zoom_in(bench);
         if (captions == 2000) screenshots_of_a_drag(bench);
-        measure_drag(bench, captions);
+        measure_drag(bench, captions, "zoomed in", 240);
         if (captions == 2000) memory_rounds(bench);
     }
     return 0;

@@ -10,12 +10,16 @@ export interface FrameFigures {
     median: number;
     p95: number;
     frames: number;
+    /** The slowest intervals as "milliseconds@frame", slowest first. */
+    slowest: string;
 }
 
 /** What one round's steps answer, and what the page holds. */
 export interface PageRounds {
     startFrames(): void;
     stopFrames(): FrameFigures;
+    grabPoint(clipId: string): { x: number; y: number };
+    zoomTo(position: number): Promise<void>;
     measureDrag(options: { clipId: string; reach: number; bareMs?: number }): Promise<{ bare: FrameFigures; during: FrameFigures }>;
     round(options: { clipId: string; reach: number }): Promise<void>;
     pageSize(): { jsHeap: number | null; elements: number; media: number };

@@ -52,9 +52,11 @@ async function measureList(page: Page, title: string, opened: number) {
     const bareBeforePlaying = await bareFrames(page);
     await page.getByRole("button", { name: "Play", exact: true }).click();
     await startFrames(page);
-    await page.waitForTimeout(4000);
+    // Within the shorter timeline's four seconds, where play stops on its own.
+    await page.waitForTimeout(3000);
     const playing = await stopFrames(page);
-    await page.getByRole("button", { name: "Pause", exact: true }).click();
+    const pause = page.getByRole("button", { name: "Pause", exact: true });
+    if (await pause.isVisible()) await pause.click();
     lines.push(`  playing: frames ${ratio(playing, bareBeforePlaying)}`);
     lines.push(
         `  load average ${loadavg()

@@ -28,13 +28,23 @@
         requestAnimationFrame(tick);
     }
 
-    /** Stops recording; the median and 95th percentile of the intervals, in milliseconds. */
+    /**
+     * Stops recording; the median and 95th percentile of the intervals, in
+     * milliseconds, and the slowest five as "interval@frame", so that a run
+     * tells whether its tail is the first frames, the release or spread out.
+     */
     function stopFrames() {
         frameLoop += 1;
         const intervals = frameTimes.slice(1).map((time, index) => time - frameTimes[index]);
-        const sorted = intervals.sort((a, b) => a - b);
+        const sorted = [...intervals].sort((a, b) => a - b);
         const at = (fraction) => sorted[Math.min(sorted.length - 1, Math.floor(fraction * sorted.length))] ?? null;
-        return { median: at(0.5), p95: at(0.95), frames: sorted.length };
+        const slowest = intervals
+            .map((interval, frame) => ({ interval, frame }))
+            .sort((a, b) => b.interval - a.interval)
+            .slice(0, 5)
+            .map(({ interval, frame }) => `${Math.round(interval)}@${frame}`)
+            .join(" ");
+        return { median: at(0.5), p95: at(0.95), frames: sorted.length, slowest };
     }
 
     function pointer(type, x, y, buttons) {
@@ -67,6 +77,20 @@
         pointer("pointerup", last, y, 0);
     }
 
+    /**
+     * A point on the clip's block that moves it: clear of the trim handles at
+     * its ends, which cover all but a pixel or two of a fitted view's blocks.
+     */
+    function grabPoint(clipId) {
+        const box = mustFind(`.timeline-clip[data-clip-id="${clipId}"]`).getBoundingClientRect();
+        const y = box.y + box.height / 2;
+        for (let x = box.x + box.width / 2; x > box.x; x -= 0.5) {
+            const hit = document.elementFromPoint(x, y);
+            if (hit?.closest(".timeline-clip") && !hit.closest("[data-edge]")) return { x, y };
+        }
+        throw new Error(`no point of clip ${clipId} moves it`);
+    }
+
     function mustFind(selector) {
         const element = document.querySelector(selector);
         if (!element) throw new Error(`nothing matches ${selector}`);
@@ -79,8 +103,7 @@
      * loop over `bareMs` before and of the drag.
      */
     async function measureDrag({ clipId, reach, bareMs = 2000 }) {
-        const box = mustFind(`.timeline-clip[data-clip-id="${clipId}"]`).getBoundingClientRect();
-        const [x, y] = [box.x + Math.min(box.width / 2, 6), box.y + box.height / 2];
+        const { x, y } = grabPoint(clipId);
         startFrames();
         await pause(bareMs);
         const bare = stopFrames();
@@ -119,6 +142,21 @@
         await nextFrame();
     }
 
+    /**
+     * Sets the timeline's zoom slider to `position` (0 to 100) as a person
+     * moving it would, scrolls back to the start, where the first clips
+     * are, and lets it draw.
+     */
+    async function zoomTo(position) {
+        const slider = mustFind("input.timeline-zoom");
+        // React keeps its own copy of an input's value: set it past React, then say so.
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(slider, String(position));
+        slider.dispatchEvent(new Event("input", { bubbles: true }));
+        await pause(300);
+        mustFind(".timeline-scroller").scrollLeft = 0;
+        await pause(300);
+    }
+
     /** One round of the memory benchmark: drag a clip, scrub, play and pause. */
     async function round({ clipId, reach }) {
         await measureDrag({ clipId, reach, bareMs: 0 });
@@ -133,5 +171,5 @@
         return { jsHeap: heap, elements: document.getElementsByTagName("*").length, media: document.querySelectorAll("video, audio").length };
     }
 
-    window.__vantrelRounds = { startFrames, stopFrames, measureDrag, scrub, play, round, pageSize };
+    window.__vantrelRounds = { startFrames, stopFrames, grabPoint, zoomTo, measureDrag, scrub, play, round, pageSize };
 })();

@@ -7,16 +7,16 @@
 import { loadavg } from "node:os";
 import type { Page } from "@playwright/test";
 import { test } from "../support/fixtures";
-import { startFrames, stopFrames, type FrameFigures } from "./frame-intervals";
+import { installRounds, startFrames, stopFrames, type FrameFigures } from "./frame-intervals";
 import { openLargeProject } from "./large-project-page";
 
 const ratio = (during: FrameFigures, bare: FrameFigures) =>
-    `median ${(during.median / bare.median).toFixed(2)}× p95 ${(during.p95 / bare.p95).toFixed(2)}× (drag ${during.median.toFixed(1)}/${during.p95.toFixed(1)} ms, bare ${bare.median.toFixed(1)}/${bare.p95.toFixed(1)} ms, ${during.frames} frames)`;
+    `median ${(during.median / bare.median).toFixed(2)}× p95 ${(during.p95 / bare.p95).toFixed(2)}× (drag ${during.median.toFixed(1)}/${during.p95.toFixed(1)} ms, bare ${bare.median.toFixed(1)}/${bare.p95.toFixed(1)} ms, ${during.frames} frames; slowest ${during.slowest})`;
 
 /** Presses on the clip, moves right and back twice, one pointer move at a time. */
 async function dragAround(page: Page, clipId: string, reach: number, during?: () => Promise<void>) {
-    const box = (await page.locator(`.timeline-clip[data-clip-id="${clipId}"]`).boundingBox())!;
-    const [x, y] = [box.x + Math.min(box.width / 2, 6), box.y + box.height / 2];
+    await installRounds(page);
+    const { x, y } = await page.evaluate((id) => window.__vantrelRounds.grabPoint(id), clipId);
     await page.mouse.move(x, y);
     await page.mouse.down();
     for (let round = 0; round < 2; round += 1) {
@@ -53,7 +53,7 @@ for (const captions of [2000, 10000]) {
         ];
         for (const view of ["fitted", "zoomed in"] as const) {
             if (view === "zoomed in") {
-                await page.getByRole("slider", { name: "Timeline zoom" }).fill("45");
+                await page.getByRole("slider", { name: "Timeline zoom" }).fill("60");
                 await page.waitForTimeout(500);
             }
             await startFrames(page);
