@@ -146,7 +146,13 @@ std::string frames(const Json& figures) {
 class WindowBench {
 public:
     WindowBench(const fs::path& folder, const fs::path& video, int captions) : folder_(folder) {
-        write_project(home_, project_with_media(captions, video));
+        const Json project = project_with_media(captions, video);
+        write_project(home_, project);
+        // The page asks for the video's playable copy on opening; the source
+        // is one already, and rendering it would load every core while the
+        // figures are taken.
+        const std::string asset = project["assets"][0].value("id", std::string());
+        fs::copy_file(video, home_.data_dir() / "projects" / kBenchProjectId / ("preview-" + asset + ".mp4"));
         const int inspector = free_loopback_port();
         for (auto [name, value] : {std::pair<const char*, std::string>{"VANTREL_WEBKIT_AUTOMATION", "1"},
                                    {"WEBKIT_INSPECTOR_SERVER", "127.0.0.1:" + std::to_string(inspector)},
