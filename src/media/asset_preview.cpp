@@ -3,11 +3,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <vector>
 
+#include "base/async_mutex.h"
 #include "base/files.h"
 #include "base/json_fields.h"
 #include "base/uuid.h"
@@ -40,6 +44,20 @@ std::vector<std::string> preview_arguments(const std::string& source, const std:
     return args;
 }
 
+// One render at a time of each preview file in this process: a request
+// made while another renders (the page asks again after a reload, a tool
+// asks beside it) waits for that render and then finds the file, instead
+// of encoding the whole video a second time beside it. Set and read only
+// here; an entry stays for each video asked about.
+std::shared_ptr<AsyncMutex> render_lock(const fs::path& preview) {
+    static std::mutex guard;
+    static auto* locks = new std::map<std::string, std::shared_ptr<AsyncMutex>>();
+    const std::lock_guard held(guard);
+    std::shared_ptr<AsyncMutex>& lock = (*locks)[preview.string()];
+    if (!lock) lock = std::make_shared<AsyncMutex>();
+    return lock;
+}
+
 }  // namespace
 
 Task<Result<void>> prepare_asset_preview(std::string_view project_id, std::string_view asset_id) {
@@ -50,6 +68,9 @@ Task<Result<void>> prepare_asset_preview(std::string_view project_id, std::strin
     if (!string_member_equals(asset, "kind", "video")) co_return Error("只有视频需要兼容预览");
 
     const fs::path preview = CO_TRY(resolve_asset_media_file(project_id, "preview", asset_id));
+    if (metadata_readable(preview)) co_return ok();
+    const std::shared_ptr<AsyncMutex> lock = render_lock(preview);
+    const AsyncLockGuard rendering = co_await lock->lock();
     if (metadata_readable(preview)) co_return ok();
     const fs::path temporary = sibling_temp_path(preview, new_uuid_v4() + ".mp4");
     auto probed = co_await probe_h264_encoder();
@@ -63,7 +84,7 @@ Task<Result<void>> prepare_asset_preview(std::string_view project_id, std::strin
         fs::remove(temporary, ignored);
         co_return std::move(rendered).error();
     }
-    // A preview rendered meanwhile by another request is replaced.
+    // A preview rendered meanwhile by another process is replaced.
     if (std::rename(temporary.c_str(), preview.c_str()) != 0) co_return Error::from_errno(errno);
     co_return ok();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/files.h"
 #include "base/runtime.h"
 #include "media/asset_preview.h"
 #include "store/data_directory.h"
@@ -63,6 +64,20 @@ TEST_F(AssetPreview, WideVideoGetsABoundedH264CopyMadeOnce) {
     const ScopedEnv ffmpeg = broken_ffmpeg();
     MUST(block_on(prepare_asset_preview(kProjectId, "wide")));
     EXPECT_FALSE(fs::exists(ffmpeg_runs));
+}
+
+// Two requests at once, as a reloaded page and the page before it make:
+// FFmpeg (the real one, counted by a wrapper) encodes the video once.
+TEST_F(AssetPreview, RequestsAtOnceShareOneRender) {
+    write_script(home.root() / "ffmpeg", "case \"$*\" in *' -i '*) echo run >> '" + ffmpeg_runs.string() + "';; esac\n"
+                                         "exec /usr/bin/ffmpeg \"$@\"");
+    const ScopedEnv ffmpeg("VANTREL_FFMPEG", (home.root() / "ffmpeg").string());
+    auto first = spawn_task(prepare_asset_preview(kProjectId, "wide"));
+    auto second = spawn_task(prepare_asset_preview(kProjectId, "wide"));
+    MUST(first.wait());
+    MUST(second.wait());
+    EXPECT_EQ(read_file_bytes(ffmpeg_runs).value_or(""), "run\n");
+    EXPECT_EQ(ffprobe_json(preview)["streams"][0]["width"], 1280);
 }
 
 TEST_F(AssetPreview, OnlyVideosGetOneAndFailuresLeaveNothing) {
