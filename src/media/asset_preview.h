@@ -1,6 +1,8 @@
 #pragma once
 // The browser-playable copy of a video asset: an H.264 MP4 of bounded size
-// in the project folder, made once and reused while the file exists.
+// in the project folder, made once and reused while the file exists. In a
+// process one render of a file runs at a time (a process-wide lock per
+// file, kept in the source file); a request made meanwhile waits for it.
 
 #include <string_view>
 
