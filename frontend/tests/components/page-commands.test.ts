@@ -12,7 +12,7 @@ import { setInterfaceLocale } from "../../src/language/language";
 import { messageTable } from "../../src/language/message-table";
 import type { Asset } from "../../src/model/asset";
 import type { Project } from "../../src/model/project";
-import type { Timeline } from "../../src/model/timeline";
+import { emptyTimeline, type Timeline } from "../../src/model/timeline";
 import { appStore, currentProject, receiveStartup, resetAppStore, setBusyLabel, setProposal } from "../../src/store/app-store";
 
 const project = (id: string, revision: number, name = id): Project => ({ id, name, revision });
@@ -143,13 +143,7 @@ describe("an answer is adopted once per run", () => {
     ];
     const placed = { gain: 1, x: 0, y: 0, scale: 1 };
     const timeline: Timeline = {
-        width: 1920,
-        height: 1080,
-        fps: 30,
-        tracks: [
-            { id: "v1", name: "V1", kind: "video", enabled: true, muted: false },
-            { id: "a1", name: "A1", kind: "audio", enabled: true, muted: false },
-        ],
+        ...emptyTimeline(),
         clips: [
             { id: "c1", assetId: "vid", trackId: "v1", at: 0, in: 0, out: 8, enabled: true, ...placed },
             { id: "c2", assetId: "snd", trackId: "a1", at: 0, in: 0, out: 3, enabled: true, ...placed },
