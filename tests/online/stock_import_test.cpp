@@ -107,7 +107,8 @@ TEST_F(StockImport, APexelsVideoBecomesAnAssetThroughTheJob) {
 
     EXPECT_EQ(events.payloads("project-changed"), (std::vector<Json>{Json{{"projectId", ground->project.id}}}));
     EXPECT_EQ(ground->targets("api.pexels.com").back(), "/v1/videos/videos/777");
-    EXPECT_TRUE(ground->import_lock_free(source["importKey"]));
+    // The job lets go of the key just after its record says "done".
+    EXPECT_TRUE(testing::poll_until([&] { return ground->import_lock_free(source["importKey"]); }));
 
     // Again, with a stale revision and through a new candidate of the same
     // video: the asset already there, no job.
