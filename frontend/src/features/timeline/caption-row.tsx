@@ -4,9 +4,10 @@ import { formatClock } from "../../bridge/media-url";
 import { translate } from "../../language/language";
 import type { Caption, Timeline } from "../../model/timeline";
 import { Icon } from "../../ui/icon";
-import { captionAnchorIds, captionGroups, drawnCaptions } from "./edits/drawn-layout";
+import { captionAnchorIds, captionGroups, drawnCaptions, shifted } from "./edits/drawn-layout";
 import type { DrawnWindow } from "../../ui/drawn-window";
 import { EditableName } from "./editable-name";
+import { minBlockWidth } from "./edits/view-scale";
 
 interface CaptionHeadProps {
     name: string | undefined;
@@ -96,9 +97,14 @@ function drawnInRun(captions: readonly Caption[], shift: number, duration: numbe
 const CaptionRun = memo(
     function CaptionRun({ captions, shift, duration, zoom, from, to, chosen }: CaptionRunProps) {
         const drawn = drawnInRun(captions, shift, duration, zoom, from, to);
+        if (drawn.length === 0) return null;
+        const origin = captions[0]!.start;
+        const end = Math.max(...drawn.map((caption) => Math.max(caption.end, caption.start + minBlockWidth / zoom)));
+        // The box spans its own captions only, so that a run moved on a layer
+        // of its own composites no more than it draws.
         return (
-            <div className="timeline-caption-run" style={shift ? { transform: `translateX(${shift * zoom}px)` } : undefined}>
-                <CaptionBlocks captions={drawn} zoom={zoom} chosen={chosen} />
+            <div className="timeline-caption-run" style={{ left: origin * zoom, width: (end - origin) * zoom, ...shifted(shift * zoom) }}>
+                <CaptionBlocks captions={drawn} origin={origin} zoom={zoom} chosen={chosen} />
             </div>
         );
     },
@@ -114,18 +120,20 @@ const CaptionRun = memo(
 
 interface CaptionBlocksProps {
     captions: readonly Caption[];
+    /** Where the run's box starts, in seconds. */
+    origin: number;
     zoom: number;
     chosen: ReadonlySet<string>;
 }
 
 const CaptionBlocks = memo(
-    function CaptionBlocks({ captions, zoom, chosen }: CaptionBlocksProps) {
+    function CaptionBlocks({ captions, origin, zoom, chosen }: CaptionBlocksProps) {
         return captions.map((caption) => (
             <div
                 key={caption.id}
                 className={chosen.has(caption.id) ? "timeline-caption is-selected" : "timeline-caption"}
                 data-caption-id={caption.id}
-                style={{ left: caption.start * zoom, width: Math.max(3, (caption.end - caption.start) * zoom) }}
+                style={{ left: (caption.start - origin) * zoom, width: Math.max(minBlockWidth, (caption.end - caption.start) * zoom) }}
                 data-hint={`${caption.text} · ${formatClock(caption.start)}`}
                 aria-description={`${caption.text} · ${formatClock(caption.start)}`}
             >
@@ -133,5 +141,6 @@ const CaptionBlocks = memo(
             </div>
         ));
     },
-    (before, after) => sameItems(before.captions, after.captions) && before.zoom === after.zoom && before.chosen === after.chosen,
+    (before, after) =>
+        sameItems(before.captions, after.captions) && before.origin === after.origin && before.zoom === after.zoom && before.chosen === after.chosen,
 );

@@ -6,6 +6,8 @@ import { translate } from "../../language/language";
 import { isMotionGraphic, type Asset } from "../../model/asset";
 import type { Clip } from "../../model/timeline";
 import { WaveformImage } from "../../ui/waveform-image";
+import { shifted } from "./edits/drawn-layout";
+import { minBlockWidth } from "./edits/view-scale";
 
 interface ClipBlockProps {
     clip: Clip;
@@ -46,7 +48,7 @@ function ClipBlockView({ clip, shift, asset, projectId, zoom, selected, onPrepar
         <div
             className={classes.filter(Boolean).join(" ")}
             data-clip-id={clip.id}
-            style={{ left: clip.at * zoom, width: Math.max(3, length * zoom), transform: shift ? `translateX(${shift * zoom}px)` : undefined }}
+            style={{ left: clip.at * zoom, width: Math.max(minBlockWidth, length * zoom), ...shifted(shift * zoom) }}
             data-hint={`${label} · ${formatClock(clip.at)} · ${formatClock(length)}`}
             aria-description={`${label} · ${formatClock(clip.at)} · ${formatClock(length)}`}
             aria-label={`片段 ${label}`}

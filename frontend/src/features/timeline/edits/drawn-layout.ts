@@ -16,6 +16,12 @@ export interface DrawnCaption {
     shift: number;
 }
 
+/**
+ * The style of a block a drag shifts by `pixels`: on a layer of its own while
+ * it moves, so that a frame moves the layer instead of painting the block.
+ */
+export const shifted = (pixels: number) => (pixels ? { transform: `translateX(${pixels}px)`, willChange: "transform" } : {});
+
 /** The clips to draw: `preview` laid over `base` where only its start changed. */
 export function drawnClips(base: Timeline, preview: Timeline): DrawnClip[] {
     const clips = preview.clips ?? [];

@@ -6,6 +6,8 @@ export const maxZoom = 2400;
 export const zoomStep = 1.5;
 /** The track-head column to the left of the lanes. */
 export const headWidth = 88;
+/** The narrowest a clip or caption block is drawn, in pixels, so that it can be seen and pressed. */
+export const minBlockWidth = 3;
 
 const sliderSpan = Math.log(maxZoom / minZoom);
 
