@@ -1,9 +1,9 @@
 #pragma once
-// A project as a transaction finds it after a while of editing: one long
-// video asset, clips end to end on "v1", captions, and history entries that
-// each hold a copy of the assets and the timeline.
+// Projects for the benchmarks: as a transaction finds one after a while of
+// editing, and the browser benchmark's at the store's limits.
 
 #include <string>
+#include <tuple>
 
 #include "base/json.h"
 #include "store/project_document.h"
@@ -13,6 +13,8 @@ namespace vantrel::bench {
 
 inline constexpr const char* kBenchProjectId = "0b7c6f3e-1d2a-4c5b-8e9f-a0b1c2d3e4f5";
 
+// One long video asset, clips end to end on "v1", captions, and history
+// entries that each hold a copy of the assets and the timeline.
 inline Json project_in_use(int clip_count, int history_entries, int caption_count = 0) {
     const Json asset = {{"id", "source"}, {"kind", "video"},    {"path", "/media/a.mp4"}, {"name", "a.mp4"},
                         {"duration", 86400.0}, {"width", 1920u}, {"height", 1080u},      {"fps", 30.0},
@@ -35,6 +37,46 @@ inline Json project_in_use(int clip_count, int history_entries, int caption_coun
         document["history"].push_back(Json{{"assets", document["assets"]}, {"timeline", timeline},
                                            {"segments", document["segments"]}, {"cover", nullptr},
                                            {"coverGroup", nullptr}, {"reason", "编辑"}});
+    return document;
+}
+
+// The browser benchmark's project at the store's limits (its
+// frontend/tests/support/large-project.ts), for the window to be measured on
+// the same one: 200 clips over three video tracks and an audio track, four
+// side by side at each step of 12 s (10 s each, a 2 s gap), the captions
+// spread evenly over those 600 s, and `history_entries` earlier timelines.
+// `video` and `audio` are the two assets; their paths are the caller's.
+inline Json project_at_limits(int caption_count, int history_entries, Json video, Json audio) {
+    Json timeline = store::default_timeline();
+    timeline["tracks"] = Json::array();
+    for (const auto& [id, name, kind] : {std::tuple{"v1", "V1", "video"}, std::tuple{"v2", "V2", "video"},
+                                         std::tuple{"v3", "V3", "video"}, std::tuple{"a1", "A1", "audio"}})
+        timeline["tracks"].push_back(
+            Json{{"id", id}, {"name", name}, {"kind", kind}, {"enabled", true}, {"muted", false}});
+    constexpr int kClips = 200;
+    for (int i = 0; i < kClips; ++i) {
+        const Json& track = timeline["tracks"][i % 4];
+        const double at = (i / 4) * 12.0;
+        const bool sound = track["kind"] == "audio";
+        timeline["clips"].push_back(Json{{"id", "c" + std::to_string(i)}, {"assetId", sound ? audio["id"] : video["id"]},
+                                         {"trackId", track["id"]}, {"label", "Clip " + std::to_string(i)},
+                                         {"at", at}, {"in", at}, {"out", at + 10}, {"enabled", true},
+                                         {"gain", 1u}, {"x", 0u}, {"y", 0u}, {"scale", 1u}});
+    }
+    const double length = (kClips / 4) * 12.0;
+    const double step = length / caption_count;
+    for (int i = 0; i < caption_count; ++i)
+        timeline["captions"].push_back(Json{{"id", "k" + std::to_string(i)}, {"start", i * step},
+                                            {"end", i * step + step * 0.8}, {"text", "word " + std::to_string(i)}});
+    Json document = {{"id", kBenchProjectId}, {"name", "Big"}, {"revision", 1u}, {"renderRevision", 1u},
+                     {"createdAt", "2024-01-01T00:00:00.000Z"}, {"updatedAt", "2024-01-01T00:00:00.000Z"},
+                     {"schemaVersion", 2u}, {"assets", Json::array({video, audio})}, {"timeline", timeline},
+                     {"media", video}, {"segments", store::segments_of_timeline(timeline["clips"])},
+                     {"history", Json::array()}, {"lastAction", "创建项目"}};
+    for (int i = 0; i < history_entries; ++i)
+        document["history"].push_back(Json{{"assets", document["assets"]}, {"timeline", timeline},
+                                           {"segments", document["segments"]}, {"cover", nullptr},
+                                           {"coverGroup", nullptr}, {"reason", "edit " + std::to_string(i)}});
     return document;
 }
 

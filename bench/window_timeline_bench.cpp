@@ -1,12 +1,14 @@
 // The timeline's drag and the page's memory in the real window: the built
-// program opens a 200-clip project with 2,000 and then 10,000 captions in a
-// fresh data directory, and the page-side benchmark code that Chromium's
+// program opens the browser benchmark's 200-clip, four-track project with
+// 2,000 and then 10,000 captions (bench_projects.h) in a fresh data directory, and the page-side benchmark code that Chromium's
 // benchmark runs (frontend/tests/bench-browser/page-rounds.js) is put into
 // its page over WebDriver, as the desktop story drives the window. For each
 // project: the median and 95th-percentile frame interval while a clip is
 // dragged (at the fitted zoom where a block can be pressed between its trim
 // handles, and zoomed in as in Chromium's benchmark), as a ratio to a bare
-// requestAnimationFrame loop in the same page just before; for the
+// requestAnimationFrame loop in the same page just before, and where the
+// frames went (the page's handling of each move, each frame's rendering in
+// the engine); for the
 // 2,000-caption project also the web process's resident size (WebKit's web
 // process, a child of the program, read in /proc) after opening and after
 // every 5 of 20 rounds of drag, scrub and play, zoomed in. Screenshots
@@ -69,14 +71,23 @@ fs::path kept_folder() {
     return pattern;
 }
 
-// The bench project with its one asset pointing at a real video: the media
-// server answers the preview with the source when there is no preview.
-Json project_with_media(int captions, const fs::path& video) {
-    Json document = project_in_use(200, 50, captions);
-    document["assets"][0]["path"] = video.string();
-    document["media"] = document["assets"][0];
-    for (Json& entry : document["history"]) entry["assets"] = document["assets"];
-    return document;
+// The media of the project: the video is its own playable copy, so that no
+// preview render loads the cores while the figures are taken.
+struct BenchMedia {
+    fs::path video;
+    fs::path audio;
+};
+
+constexpr double kMediaSeconds = 610;
+
+// The browser benchmark's project, its assets pointing at real files.
+Json project_with_media(int captions, const BenchMedia& media) {
+    const Json video = {{"id", "vid"}, {"kind", "video"}, {"path", media.video.string()}, {"name", "Interview"},
+                        {"duration", kMediaSeconds}, {"width", 320u}, {"height", 180u}, {"fps", 30.0},
+                        {"hasAudio", false}, {"size", fs::file_size(media.video)}};
+    const Json audio = {{"id", "snd"}, {"kind", "audio"}, {"path", media.audio.string()}, {"name", "Music"},
+                        {"duration", kMediaSeconds}, {"hasAudio", true}, {"size", fs::file_size(media.audio)}};
+    return project_at_limits(captions, 50, video, audio);
 }
 
 std::optional<pid_t> parent_of(pid_t pid) {
@@ -145,14 +156,12 @@ std::string frames(const Json& figures) {
 
 class WindowBench {
 public:
-    WindowBench(const fs::path& folder, const fs::path& video, int captions) : folder_(folder) {
-        const Json project = project_with_media(captions, video);
-        write_project(home_, project);
+    WindowBench(const fs::path& folder, const BenchMedia& media, int captions) : folder_(folder) {
+        write_project(home_, project_with_media(captions, media));
         // The page asks for the video's playable copy on opening; the source
         // is one already, and rendering it would load every core while the
         // figures are taken.
-        const std::string asset = project["assets"][0].value("id", std::string());
-        fs::copy_file(video, home_.data_dir() / "projects" / kBenchProjectId / ("preview-" + asset + ".mp4"));
+        fs::copy_file(media.video, home_.data_dir() / "projects" / kBenchProjectId / "preview-vid.mp4");
         const int inspector = free_loopback_port();
         for (auto [name, value] : {std::pair<const char*, std::string>{"VANTREL_WEBKIT_AUTOMATION", "1"},
                                    {"WEBKIT_INSPECTOR_SERVER", "127.0.0.1:" + std::to_string(inspector)},
@@ -213,17 +222,25 @@ private:
 // the window's fitted view it is not (200 blocks of a few pixels each).
 constexpr int kZoomedIn = 60;
 
-void measure_drag(WindowBench& bench, int captions, const char* view, int reach) {
-    const Json figures = run_step(bench.page(), "measureDrag", {{"clipId", "c5"}, {"reach", reach}});
+// The window shows the top two tracks whole, V3 and V2: the clips dragged
+// zoomed in are theirs at the start of the timeline. The rounds take the
+// first of each, which the drags before them leave in sight.
+constexpr const char* kFirstClipsInSight[] = {"c1", "c2"};
+
+void measure_drag(WindowBench& bench, int captions, const char* view, const char* clip, int reach) {
+    const Json figures = run_step(bench.page(), "measureDrag", {{"clipId", clip}, {"reach", reach}});
     if (!figures.contains("during")) {
         std::cout << "200 clips, " << captions << " captions, " << view << ": no drag: " << figures << "\n";
         return;
     }
     const Json& bare = figures["bare"];
     const Json& during = figures["during"];
-    std::printf("200 clips, %d captions, real window drag, %s: p95 %.2f× median %.2f× (drag %s, bare %s); load %s\n",
+    const Json& split = figures["split"];
+    std::printf("200 clips, %d captions, real window drag, %s: p95 %.2f× median %.2f× (drag %s, bare %s); "
+                "a move handled in %s ms, a frame rendered in %s ms; load %s\n",
                 captions, view, during.value("p95", 0.0) / bare.value("p95", 1.0),
                 during.value("median", 0.0) / bare.value("median", 1.0), frames(during).c_str(), frames(bare).c_str(),
+                split.value("handling", std::string("?")).c_str(), split.value("rendering", std::string("?")).c_str(),
                 load_average().c_str());
 }
 
@@ -236,7 +253,7 @@ void screenshots_of_a_drag(WindowBench& bench) {
     bench.screenshot("drag-before");
     const std::uint64_t revision = bench.stored_revision();
     // Started without waiting, so that the screen can be taken halfway.
-    bench.page().run("window.__vantrelRounds.measureDrag({ clipId: 'c3', reach: 240, bareMs: 0 });");
+    bench.page().run("window.__vantrelRounds.measureDrag({ clipId: 'c2', reach: 240, bareMs: 0 });");
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     bench.screenshot("drag-during");
     bench.wait_for_revision_above(revision);
@@ -256,7 +273,7 @@ void memory_rounds(WindowBench& bench) {
     for (int round = 1; round <= kRounds; ++round) {
         const std::uint64_t revision = bench.stored_revision();
         // The clips in sight of the zoomed-in view, one after another.
-        const Json done = run_step(bench.page(), "round", {{"clipId", "c" + std::to_string(1 + round % 6)}, {"reach", 120}});
+        const Json done = run_step(bench.page(), "round", {{"clipId", kFirstClipsInSight[round % 2]}, {"reach", 120}});
         if (done.is_object() && done.contains("failed")) std::cout << "round " << round << " failed: " << done << "\n";
         bench.wait_for_revision_above(revision);
         if (round % 5 == 0) {
@@ -285,22 +302,25 @@ int run_window_bench() {
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     const fs::path folder = kept_folder();
     std::cout << "screenshots and logs: " << folder << std::endl;
-    // The bench project's clips reach 400 s into their source.
-    const fs::path video = make_video_clip(folder / "source.mp4", {.size = "320x180", .rate = 30, .seconds = 400,
-                                                                    .picture = "testsrc2",
-                                                                    .output_options = {"-preset", "ultrafast", "-g", "30"}});
+    // The project's clips reach 608 s into their sources.
+    const BenchMedia media{
+        .video = make_video_clip(folder / "interview.mp4",
+                                 {.size = "320x180", .rate = 30, .seconds = kMediaSeconds, .picture = "testsrc2",
+                                  .sound = "", .output_options = {"-preset", "ultrafast", "-g", "30"}}),
+        .audio = make_audio(folder / "music.m4a", kMediaSeconds)};
     for (const int captions : {2000, 10000}) {
-        WindowBench bench(folder, video, captions);
+        WindowBench bench(folder, media, captions);
         // The first project's screenshots in Chinese, the Chromium benchmark's in English.
         if (!bench.open(captions == 2000 ? "zh" : "en")) {
             std::cout << captions << " captions: the project never showed; see " << folder << "\n";
             continue;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        measure_drag(bench, captions, "fitted", 60);
+        // The music's waveform renders once on opening.
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        measure_drag(bench, captions, "fitted", "c5", 60);
         zoom_in(bench);
         if (captions == 2000) screenshots_of_a_drag(bench);
-        measure_drag(bench, captions, "zoomed in", 240);
+        measure_drag(bench, captions, "zoomed in", "c6", 240);
         if (captions == 2000) memory_rounds(bench);
     }
     return 0;

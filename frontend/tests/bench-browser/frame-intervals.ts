@@ -20,7 +20,12 @@ export interface PageRounds {
     stopFrames(): FrameFigures;
     grabPoint(clipId: string): { x: number; y: number };
     zoomTo(position: number): Promise<void>;
-    measureDrag(options: { clipId: string; reach: number; bareMs?: number }): Promise<{ bare: FrameFigures; during: FrameFigures }>;
+    /** `split` gives the page's handling of a move and a frame's rendering, each as "median/p95" milliseconds. */
+    measureDrag(options: {
+        clipId: string;
+        reach: number;
+        bareMs?: number;
+    }): Promise<{ bare: FrameFigures; during: FrameFigures; split: { handling: string; rendering: string } }>;
     round(options: { clipId: string; reach: number }): Promise<void>;
     pageSize(): { jsHeap: number | null; elements: number; media: number };
 }

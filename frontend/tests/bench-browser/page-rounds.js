@@ -64,17 +64,41 @@
         target.dispatchEvent(new PointerEvent(type, init));
     }
 
-    /** Presses at (x, y), moves through `path` (x offsets) one frame at a time, and releases at the last point. */
+    /** The median and 95th percentile of `list`, as "median/p95" in milliseconds. */
+    function spread(list) {
+        const sorted = [...list].sort((a, b) => a - b);
+        const at = (fraction) => sorted[Math.min(sorted.length - 1, Math.floor(fraction * sorted.length))]?.toFixed(1);
+        return `${at(0.5)}/${at(0.95)}`;
+    }
+
+    /**
+     * Presses at (x, y), moves through `path` (x offsets) one frame at a time,
+     * and releases at the last point. Answers where the frames went: the
+     * page's handling of each move, and each frame's rendering (from its
+     * animation-frame callbacks to the end of its style, layout and paint,
+     * which a message posted in a callback waits for).
+     */
     async function sweep(x, y, path) {
+        const handling = [];
+        const rendering = [];
         pointer("pointerdown", x, y, 1);
         let last = x;
         for (const offset of path) {
             await nextFrame();
+            const from = performance.now();
             last = x + offset;
             pointer("pointermove", last, y, 1);
+            handling.push(performance.now() - from);
+            requestAnimationFrame(() => {
+                const frameStart = performance.now();
+                const channel = new MessageChannel();
+                channel.port1.onmessage = () => rendering.push(performance.now() - frameStart);
+                channel.port2.postMessage(0);
+            });
         }
         await nextFrame();
         pointer("pointerup", last, y, 0);
+        return { handling: spread(handling), rendering: spread(rendering) };
     }
 
     /**
@@ -113,9 +137,9 @@
             for (let step = 29; step >= 10; step -= 1) path.push((reach * step) / 30);
         }
         startFrames();
-        await sweep(x, y, path);
+        const split = await sweep(x, y, path);
         const during = stopFrames();
-        return { bare, during };
+        return { bare, during, split };
     }
 
     /**

@@ -1,6 +1,7 @@
 // A project at the store's limits: 200 clips over three video tracks and an
 // audio track, the captions spread evenly over the clips, and a full undo
-// history of whole earlier timelines.
+// history of whole earlier timelines. The real window's benchmark writes the
+// same timeline (bench/bench_projects.h): change the two together.
 const assets = [
     { id: "vid", kind: "video", name: "Interview", duration: 86400 },
     { id: "snd", kind: "audio", name: "Music", duration: 86400 },
