@@ -1,8 +1,9 @@
 // The timeline's drag and the page's memory in the real window: the built
 // program opens the browser benchmark's 200-clip, four-track project with
-// 2,000 and then 10,000 captions (bench_projects.h) in a fresh data directory, and the page-side benchmark code that Chromium's
-// benchmark runs (frontend/tests/bench-browser/page-rounds.js) is put into
-// its page over WebDriver, as the desktop story drives the window. For each
+// 2,000 and then 10,000 captions (bench_projects.h) in a fresh data
+// directory, and the page-side benchmark code that Chromium's benchmark runs
+// (frontend/tests/bench-browser/page-rounds.js) is put into its page over
+// WebDriver, as the desktop story drives the window. For each
 // project: the median and 95th-percentile frame interval while a clip is
 // dragged (at the fitted zoom where a block can be pressed between its trim
 // handles, and zoomed in as in Chromium's benchmark), as a ratio to a bare
@@ -217,9 +218,7 @@ private:
     std::optional<WebDriver> driver_;
 };
 
-// The zoom slider's position of the Chromium benchmark's "zoomed in" view,
-// where a block is wide enough to be pressed between its trim handles: in
-// the window's fitted view it is not (200 blocks of a few pixels each).
+// The zoom slider's position of the Chromium benchmark's "zoomed in" view.
 constexpr int kZoomedIn = 60;
 
 // The window shows the top two tracks whole, V3 and V2: the clips dragged
