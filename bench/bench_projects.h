@@ -13,6 +13,22 @@ namespace vantrel::bench {
 
 inline constexpr const char* kBenchProjectId = "0b7c6f3e-1d2a-4c5b-8e9f-a0b1c2d3e4f5";
 
+// The document of the bench project named `name`, its first asset the
+// legacy single source, with `history_entries` entries that each hold a copy
+// of the assets and the timeline.
+inline Json bench_document(const std::string& name, Json assets, Json timeline, int history_entries) {
+    const Json segments = store::segments_of_timeline(timeline["clips"]);
+    Json document = {{"id", kBenchProjectId}, {"name", name}, {"revision", 1u}, {"renderRevision", 1u},
+                     {"createdAt", "2024-01-01T00:00:00.000Z"}, {"updatedAt", "2024-01-01T00:00:00.000Z"},
+                     {"schemaVersion", 2u}, {"assets", assets}, {"timeline", timeline},
+                     {"media", assets[0]}, {"segments", segments},
+                     {"history", Json::array()}, {"lastAction", "创建项目"}};
+    for (int i = 0; i < history_entries; ++i)
+        document["history"].push_back(Json{{"assets", assets}, {"timeline", timeline}, {"segments", segments},
+                                           {"cover", nullptr}, {"coverGroup", nullptr}, {"reason", "编辑"}});
+    return document;
+}
+
 // One long video asset, clips end to end on "v1", captions, and history
 // entries that each hold a copy of the assets and the timeline.
 inline Json project_in_use(int clip_count, int history_entries, int caption_count = 0) {
@@ -28,16 +44,7 @@ inline Json project_in_use(int clip_count, int history_entries, int caption_coun
         timeline["captions"].push_back(Json{{"id", "s" + std::to_string(i)}, {"start", i * 0.04},
                                             {"end", i * 0.04 + 0.03},
                                             {"text", "第 " + std::to_string(i) + " 句字幕，说的是这一段画面里的事"}});
-    Json document = {{"id", kBenchProjectId}, {"name", "bench"}, {"revision", 1u}, {"renderRevision", 1u},
-                     {"createdAt", "2024-01-01T00:00:00.000Z"}, {"updatedAt", "2024-01-01T00:00:00.000Z"},
-                     {"schemaVersion", 2u}, {"assets", Json::array({asset})}, {"timeline", timeline},
-                     {"media", asset}, {"segments", store::segments_of_timeline(timeline["clips"])},
-                     {"history", Json::array()}, {"lastAction", "创建项目"}};
-    for (int i = 0; i < history_entries; ++i)
-        document["history"].push_back(Json{{"assets", document["assets"]}, {"timeline", timeline},
-                                           {"segments", document["segments"]}, {"cover", nullptr},
-                                           {"coverGroup", nullptr}, {"reason", "编辑"}});
-    return document;
+    return bench_document("bench", Json::array({asset}), std::move(timeline), history_entries);
 }
 
 // The browser benchmark's project at the store's limits (its
@@ -68,16 +75,8 @@ inline Json project_at_limits(int caption_count, int history_entries, Json video
     for (int i = 0; i < caption_count; ++i)
         timeline["captions"].push_back(Json{{"id", "k" + std::to_string(i)}, {"start", i * step},
                                             {"end", i * step + step * 0.8}, {"text", "word " + std::to_string(i)}});
-    Json document = {{"id", kBenchProjectId}, {"name", "Big"}, {"revision", 1u}, {"renderRevision", 1u},
-                     {"createdAt", "2024-01-01T00:00:00.000Z"}, {"updatedAt", "2024-01-01T00:00:00.000Z"},
-                     {"schemaVersion", 2u}, {"assets", Json::array({video, audio})}, {"timeline", timeline},
-                     {"media", video}, {"segments", store::segments_of_timeline(timeline["clips"])},
-                     {"history", Json::array()}, {"lastAction", "创建项目"}};
-    for (int i = 0; i < history_entries; ++i)
-        document["history"].push_back(Json{{"assets", document["assets"]}, {"timeline", timeline},
-                                           {"segments", document["segments"]}, {"cover", nullptr},
-                                           {"coverGroup", nullptr}, {"reason", "edit " + std::to_string(i)}});
-    return document;
+    return bench_document("Big", Json::array({std::move(video), std::move(audio)}), std::move(timeline),
+                          history_entries);
 }
 
 }  // namespace vantrel::bench

@@ -28,6 +28,9 @@
         requestAnimationFrame(tick);
     }
 
+    /** The value at `fraction` (0 to 1) of the ascending `sorted`; undefined when it is empty. */
+    const percentile = (sorted, fraction) => sorted[Math.min(sorted.length - 1, Math.floor(fraction * sorted.length))];
+
     /**
      * Stops recording; the median and 95th percentile of the intervals, in
      * milliseconds, and the slowest five as "interval@frame", so that a run
@@ -37,7 +40,7 @@
         frameLoop += 1;
         const intervals = frameTimes.slice(1).map((time, index) => time - frameTimes[index]);
         const sorted = [...intervals].sort((a, b) => a - b);
-        const at = (fraction) => sorted[Math.min(sorted.length - 1, Math.floor(fraction * sorted.length))] ?? null;
+        const at = (fraction) => percentile(sorted, fraction) ?? null;
         const slowest = intervals
             .map((interval, frame) => ({ interval, frame }))
             .sort((a, b) => b.interval - a.interval)
@@ -67,8 +70,7 @@
     /** The median and 95th percentile of `list`, as "median/p95" in milliseconds. */
     function spread(list) {
         const sorted = [...list].sort((a, b) => a - b);
-        const at = (fraction) => sorted[Math.min(sorted.length - 1, Math.floor(fraction * sorted.length))]?.toFixed(1);
-        return `${at(0.5)}/${at(0.95)}`;
+        return `${percentile(sorted, 0.5)?.toFixed(1)}/${percentile(sorted, 0.95)?.toFixed(1)}`;
     }
 
     /**
