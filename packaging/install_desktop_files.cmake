@@ -35,7 +35,12 @@ if(NOT program MATCHES "^[A-Za-z0-9/._+-]+$")
 endif()
 file(READ "${packaging_dir}/app.vantrel.desktop" entry)
 string(REPLACE "\nExec=vantrel\n" "\nExec=${program}\n" entry "${entry}")
-set(staged_entry "${scratch_dir}/app.vantrel.desktop")
+# Staged in a folder of its destination's own: installs from one build to
+# different places may run at once (a package's beside a user's), and one
+# must never copy the entry the other just wrote.
+string(SHA256 destination "$ENV{DESTDIR}|${data_dir}|${program}")
+string(SUBSTRING "${destination}" 0 16 destination)
+set(staged_entry "${scratch_dir}/desktop-entry-${destination}/app.vantrel.desktop")
 file(WRITE "${staged_entry}" "${entry}")
 file(INSTALL "${staged_entry}" DESTINATION "${data_dir}/applications")
 file(INSTALL "${packaging_dir}/app.vantrel.desktop.metainfo.xml" DESTINATION "${data_dir}/metainfo")
