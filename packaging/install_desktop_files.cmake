@@ -43,6 +43,8 @@ string(SUBSTRING "${destination}" 0 16 destination)
 set(staged_entry "${scratch_dir}/desktop-entry-${destination}/app.vantrel.desktop")
 file(WRITE "${staged_entry}" "${entry}")
 file(INSTALL "${staged_entry}" DESTINATION "${data_dir}/applications")
+get_filename_component(staging "${staged_entry}" DIRECTORY)
+file(REMOVE_RECURSE "${staging}")
 file(INSTALL "${packaging_dir}/app.vantrel.desktop.metainfo.xml" DESTINATION "${data_dir}/metainfo")
 file(INSTALL "${packaging_dir}/icons/" DESTINATION "${data_dir}/icons")
 
