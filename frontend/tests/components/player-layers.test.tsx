@@ -89,6 +89,38 @@ function load(video: HTMLVideoElement) {
     video.dispatchEvent(new Event("seeked"));
 }
 
+// Two video tracks, so that each clip is a layer of its own: a clip under
+// the whole timeline, and on top two clips with a gap between them.
+const layered = {
+    ...project,
+    timeline: {
+        ...project.timeline,
+        tracks: [...project.timeline.tracks, { id: "v2", name: "V2", kind: "video", enabled: true, muted: false }],
+        clips: [
+            { ...project.timeline.clips[0], id: "under", out: 4, at: 0 },
+            { ...project.timeline.clips[0], id: "first", trackId: "v2", at: 0, in: 0, out: 2 },
+            { ...project.timeline.clips[0], id: "second", trackId: "v2", assetId: "talk", at: 6, in: 1, out: 3 },
+        ],
+    },
+} as unknown as Project;
+
+function layeredAt(time: number) {
+    return (
+        <PlayerLayers
+            projectId="p1"
+            source={playSource(layered, { assetId: "", templateId: "" })!}
+            time={time}
+            playing={false}
+            muted={false}
+            buffering={false}
+            readyPreviews={new Set()}
+            clock={{ current: undefined }}
+            onBuffering={() => undefined}
+            onError={() => undefined}
+        />
+    );
+}
+
 describe("the player's layers", () => {
     it("a seek shows the last frame until it ends, then the video alone", () => {
         const { container, rerender } = render(layersAt(0, false));
@@ -117,6 +149,23 @@ describe("the player's layers", () => {
         expect(seeks.get(videoOf(container))?.at(-1), "the next seek is issued").toBe(3);
         videoOf(container).dispatchEvent(new Event("seeked"));
         expect(shownPictures(container)).toEqual([expect.stringMatching(/^video /)]);
+    });
+
+    it("a track's next clip takes over its element, waiting hidden at its in point until it plays", async () => {
+        const { container, rerender } = render(layeredAt(1));
+        const element = container.querySelector<HTMLVideoElement>('video[data-clip-id="first"]')!;
+        // The first clip has ended and the second starts within the standby window.
+        rerender(layeredAt(4.5));
+        await Promise.resolve();
+        expect(container.querySelector('video[data-clip-id="second"]')).toBe(element);
+        expect(element.getAttribute("src")).toBe("caddrel-media://asset/p1/preview/talk");
+        expect(element.style.visibility).toBe("hidden");
+        expect(seeks.get(element)?.at(-1)).toBe(1);
+        rerender(layeredAt(7));
+        expect(container.querySelector('video[data-clip-id="second"]')).toBe(element);
+        expect(element.style.visibility).not.toBe("hidden");
+        expect(seeks.get(element)?.at(-1)).toBe(2);
+        expect(container.querySelectorAll("video")).toHaveLength(1);
     });
 
     describe("a video element the player stops showing lets go of its file", () => {

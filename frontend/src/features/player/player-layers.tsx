@@ -1,7 +1,8 @@
-import { useMemo } from "react";
+import { useMemo, useState } from "react";
 import { isEngineGraphic } from "../../model/asset";
+import { assignSlots, slotKey, type LayerSlots } from "../../model/layer-slots";
 import { templateParams } from "../../model/motion-params";
-import { activeLayers, clipLocalTime, singleSourceAsset } from "../../model/playback";
+import { activeLayers, clipLocalTime, singleSourceAsset, type ActiveLayer } from "../../model/playback";
 import { clipEnd } from "../../model/timeline";
 import { renderComposition } from "../motion/composition";
 import { ContinuousVideo, type ClockSource } from "./continuous-video";
@@ -30,6 +31,14 @@ function TemplateLayer({ source, time }: { source: PlaySource; time: number }) {
     return renderComposition(template.id, params.value, Math.floor(time * source.fps), source.fps, source.width, source.height, template.duration);
 }
 
+/** The slots of `layers`, kept from one render to the next. */
+function useLayerSlots(layers: readonly ActiveLayer[]): LayerSlots {
+    const [slots, setSlots] = useState<LayerSlots>(() => new Map());
+    const next = assignSlots(slots, layers);
+    if (next !== slots) setSlots(next);
+    return next;
+}
+
 /** The pictures and sounds of what plays at `time`, bottom track first. */
 export function PlayerLayers(props: PlayerLayersProps) {
     const { projectId, source, time, playing, muted, buffering, readyPreviews, clock, onBuffering, onError } = props;
@@ -40,9 +49,10 @@ export function PlayerLayers(props: PlayerLayersProps) {
         () => (singleTrack ? clips.filter((clip) => clip.trackId === singleTrack.id && clip.enabled !== false) : []),
         [clips, singleTrack],
     );
-    if (source.mode === "template") return <TemplateLayer source={source} time={time} />;
     const othersPlay = playing && !buffering;
     const layers = activeLayers(tracks, clips, time).filter((layer) => layer.track !== singleTrack);
+    const slots = useLayerSlots(layers);
+    if (source.mode === "template") return <TemplateLayer source={source} time={time} />;
     return (
         <>
             {single && singleTrack && (
@@ -69,14 +79,15 @@ export function PlayerLayers(props: PlayerLayersProps) {
                     if (!layer.live) return null;
                     const local = clipLocalTime(layer.clip, time, 1 / 60);
                     return (
-                        <div key={layer.clip.id} className="player-layer" style={layerStyle(layer, time)} data-clip-id={layer.clip.id}>
+                        <div key={`clip:${layer.clip.id}`} className="player-layer" style={layerStyle(layer, time)} data-clip-id={layer.clip.id}>
                             <GraphicLayer projectId={projectId} asset={asset} assets={assets} localTime={Math.min(local, clipEnd(layer.clip))} />
                         </div>
                     );
                 }
                 return (
+                    // A track's clips take turns on a few elements that stay.
                     <MediaLayer
-                        key={layer.clip.id}
+                        key={slotKey(slots, layer.clip.id)}
                         projectId={projectId}
                         layer={layer}
                         asset={asset}
