@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/strip_project_history.h"
 #include "desktop/native_operation_groups.h"
 #include "desktop/update_phase.h"
 
@@ -52,7 +53,11 @@ Task<Result<Json>> dispatch_native_call_operation(std::string operation, Json ar
     const NativeCall call = read_common_arguments(std::move(operation), std::move(args));
     const NativeOperationBody body = operation_table().find(call.operation);
     if (!body) co_return Error("未知操作 " + call.operation);
-    co_return co_await body(call);
+    Result<Json> answer = co_await body(call);
+    // The page undoes through the store and needs only to know whether it
+    // can: a document's history, 50 copies of its timeline, stays here.
+    if (answer.ok()) answer = project_history_as_can_undo(std::move(answer).value());
+    co_return answer;
 }
 
 std::vector<std::string> native_operation_names() { return operation_table().names(); }

@@ -11,7 +11,8 @@
 
 namespace vantrel::desktop {
 
-// The body's value or error unchanged; "Update installation is in progress"
+// The body's value, every project document in it with "canUndo" in place of
+// its undo history, or its error; "Update installation is in progress"
 // for every operation while an update installs, "未知操作 " + the name for a
 // name that is not one of the operations.
 Task<Result<Json>> dispatch_native_call_operation(std::string operation, Json args);

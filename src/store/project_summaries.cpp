@@ -1,5 +1,6 @@
 #include "store/project_summaries.h"
 
+#include "base/strip_project_history.h"
 #include "store/project_listing.h"
 #include "store/remembered_listing.h"
 
@@ -10,11 +11,7 @@ namespace {
 std::optional<ListedDocument> summary_of(const std::filesystem::path& project_json) {
     std::optional<ListedDocument> listed = read_listed_document(project_json);
     if (!listed || !listed->document) return listed;
-    Json& document = *listed->document;
-    const Json* history = json_member(document, "history");
-    const bool can_undo = history && history->is_array() && !history->empty();
-    document.erase("history");
-    document["canUndo"] = can_undo;
+    replace_history_with_can_undo(*listed->document);
     return listed;
 }
 

@@ -97,6 +97,26 @@ TEST(RefreshOperation, LeavesOutHistoriesAndTheProjectsTheWindowHolds) {
     }
 }
 
+// Edits answer the window their document as the poll does: whether there is
+// a step to undo in place of the history, also in a tool's answer.
+TEST(EditAnswers, CarryWhetherTheProjectCanUndoInPlaceOfItsHistory) {
+    TempHome home;
+    const Json created = native_call_value("createProject", {{"name", "Edited"}});
+    EXPECT_FALSE(created.contains("history"));
+    const std::string id = created["id"];
+    Json timeline = created["timeline"];
+    timeline["width"] = 1280u;
+    const Json edited = native_call_value("setTimeline", {{"id", id}, {"revision", 1u}, {"timeline", timeline}});
+    EXPECT_FALSE(edited.contains("history"));
+    EXPECT_EQ(edited["canUndo"], true);
+
+    const Json undone = native_call_value(
+        "tool", {{"name", "undo"}, {"arguments", {{"projectId", id}, {"expectedRevision", 2u}}}});
+    const std::string text = to_compact_json(undone);
+    EXPECT_EQ(text.find("\"history\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"canUndo\":false"), std::string::npos) << text;
+}
+
 class PendingRenders : public ::testing::Test {
 protected:
     void SetUp() override {
