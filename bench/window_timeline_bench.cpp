@@ -10,9 +10,10 @@
 // requestAnimationFrame loop in the same page just before, and where the
 // frames went (the page's handling of each move, each frame's rendering in
 // the engine); for the
-// 2,000-caption project also the web process's resident size (WebKit's web
-// process, a child of the program, read in /proc) after opening and after
-// every 5 of 20 rounds of drag, scrub and play, zoomed in. Screenshots
+// 2,000-caption project also the resident sizes of the web process (WebKit's
+// web process, a child of the program, read in /proc) and of the program
+// after opening and after every 5 of 20 rounds of drag, scrub and play,
+// zoomed in. Screenshots
 // before, during and after a drag go to the folder it prints. Figures only;
 // nothing here fails on a time.
 //
@@ -267,8 +268,10 @@ void memory_rounds(WindowBench& bench) {
     }
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const double opened = resident_megabytes(*web);
-    std::printf("web process after opening: %.0f MB\n", opened);
+    const double program_opened = resident_megabytes(bench.program());
+    std::printf("web process after opening: %.0f MB; the program %.0f MB\n", opened, program_opened);
     double last = opened;
+    double program_last = program_opened;
     for (int round = 1; round <= kRounds; ++round) {
         const std::uint64_t revision = bench.stored_revision();
         // The clips in sight of the zoomed-in view, one after another.
@@ -279,13 +282,14 @@ void memory_rounds(WindowBench& bench) {
             // WebKit collects on its own time: a pause lets it.
             std::this_thread::sleep_for(std::chrono::seconds(3));
             last = resident_megabytes(*web);
+            program_last = resident_megabytes(bench.program());
             const Json size = bench.page().run("return window.__vantrelRounds.pageSize();");
-            std::printf("web process after %d rounds: %.0f MB (%d elements, %d media elements)\n", round, last,
-                        size.value("elements", 0), size.value("media", 0));
+            std::printf("web process after %d rounds: %.0f MB (%d elements, %d media elements); the program %.0f MB\n",
+                        round, last, size.value("elements", 0), size.value("media", 0), program_last);
         }
     }
-    std::printf("  ratio after %d rounds to after opening: %.2f×; load %s\n", kRounds, last / opened,
-                load_average().c_str());
+    std::printf("  ratio after %d rounds to after opening: %.2f×, the program's %.2f×; load %s\n", kRounds,
+                last / opened, program_last / program_opened, load_average().c_str());
 }
 
 }  // namespace

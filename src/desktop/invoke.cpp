@@ -4,6 +4,7 @@
 
 #include <boost/asio/detached.hpp>
 
+#include "base/free_memory.h"
 #include "base/runtime.h"
 #include "desktop/agent_stream_commands.h"
 #include "desktop/command_arguments.h"
@@ -49,6 +50,8 @@ Task<void> answer_in_task(InvokeMessage message) {
         result = Error(e.what());
     }
     answer(*message.reply, std::move(result));
+    // An edit or a listing of large projects leaves hundreds of megabytes free.
+    release_free_memory_soon();
 }
 
 }  // namespace
