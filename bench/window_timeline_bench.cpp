@@ -4,7 +4,8 @@
 // directory, and the page-side benchmark code that Chromium's benchmark runs
 // (frontend/tests/bench-browser/page-rounds.js) is put into its page over
 // WebDriver, as the desktop story drives the window. For each
-// project: the median and 95th-percentile frame interval while a clip is
+// project: how long a reload takes to show its clips and captions, the
+// median and 95th-percentile frame interval while a clip is
 // dragged (at the fitted zoom where a block can be pressed between its trim
 // handles, and zoomed in as in Chromium's benchmark), as a ratio to a bare
 // requestAnimationFrame loop in the same page just before, and where the
@@ -176,14 +177,22 @@ public:
 
     WebDriver& page() { return *driver_; }
     pid_t program() const { return program_->pid(); }
+    // From the reload to the project's clips and captions in the page, seen
+    // by a look every tenth of a second or so.
+    double opening_seconds() const { return opening_seconds_; }
 
     // Waits for the project's blocks and puts the page-side benchmark in;
     // the page in the interface language `locale` ("en" or "zh").
     bool open(const std::string& locale) {
         if (!page().connected() || !shown()) return false;
-        page().run("localStorage.setItem('vantrel.locale', " + to_compact_json(locale) + "); location.reload(); return true;");
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const auto reloaded = std::chrono::steady_clock::now();
+        // The old page says it is going, so that the looks below are the new page's.
+        page().run("localStorage.setItem('vantrel.locale', " + to_compact_json(locale) +
+                   "); window.__vantrelReloading = true; location.reload(); return true;");
+        if (page().wait_for("the reload", "return window.__vantrelReloading === undefined;", minutes(1)) != true)
+            return false;
         if (!shown()) return false;
+        opening_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - reloaded).count();
         page().run(page_rounds_script() + "\nreturn true;");
         return true;
     }
@@ -217,6 +226,7 @@ private:
     std::vector<std::unique_ptr<ScopedEnv>> environment_;
     std::optional<LoggedProgram> program_;
     std::optional<WebDriver> driver_;
+    double opening_seconds_ = 0;
 };
 
 // The zoom slider's position of the Chromium benchmark's "zoomed in" view.
@@ -318,6 +328,8 @@ int run_window_bench() {
             std::cout << captions << " captions: the project never showed; see " << folder << "\n";
             continue;
         }
+        std::printf("200 clips, %d captions, real window: opened in %.1f s after a reload; load %s\n", captions,
+                    bench.opening_seconds(), load_average().c_str());
         // The music's waveform renders once on opening.
         std::this_thread::sleep_for(std::chrono::seconds(5));
         measure_drag(bench, captions, "fitted", "c5", 60);
