@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/strip_project_history.h"
 #include "base/uuid.h"
 #include "net/test_seams.h"
 #include "store/agent_workspace.h"
@@ -410,7 +411,8 @@ TEST_F(AgentOperations, HighlightCaptionsAsksTheBuiltInAgentUnlessAnotherIsNamed
         EXPECT_EQ(document["revision"], 2) << c.name;
         EXPECT_EQ(document["timeline"]["captions"][0]["highlights"], Json::array({"关键"})) << c.name;
         EXPECT_FALSE(document["timeline"]["captions"][1].contains("highlights")) << c.name;
-        EXPECT_EQ(read_stored_document(folder), document) << c.name;
+        // The window's copy: the stored document with "canUndo" for its history.
+        EXPECT_EQ(project_history_as_can_undo(read_stored_document(folder)), document) << c.name;
     }
     EXPECT_EQ(chat_.bodies().size(), 2u);
     EXPECT_EQ(log().starts.size(), 1u);

@@ -98,8 +98,8 @@ TEST_F(MediaOperations, ExportVideoChecksTheRangeBeforeAnyDialogAndProposesAName
 }
 
 TEST_F(MediaOperations, ImportAssetsChecksTheRevisionOnlyAfterFilesWereChosen) {
-    const Json created = native_call_value("createProject", {{"name", "Demo"}});
-    const std::string id = created["id"];
+    const std::string id = native_call_value("createProject", {{"name", "Demo"}})["id"];
+    const Json stored = MUST(store::read_project_document(id));
     const fs::path clip = make_video_clip(media_.path() / "clip.mp4");
     EXPECT_EQ(native_call_value("importAssets", {{"id", id}, {"revision", "5"}}), Json());
     platform_.dialogs->answer_next(std::vector<fs::path>{clip});
@@ -107,7 +107,7 @@ TEST_F(MediaOperations, ImportAssetsChecksTheRevisionOnlyAfterFilesWereChosen) {
     const std::vector<Json> shown = platform_.dialogs->shown();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1]["title"], "导入项目素材");
-    EXPECT_EQ(MUST(store::read_project_document(id)), created);
+    EXPECT_EQ(MUST(store::read_project_document(id)), stored);
     EXPECT_EQ(native_call_failure("importAssets", {{"id", "missing"}}).empty(), false);
     EXPECT_EQ(platform_.dialogs->shown().size(), 2u);
 

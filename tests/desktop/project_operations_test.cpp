@@ -228,8 +228,8 @@ TEST(ProjectOperations, EditCutsASingleSourceProjectWithTheDefaultReason) {
 
 TEST(ProjectOperations, RevisionsAreCheckedBeforeTheStoreIsReached) {
     TempHome home;
-    const Json created = native_call_value("createProject", {{"name", "Demo"}});
-    const std::string id = created["id"];
+    const std::string id = native_call_value("createProject", {{"name", "Demo"}})["id"];
+    const Json stored = MUST(store::read_project_document(id));
     for (const char* operation : {"edit", "setTimeline", "undo"}) {
         for (const Json& revision : {Json("1"), Json(-1), Json(1.0), Json()})
             EXPECT_EQ(native_call_failure(operation, {{"id", id}, {"revision", revision}}), "版本无效")
@@ -237,7 +237,7 @@ TEST(ProjectOperations, RevisionsAreCheckedBeforeTheStoreIsReached) {
         EXPECT_EQ(native_call_failure(operation, {{"id", id}}), "版本无效") << operation;
     }
     EXPECT_EQ(native_call_failure("undo", {{"id", id}, {"revision", 9u}}), "项目已被其他操作更新，请刷新后重试");
-    EXPECT_EQ(MUST(store::read_project_document(id)), created);
+    EXPECT_EQ(MUST(store::read_project_document(id)), stored);
 }
 
 TEST(ProjectOperations, ForwardedEditsLeaveTheRulesToTheTools) {

@@ -38,6 +38,9 @@ afterEach(async () => {
     vi.unstubAllGlobals();
 });
 
+const videoTrack = { id: "v1", name: "V1", kind: "video", enabled: true, muted: false };
+const pierClip = { id: "only", assetId: "pier", trackId: "v1", label: "only", at: 0, in: 0, out: 4, enabled: true, gain: 1, x: 0, y: 0, scale: 1 };
+
 // A 4:3 clip at 0 s on a 16:9 timeline, and another asset beside it.
 const project = {
     id: "p1",
@@ -51,8 +54,8 @@ const project = {
         width: 320,
         height: 180,
         fps: 30,
-        tracks: [{ id: "v1", name: "V1", kind: "video", enabled: true, muted: false }],
-        clips: [{ id: "only", assetId: "pier", trackId: "v1", label: "only", at: 0, in: 0, out: 4, enabled: true, gain: 1, x: 0, y: 0, scale: 1 }],
+        tracks: [videoTrack],
+        clips: [pierClip],
     },
 } as unknown as Project;
 
@@ -95,11 +98,11 @@ const layered = {
     ...project,
     timeline: {
         ...project.timeline,
-        tracks: [...project.timeline.tracks, { id: "v2", name: "V2", kind: "video", enabled: true, muted: false }],
+        tracks: [videoTrack, { ...videoTrack, id: "v2", name: "V2" }],
         clips: [
-            { ...project.timeline.clips[0], id: "under", out: 4, at: 0 },
-            { ...project.timeline.clips[0], id: "first", trackId: "v2", at: 0, in: 0, out: 2 },
-            { ...project.timeline.clips[0], id: "second", trackId: "v2", assetId: "talk", at: 6, in: 1, out: 3 },
+            { ...pierClip, id: "under" },
+            { ...pierClip, id: "first", trackId: "v2", out: 2 },
+            { ...pierClip, id: "second", trackId: "v2", assetId: "talk", at: 6, in: 1, out: 3 },
         ],
     },
 } as unknown as Project;
