@@ -29,9 +29,10 @@ struct ProjectsAndJobs {
 };
 
 // Listing is also when leftovers of an earlier run are repaired: owed
-// animation frames are scheduled, interrupted jobs marked failed.
-Result<ProjectsAndJobs> list_projects_and_jobs() {
-    Json projects = TRY(store::list_project_summaries());
+// animation frames are scheduled, interrupted jobs marked failed. A project
+// the window holds (`known`) was repaired when it was listed whole.
+Result<ProjectsAndJobs> list_projects_and_jobs(const Json& known = Json()) {
+    Json projects = TRY(store::list_project_summaries(known));
     for (const Json& project : projects) resume_pending_graphic_renders(project);
     Json jobs = TRY(media::load_jobs());
     return ProjectsAndJobs{std::move(projects), std::move(jobs)};
@@ -72,10 +73,11 @@ Json unchanged_left_out(Json projects, const Json& known) {
 }
 
 Task<Result<Json>> refresh_operation(const NativeCall& call) {
-    auto read = co_await run_blocking(list_projects_and_jobs);
+    const Json known = member_as_received(call, "known");
+    auto read = co_await run_blocking([&known] { return list_projects_and_jobs(known); });
     ProjectsAndJobs lists = CO_TRY(std::move(read));
     Json view = Json::object();
-    view["projects"] = unchanged_left_out(std::move(lists.projects), member_as_received(call, "known"));
+    view["projects"] = unchanged_left_out(std::move(lists.projects), known);
     view["jobs"] = std::move(lists.jobs);
     co_return view;
 }

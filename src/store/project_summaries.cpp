@@ -17,9 +17,15 @@ std::optional<ListedDocument> summary_of(const std::filesystem::path& project_js
 
 }  // namespace
 
-Result<Json> list_project_summaries() {
+Result<Json> list_project_summaries(const Json& known) {
     static RememberedListing summaries(summary_of);
-    return summaries.list();
+    if (!known.is_object()) return summaries.list();
+    return summaries.list([&known](const Json& document) {
+        const std::string* id = json_string_member(document, "id");
+        const Json* revision = json_member(document, "revision");
+        const Json* held = id ? json_member(known, *id) : nullptr;
+        return revision && held && *held == *revision;
+    });
 }
 
 }  // namespace vantrel::store

@@ -10,7 +10,8 @@ namespace vantrel::store {
 // `list_projects` with "history" replaced by "canUndo" (whether it holds a
 // step). A project.json is read again only when its size, modification time
 // or file changed since the last call; the others are answered from memory.
-// Blocks.
-Result<Json> list_project_summaries();
+// A project that `known` (id → revision) names at its revision comes as its
+// "id", "revision" and "updatedAt" only. Blocks.
+Result<Json> list_project_summaries(const Json& known = Json());
 
 }  // namespace vantrel::store

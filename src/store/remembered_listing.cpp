@@ -17,7 +17,20 @@ std::optional<RememberedListing::FileStamp> RememberedListing::stamp_of(const fs
                      std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
 
-Result<Json> RememberedListing::list() {
+namespace {
+
+// What a listing needs of a document the caller holds: who it is, and its
+// place in the order.
+ListedDocument named_only(const ListedDocument& listed) {
+    Json named = Json::object();
+    for (const char* key : {"id", "revision", "updatedAt"})
+        if (const Json* value = json_member(*listed.document, key)) named[key] = *value;
+    return ListedDocument{listed.id, std::move(named)};
+}
+
+}  // namespace
+
+Result<Json> RememberedListing::list(const HeldByCaller& held) {
     const std::lock_guard lock(lock_);
     std::set<fs::path> visited;
     auto listed = list_projects_with([&](const fs::path& project_json) -> std::optional<ListedDocument> {
@@ -28,7 +41,10 @@ Result<Json> RememberedListing::list() {
         auto found = remembered_.find(project_json);
         if (found == remembered_.end() || !(found->second.stamp == *stamp))
             found = remembered_.insert_or_assign(project_json, Remembered{*stamp, make_(project_json)}).first;
-        return found->second.listed;
+        const std::optional<ListedDocument>& listed = found->second.listed;
+        // A poll every second copied every document only to drop those the window had.
+        if (held && listed && listed->document && held(*listed->document)) return named_only(*listed);
+        return listed;
     });
     std::erase_if(remembered_, [&](const auto& entry) { return !visited.contains(entry.first); });
     return listed;

@@ -4,6 +4,7 @@
 // only the documents that were written since.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -18,10 +19,15 @@ public:
     // `make` turns one project.json into what the listing holds of it.
     explicit RememberedListing(ProjectDocumentReader make);
 
+    // Says of a remembered document whether the caller holds it already.
+    using HeldByCaller = std::function<bool(const Json& document)>;
+
     // `list_projects_with` over the remembered entries. A file is made again
     // when its size, modification time or inode changed; folders that went
-    // away are forgotten. Blocks; one caller at a time.
-    Result<Json> list();
+    // away are forgotten. A document `held` says the caller has comes as its
+    // "id", "revision" and "updatedAt" only (the listing's order), not as a
+    // copy of the whole. Blocks; one caller at a time.
+    Result<Json> list(const HeldByCaller& held = {});
 
 private:
     // Stores replace project.json by renaming a new file over it, so a change

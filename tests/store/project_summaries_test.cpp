@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "store/project_listing.h"
 #include "store/timeline_edits.h"
@@ -63,6 +65,45 @@ TEST(ProjectSummaries, FollowTheListingAcrossEditsRewritesAndRemovals) {
     // Undone to no steps: the summary says so again.
     MUST(undo(edited.id, 2));
     expect_summaries_of_listing();
+}
+
+std::vector<std::string> ids_in_order(const Json& documents) {
+    std::vector<std::string> ids;
+    for (const Json& document : documents) ids.push_back(document["id"]);
+    return ids;
+}
+
+// The poll leaves out what the window holds: a project known at its revision
+// is named only, in its place in the order; at any other revision it is whole.
+TEST(ProjectSummaries, NameOnlyTheProjectsKnownAtTheirRevision) {
+    TempHome home;
+    const TestProject held = write_editable_test_project();
+    const TestProject other = write_editable_test_project();
+    const Json whole = MUST(list_project_summaries());
+    const Json revision = (*find_by_id(whole, held.id))["revision"];
+
+    const Json known = MUST(list_project_summaries(Json{{held.id, revision}, {"unknown-id", 1u}}));
+    EXPECT_EQ(ids_in_order(known), ids_in_order(whole));
+    const Json* named = find_by_id(known, held.id);
+    Json expected{{"id", held.id}, {"revision", revision}};
+    if (const Json* updated = json_member(*find_by_id(whole, held.id), "updatedAt")) expected["updatedAt"] = *updated;
+    EXPECT_EQ(*named, expected);
+    EXPECT_EQ(*find_by_id(known, other.id), *find_by_id(whole, other.id));
+
+    struct Case {
+        const char* name;
+        Json known;
+    };
+    for (const Case& test : {Case{"an older revision", Json{{held.id, revision.get<std::uint64_t>() - 1}}},
+                             Case{"not an object", Json::array({held.id})}, Case{"nothing", Json()}})
+        EXPECT_EQ(MUST(list_project_summaries(test.known)), whole) << test.name;
+
+    // Edited since: the known revision is an older one.
+    Json timeline = (*find_by_id(whole, held.id))["timeline"];
+    timeline["width"] = 1280u;
+    MUST(set_timeline(held.id, revision.get<std::uint64_t>(), "编辑时间轴", timeline));
+    const Json after = MUST(list_project_summaries(Json{{held.id, revision}}));
+    EXPECT_EQ((*find_by_id(after, held.id))["timeline"]["width"], 1280u);
 }
 
 }  // namespace
