@@ -4,8 +4,9 @@
 // directory, and the page-side benchmark code that Chromium's benchmark runs
 // (frontend/tests/bench-browser/page-rounds.js) is put into its page over
 // WebDriver, as the desktop story drives the window. For each
-// project: how long a reload takes to show its clips and captions, the
-// median and 95th-percentile frame interval while a clip is
+// project: how long a reload takes to show its clips and captions (and when
+// the new page's scripts had run), the median and 95th-percentile frame
+// interval while a clip is
 // dragged (at the fitted zoom where a block can be pressed between its trim
 // handles, and zoomed in as in Chromium's benchmark), as a ratio to a bare
 // requestAnimationFrame loop in the same page just before, and where the
@@ -180,6 +181,8 @@ public:
     // From the reload to the project's clips and captions in the page, seen
     // by a look every tenth of a second or so.
     double opening_seconds() const { return opening_seconds_; }
+    // When the new page's scripts had run (DOMContentLoaded), from its navigation's start.
+    double scripts_ran_seconds() const { return scripts_ran_seconds_; }
 
     // Waits for the project's blocks and puts the page-side benchmark in;
     // the page in the interface language `locale` ("en" or "zh").
@@ -193,6 +196,9 @@ public:
             return false;
         if (!shown()) return false;
         opening_seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - reloaded).count();
+        const Json scripts_ran = page().run(
+            "return performance.getEntriesByType('navigation')[0]?.domContentLoadedEventEnd ?? null;");
+        scripts_ran_seconds_ = scripts_ran.is_number() ? scripts_ran.get<double>() / 1000 : -1;
         page().run(page_rounds_script() + "\nreturn true;");
         return true;
     }
@@ -227,6 +233,7 @@ private:
     std::optional<LoggedProgram> program_;
     std::optional<WebDriver> driver_;
     double opening_seconds_ = 0;
+    double scripts_ran_seconds_ = 0;
 };
 
 // The zoom slider's position of the Chromium benchmark's "zoomed in" view.
@@ -328,8 +335,9 @@ int run_window_bench() {
             std::cout << captions << " captions: the project never showed; see " << folder << "\n";
             continue;
         }
-        std::printf("200 clips, %d captions, real window: opened in %.1f s after a reload; load %s\n", captions,
-                    bench.opening_seconds(), load_average().c_str());
+        std::printf("200 clips, %d captions, real window: opened in %.1f s after a reload, its scripts run at %.1f s; "
+                    "load %s\n",
+                    captions, bench.opening_seconds(), bench.scripts_ran_seconds(), load_average().c_str());
         // The music's waveform renders once on opening.
         std::this_thread::sleep_for(std::chrono::seconds(5));
         measure_drag(bench, captions, "fitted", "c5", 60);
