@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstddef>
 #include <fstream>
-#include <mutex>
 
 #include "base/runtime.h"
 
@@ -29,8 +28,9 @@ std::size_t resident_bytes() {
 class Releaser {
 public:
     void soon() {
+        // Only the caller that finds none due touches the timer, and the
+        // release that is due clears the flag once the timer is done with.
         if (due_.exchange(true)) return;
-        const std::lock_guard lock(lock_);
         timer_.expires_after(kDelay);
         timer_.async_wait([this](const boost::system::error_code& error) {
             if (error) return;
@@ -48,7 +48,6 @@ public:
 
 private:
     std::atomic<bool> due_{false};
-    std::mutex lock_;
     asio::steady_timer timer_{runtime_context()};
     // Only the one release that is due reads and writes it.
     std::size_t resident_after_release_ = 0;

@@ -62,13 +62,9 @@ Task<Result<Json>> bootstrap_operation(const NativeCall&) {
 // project whose revision the window says it holds ("known": id → revision)
 // comes as {id, revision, unchanged: true} only.
 Json unchanged_left_out(Json projects, const Json& known) {
-    if (!known.is_object()) return projects;
-    for (Json& project : projects) {
-        const std::string* id = json_string_member(project, "id");
-        const Json* revision = json_member(project, "revision");
-        if (!id || !revision || !known.contains(*id) || known[*id] != *revision) continue;
-        project = Json{{"id", *id}, {"revision", *revision}, {"unchanged", true}};
-    }
+    for (Json& project : projects)
+        if (store::known_at_its_revision(known, project))
+            project = Json{{"id", project["id"]}, {"revision", project["revision"]}, {"unchanged", true}};
     return projects;
 }
 

@@ -20,12 +20,15 @@ std::optional<ListedDocument> summary_of(const std::filesystem::path& project_js
 Result<Json> list_project_summaries(const Json& known) {
     static RememberedListing summaries(summary_of);
     if (!known.is_object()) return summaries.list();
-    return summaries.list([&known](const Json& document) {
-        const std::string* id = json_string_member(document, "id");
-        const Json* revision = json_member(document, "revision");
-        const Json* held = id ? json_member(known, *id) : nullptr;
-        return revision && held && *held == *revision;
-    });
+    return summaries.list([&known](const Json& document) { return known_at_its_revision(known, document); });
+}
+
+bool known_at_its_revision(const Json& known, const Json& document) {
+    if (!known.is_object()) return false;
+    const std::string* id = json_string_member(document, "id");
+    const Json* revision = json_member(document, "revision");
+    const Json* held = id ? json_member(known, *id) : nullptr;
+    return revision && held && *held == *revision;
 }
 
 }  // namespace vantrel::store

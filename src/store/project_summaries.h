@@ -14,4 +14,7 @@ namespace vantrel::store {
 // "id", "revision" and "updatedAt" only. Blocks.
 Result<Json> list_project_summaries(const Json& known = Json());
 
+// Whether `known` (id → revision) names `document` at its revision.
+bool known_at_its_revision(const Json& known, const Json& document);
+
 }  // namespace vantrel::store
