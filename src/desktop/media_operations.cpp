@@ -11,6 +11,7 @@
 #include "media/media_import.h"
 #include "media/media_pictures.h"
 #include "store/asset_record.h"
+#include "store/project_assets.h"
 #include "store/project_document.h"
 #include "store/project_workspace_dirs.h"
 #include "tools/silence_cuts.h"
@@ -57,11 +58,16 @@ Task<Result<Json>> import_asset_paths_operation(const NativeCall& call) {
     co_return co_await import_paths(call, texts);
 }
 
+// The page asks for these as it draws, so they look at the remembered
+// assets rather than parse the project again.
+Task<Result<std::shared_ptr<const Json>>> read_assets(const NativeCall& call) {
+    co_return co_await run_blocking([&] { return store::read_project_assets(call.id); });
+}
+
 Task<Result<Json>> prepare_waveform_operation(const NativeCall& call) {
-    auto project = co_await read_project(call);
-    const Json document = CO_TRY(std::move(project));
-    const Json* asset = CO_TRY(store::find_project_asset(document, call.asset_id));
-    const Json record = *asset;
+    auto assets = co_await read_assets(call);
+    const std::shared_ptr<const Json> held = CO_TRY(std::move(assets));
+    const Json record = *CO_TRY(store::find_project_asset(*held, call.asset_id));
     auto prepared = co_await media::prepare_waveform(call.id, record);
     CO_TRY(std::move(prepared));
     co_return Json();
@@ -74,15 +80,15 @@ Task<Result<Json>> preview_of(const NativeCall& call, const std::string& asset_i
 }
 
 Task<Result<Json>> prepare_asset_preview_operation(const NativeCall& call) {
-    auto project = co_await read_project(call);
-    CO_TRY(std::move(project));
+    auto assets = co_await read_assets(call);
+    CO_TRY(std::move(assets));
     co_return co_await preview_of(call, call.asset_id);
 }
 
 Task<Result<Json>> prepare_preview_operation(const NativeCall& call) {
-    auto project = co_await read_project(call);
-    const Json document = CO_TRY(std::move(project));
-    const Json* assets = json_member(document, "assets");
+    auto read = co_await read_assets(call);
+    const std::shared_ptr<const Json> held = CO_TRY(std::move(read));
+    const Json* assets = json_member(*held, "assets");
     const std::string* first =
         assets && assets->is_array() && !assets->empty() ? json_string_member(assets->front(), "id") : nullptr;
     if (!first) co_return Error("缺少字段 id");

@@ -3,22 +3,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <vector>
 
-#include "base/async_mutex.h"
 #include "base/files.h"
 #include "base/json_fields.h"
 #include "base/uuid.h"
 #include "media/media_file_resolution.h"
 #include "media/media_tool.h"
-#include "store/asset_record.h"
-#include "store/project_document.h"
+#include "media/render_locks.h"
+#include "store/project_assets.h"
 
 namespace vantrel::media {
 
@@ -44,27 +40,13 @@ std::vector<std::string> preview_arguments(const std::string& source, const std:
     return args;
 }
 
-// One render at a time of each preview file in this process: a request
-// made while another renders (the page asks again after a reload, a tool
-// asks beside it) waits for that render and then finds the file, instead
-// of encoding the whole video a second time beside it. Set and read only
-// here; an entry stays for each video asked about.
-std::shared_ptr<AsyncMutex> render_lock(const fs::path& preview) {
-    static std::mutex guard;
-    static auto* locks = new std::map<std::string, std::shared_ptr<AsyncMutex>>();
-    const std::lock_guard held(guard);
-    std::shared_ptr<AsyncMutex>& lock = (*locks)[preview.string()];
-    if (!lock) lock = std::make_shared<AsyncMutex>();
-    return lock;
-}
-
 }  // namespace
 
 Task<Result<void>> prepare_asset_preview(std::string_view project_id, std::string_view asset_id) {
     const std::string project(project_id);
-    auto read = co_await run_blocking([&project] { return store::read_project_document(project); });
-    const Json document = CO_TRY(std::move(read));
-    const Json& asset = *CO_TRY(store::find_project_asset(document, asset_id));
+    const std::string asset_name(asset_id);
+    auto read = co_await run_blocking([&] { return store::read_project_asset(project, asset_name); });
+    const Json asset = CO_TRY(std::move(read));
     if (!string_member_equals(asset, "kind", "video")) co_return Error("只有视频需要兼容预览");
 
     const fs::path preview = CO_TRY(resolve_asset_media_file(project_id, "preview", asset_id));

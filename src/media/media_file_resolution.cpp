@@ -7,8 +7,7 @@
 #include <unistd.h>
 
 #include "base/json_fields.h"
-#include "store/asset_record.h"
-#include "store/project_document.h"
+#include "store/project_assets.h"
 #include "store/project_lookup.h"
 
 namespace vantrel::media {
@@ -43,8 +42,7 @@ Result<fs::path> in_project_directory(std::string_view project_id, const std::st
 
 Result<fs::path> resolve_asset_media_file(std::string_view project_id, std::string_view kind,
                                           std::string_view asset_id) {
-    const Json document = TRY(store::read_project_document(project_id));
-    const Json& asset = *TRY(store::find_project_asset(document, asset_id));
+    const Json asset = TRY(store::read_project_asset(project_id, asset_id));
     const std::string id(asset_id);
 
     if (is_stock_asset(asset)) {

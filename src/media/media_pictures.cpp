@@ -1,14 +1,28 @@
 #include "media/media_pictures.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
+#include <system_error>
 
 #include "base/files.h"
 #include "base/json_fields.h"
+#include "base/uuid.h"
 #include "media/media_tool.h"
+#include "media/render_locks.h"
 #include "store/project_lookup.h"
 
 namespace vantrel::media {
 namespace fs = std::filesystem;
+
+namespace {
+
+bool file_exists(const fs::path& path) {
+    struct stat existing {};
+    return ::stat(path.c_str(), &existing) == 0;
+}
+
+}  // namespace
 
 Task<Result<void>> make_thumbnail(const Json& asset, fs::path output) {
     const std::string source(CO_TRY(require_string_field(asset, "path")));
@@ -20,14 +34,24 @@ Task<Result<void>> make_thumbnail(const Json& asset, fs::path output) {
 }
 
 Task<Result<void>> make_waveform(const Json& asset, fs::path output) {
-    struct stat existing;
-    if (::stat(output.c_str(), &existing) == 0) co_return ok();
+    if (file_exists(output)) co_return ok();
+    const std::shared_ptr<AsyncMutex> lock = render_lock(output);
+    const AsyncLockGuard rendering = co_await lock->lock();
+    if (file_exists(output)) co_return ok();
     const std::string source(CO_TRY(require_string_field(asset, "path")));
+    // Drawn beside it and renamed over it: a page that asks for the picture
+    // meanwhile finds none rather than half of one.
+    const fs::path temporary = sibling_temp_path(output, new_uuid_v4() + ".png");
     std::vector<std::string> args{"-v", "error", "-i", source, "-filter_complex",
                                   "showwavespic=s=2048x256:split_channels=0:colors=0xD4F54A", "-frames:v", "1",
-                                  "-y", path_display(output)};
+                                  "-y", path_display(temporary)};
     auto ran = co_await run_media_tool("ffmpeg", std::move(args));
-    CO_TRY(std::move(ran));
+    if (!ran) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        co_return std::move(ran).error();
+    }
+    if (std::rename(temporary.c_str(), output.c_str()) != 0) co_return Error::from_errno(errno);
     co_return ok();
 }
 

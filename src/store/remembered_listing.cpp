@@ -1,7 +1,5 @@
 #include "store/remembered_listing.h"
 
-#include <sys/stat.h>
-
 #include <set>
 
 namespace vantrel::store {
@@ -9,13 +7,6 @@ namespace vantrel::store {
 namespace fs = std::filesystem;
 
 RememberedListing::RememberedListing(ProjectDocumentReader make) : make_(std::move(make)) {}
-
-std::optional<RememberedListing::FileStamp> RememberedListing::stamp_of(const fs::path& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    return FileStamp{info.st_dev, info.st_ino, info.st_size,
-                     std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec};
-}
 
 namespace {
 

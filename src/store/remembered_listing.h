@@ -10,6 +10,7 @@
 
 #include "base/json.h"
 #include "base/result.h"
+#include "store/file_stamp.h"
 #include "store/project_listing.h"
 
 namespace vantrel::store {
@@ -30,20 +31,10 @@ public:
     Result<Json> list(const HeldByCaller& held = {});
 
 private:
-    // Stores replace project.json by renaming a new file over it, so a change
-    // shows in the inode as well as in the time and size.
-    struct FileStamp {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        std::int64_t modified_ns = 0;
-        bool operator==(const FileStamp&) const = default;
-    };
     struct Remembered {
         FileStamp stamp;
         std::optional<ListedDocument> listed;
     };
-    static std::optional<FileStamp> stamp_of(const std::filesystem::path& path);
 
     ProjectDocumentReader make_;
     std::mutex lock_;

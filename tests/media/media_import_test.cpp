@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "base/files.h"
 #include "base/number_text.h"
@@ -223,6 +225,28 @@ TEST_F(MediaImport, ExistingWaveformIsReusedWithoutRunningFfmpeg) {
     auto refused = block_on(make_thumbnail(Json::object(), home_.root() / "t.jpg"));
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().message(), "缺少字段 path");
+}
+
+TEST_F(MediaImport, AWaveformAskedForByManyAtOnceIsDrawnOnceAndWhole) {
+    const Json asset = MUST(block_on(probe_media_file(media("tone.wav"))));
+    const fs::path wave = project_folder() / ("wave-" + asset["id"].get<std::string>() + ".png");
+    {
+        // The real FFmpeg, counted; each draw is slowed so that the askers meet.
+        ScriptedFfmpeg ffmpeg(home_.root(), "sleep 0.3; exec ffmpeg \"$@\"");
+        std::vector<std::future<Result<void>>> asked;
+        for (int i = 0; i < 4; ++i)
+            asked.push_back(std::async(std::launch::async, [&] { return block_on(prepare_waveform(project_id(), asset)); }));
+        for (auto& answer : asked) MUST(answer.get());
+        EXPECT_EQ(ffmpeg.pids().size(), 1u);
+    }
+    EXPECT_EQ(picture_size(wave), "2048,256");
+
+    // A failed draw leaves neither the picture nor its temporary file.
+    fs::remove(wave);
+    ScriptedFfmpeg failing(home_.root(), "echo broken >&2; exit 1");
+    EXPECT_FALSE(block_on(prepare_waveform(project_id(), asset)).ok());
+    for (const auto& entry : fs::directory_iterator(project_folder()))
+        EXPECT_EQ(entry.path().filename().string().find("wave-"), std::string::npos) << entry.path();
 }
 
 TEST(AssetFromProbe, ReadsKindSizeRateAndDuration) {

@@ -5,6 +5,7 @@
 import type { z } from "zod";
 import { interfaceLocale, translate } from "../language/language";
 import type { VantrelShell } from "../shell/shell-interface";
+import { traced, tracedAsync } from "../trace/trace-marks";
 import { backendEvents, type BackendEventName, type BackendEventPayload } from "./events";
 import { operationNames, operations, type OperationName, type OperationParameters, type OperationResult } from "./operations";
 
@@ -83,8 +84,8 @@ function argumentsOf(operation: OperationName, values: readonly unknown[]): Reco
 /** Builds the bridge over `shell`. */
 export function createBridge(shell: VantrelShell): Bridge {
     async function call(operation: OperationName, ...values: unknown[]): Promise<unknown> {
-        const answer = await callNative(shell, operation, argumentsOf(operation, values));
-        const result: unknown = parseAnswer(operation, operations[operation].result as z.ZodType<unknown>, answer);
+        const answer = await tracedAsync(`bridge:${operation}`, () => callNative(shell, operation, argumentsOf(operation, values)));
+        const result: unknown = traced(`bridge:${operation}:parse`, () => parseAnswer(operation, operations[operation].result as z.ZodType<unknown>, answer));
         if (operation === "bootstrap") {
             const base = (result as OperationResult<"bootstrap">).mediaBaseUrl;
             if (typeof base === "string") window.__VANTREL_MEDIA_BASE__ = base;

@@ -13,9 +13,13 @@ namespace vantrel::testing {
 namespace fs = std::filesystem;
 namespace {
 
+// Renamed over the old file as the store writes it: readers that remember a
+// document by its file's inode see the change even within one clock tick.
 fs::path write_document(const fs::path& directory, const Json& document) {
     fs::create_directories(directory);
-    write_text(directory / "project.json", to_pretty_json(document));
+    const fs::path written = directory / "project.json.writing";
+    write_text(written, to_pretty_json(document));
+    fs::rename(written, directory / "project.json");
     return directory;
 }
 
@@ -55,6 +59,10 @@ TestProject write_editable_test_project(const Json& assets) {
 void set_test_project_assets(const TestProject& project, const Json& assets) {
     Json document = read_stored_document(project.folder);
     document["assets"] = assets;
+    write_document(project.folder, document);
+}
+
+void write_test_project_document(const TestProject& project, const Json& document) {
     write_document(project.folder, document);
 }
 

@@ -35,4 +35,7 @@ TestProject write_editable_test_project(const Json& assets = Json::array());
 // Replaces the document's assets, for assets whose paths lie in its folder.
 void set_test_project_assets(const TestProject& project, const Json& assets);
 
+// Replaces the whole stored document.
+void write_test_project_document(const TestProject& project, const Json& document);
+
 }  // namespace vantrel::testing
