@@ -1,9 +1,10 @@
 // The row of edit buttons and the zoom controls above the lanes.
+import { useLayoutEffect, useRef } from "react";
 import { translate } from "../../language/language";
-import { Icon, type IconName } from "../../ui/icon";
 import { splitOffset } from "./edits/split-clip";
-import { sliderPosition, zoomAtSlider, zoomStep, zoomValueText } from "./edits/view-scale";
+import { ToolButton } from "./tool-button";
 import type { TimelineEditorModel } from "./use-timeline-editor";
+import { ZoomControls, type ZoomActions } from "./zoom-controls";
 
 interface ToolRowProps {
     model: TimelineEditorModel;
@@ -13,19 +14,15 @@ interface ToolRowProps {
     onShortcuts: () => void;
 }
 
-function ToolButton({ label, icon, disabled, onClick }: { label: string; icon: IconName; disabled?: boolean; onClick: () => void }) {
-    return (
-        <button type="button" className="timeline-tool" data-hint={translate(label)} aria-label={translate(label)} disabled={disabled} onClick={onClick}>
-            <Icon name={icon} />
-        </button>
-    );
-}
-
 export function ToolRow({ model, zoom, onZoom, onFit, onShortcuts }: ToolRowProps) {
     const { props, primary, edits, snapping, setSnapping, fps } = model;
     const busy = props.busy;
     const canSplit = primary !== undefined && splitOffset(props.timeline, primary.id, props.time) !== undefined;
     const hasSelection = props.selectedClipIds.length > 0 || props.selectedClipId !== "" || model.captionSelection.length > 0;
+    const zoomActions = useRef<ZoomActions>({ onZoom, onFit });
+    useLayoutEffect(() => {
+        zoomActions.current = { onZoom, onFit };
+    });
     return (
         <div className="timeline-tools" role="toolbar" aria-label={translate("时间轴")}>
             <ToolButton label="撤销" icon="undo" disabled={!props.canUndo || busy} onClick={props.onUndo} />
@@ -47,22 +44,7 @@ export function ToolRow({ model, zoom, onZoom, onFit, onShortcuts }: ToolRowProp
                 {translate("吸附")}
             </button>
             <span className="flex-1" />
-            <ToolButton label="缩小时间轴" icon="minus" onClick={() => onZoom(zoom / zoomStep)} />
-            <input
-                type="range"
-                className="timeline-zoom"
-                min={0}
-                max={100}
-                step={1}
-                value={sliderPosition(zoom)}
-                data-hint={translate("拖动调整缩放；高倍率下 f 表示帧")}
-                aria-description={translate("拖动调整缩放；高倍率下 f 表示帧")}
-                aria-label={translate("时间轴缩放")}
-                aria-valuetext={zoomValueText(zoom, fps)}
-                onChange={(event) => onZoom(zoomAtSlider(Number(event.target.value)))}
-            />
-            <ToolButton label="放大时间轴" icon="plus" onClick={() => onZoom(zoom * zoomStep)} />
-            <ToolButton label="适应整个时间轴" icon="fit" onClick={onFit} />
+            <ZoomControls zoom={zoom} fps={fps} actions={zoomActions} />
         </div>
     );
 }
