@@ -1,17 +1,19 @@
-// Named spans in the page's performance timeline (performance.mark and
-// measure), so that a trace of a slow frame shows which step took it. The
-// timeline keeps every entry until cleared, so marks go as soon as their
-// span is measured and the spans are dropped every few hundred.
+// Named spans in the page's performance timeline (performance.measure), so
+// that a trace of a slow frame shows which step took it. A span is measured
+// from its own start time, not from a named mark: spans of one name overlap
+// (two calls of one operation), and one span's mark must not end another's.
+// The timeline keeps every entry until cleared, so the spans are dropped
+// every few hundred. A span that cannot be recorded never fails its work.
 
 const keptMeasures = 500;
 let measured = 0;
 
-function measureSince(name: string, start: string): void {
-    const end = `${name}:end`;
-    performance.mark(end);
-    performance.measure(name, start, end);
-    performance.clearMarks(start);
-    performance.clearMarks(end);
+function measureSince(name: string, start: number): void {
+    try {
+        performance.measure(name, { start, end: performance.now() });
+    } catch {
+        return;
+    }
     measured += 1;
     if (measured >= keptMeasures) {
         measured = 0;
@@ -21,8 +23,7 @@ function measureSince(name: string, start: string): void {
 
 /** Runs `work` measured as the span `name`. */
 export function traced<T>(name: string, work: () => T): T {
-    const start = `${name}:start`;
-    performance.mark(start);
+    const start = performance.now();
     try {
         return work();
     } finally {
@@ -32,8 +33,7 @@ export function traced<T>(name: string, work: () => T): T {
 
 /** The same around work that finishes later. */
 export async function tracedAsync<T>(name: string, work: () => Promise<T>): Promise<T> {
-    const start = `${name}:start`;
-    performance.mark(start);
+    const start = performance.now();
     try {
         return await work();
     } finally {
