@@ -80,8 +80,6 @@ Task<Result<Json>> preview_of(const NativeCall& call, const std::string& asset_i
 }
 
 Task<Result<Json>> prepare_asset_preview_operation(const NativeCall& call) {
-    auto assets = co_await read_assets(call);
-    CO_TRY(std::move(assets));
     co_return co_await preview_of(call, call.asset_id);
 }
 

@@ -1,16 +1,11 @@
 #include "media/asset_preview.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
-#include <system_error>
 #include <vector>
 
-#include "base/files.h"
 #include "base/json_fields.h"
-#include "base/uuid.h"
 #include "media/media_file_resolution.h"
 #include "media/media_tool.h"
 #include "media/render_locks.h"
@@ -29,14 +24,12 @@ bool metadata_readable(const fs::path& path) {
 
 // Fits 1280 × 1280 with even sides at 3 Mbit/s, AAC sound, index in front
 // so that playback can start while loading.
-std::vector<std::string> preview_arguments(const std::string& source, const std::string& encoder,
-                                           const fs::path& temporary) {
+std::vector<std::string> preview_arguments(const std::string& source, const std::string& encoder) {
     std::vector<std::string> args = {"-v", "error", "-i", source, "-vf",
                                      "scale=1280:1280:force_original_aspect_ratio=decrease:force_divisible_by=2",
                                      "-c:v", encoder, "-b:v", "3M", "-pix_fmt", "yuv420p", "-c:a", "aac",
                                      "-movflags", "+faststart", "-y"};
     if (encoder == "h264_videotoolbox") args.insert(args.end(), {"-allow_sw", "1"});
-    args.push_back(temporary.string());
     return args;
 }
 
@@ -54,21 +47,12 @@ Task<Result<void>> prepare_asset_preview(std::string_view project_id, std::strin
     const std::shared_ptr<AsyncMutex> lock = render_lock(preview);
     const AsyncLockGuard rendering = co_await lock->lock();
     if (metadata_readable(preview)) co_return ok();
-    const fs::path temporary = sibling_temp_path(preview, new_uuid_v4() + ".mp4");
     auto probed = co_await probe_h264_encoder();
     const std::string encoder = CO_TRY(std::move(probed));
     const std::string source(CO_TRY(require_string_field(asset, "path")));
 
-    std::vector<std::string> args = preview_arguments(source, encoder, temporary);
-    auto rendered = co_await run_media_tool("ffmpeg", std::move(args));
-    if (!rendered) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        co_return std::move(rendered).error();
-    }
     // A preview rendered meanwhile by another process is replaced.
-    if (std::rename(temporary.c_str(), preview.c_str()) != 0) co_return Error::from_errno(errno);
-    co_return ok();
+    co_return co_await run_ffmpeg_into(preview_arguments(source, encoder), preview, ".mp4");
 }
 
 }  // namespace vantrel::media

@@ -1,13 +1,9 @@
 #include "media/media_pictures.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <sys/stat.h>
-#include <system_error>
 
 #include "base/files.h"
 #include "base/json_fields.h"
-#include "base/uuid.h"
 #include "media/media_tool.h"
 #include "media/render_locks.h"
 #include "store/project_lookup.h"
@@ -39,20 +35,10 @@ Task<Result<void>> make_waveform(const Json& asset, fs::path output) {
     const AsyncLockGuard rendering = co_await lock->lock();
     if (file_exists(output)) co_return ok();
     const std::string source(CO_TRY(require_string_field(asset, "path")));
-    // Drawn beside it and renamed over it: a page that asks for the picture
-    // meanwhile finds none rather than half of one.
-    const fs::path temporary = sibling_temp_path(output, new_uuid_v4() + ".png");
     std::vector<std::string> args{"-v", "error", "-i", source, "-filter_complex",
                                   "showwavespic=s=2048x256:split_channels=0:colors=0xD4F54A", "-frames:v", "1",
-                                  "-y", path_display(temporary)};
-    auto ran = co_await run_media_tool("ffmpeg", std::move(args));
-    if (!ran) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        co_return std::move(ran).error();
-    }
-    if (std::rename(temporary.c_str(), output.c_str()) != 0) co_return Error::from_errno(errno);
-    co_return ok();
+                                  "-y"};
+    co_return co_await run_ffmpeg_into(std::move(args), output, ".png");
 }
 
 Task<Result<void>> prepare_waveform(std::string project_id, const Json& asset) {

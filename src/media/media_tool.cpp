@@ -1,7 +1,13 @@
 #include "media/media_tool.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "base/files.h"
 #include "base/process.h"
 #include "base/unicode.h"
+#include "base/uuid.h"
 #include "media/h264_encoder_cache.h"
 #include "media/helper_programs.h"
 
@@ -27,6 +33,21 @@ Task<Result<std::string>> run_media_tool(std::string program, std::vector<std::s
     }
     if (output.stdout_total >= kMediaToolOutputLimit) co_return Error("输出过大");
     co_return std::move(output.stdout_bytes);
+}
+
+Task<Result<void>> run_ffmpeg_into(std::vector<std::string> args, const std::filesystem::path& output,
+                                   std::string_view extension) {
+    const std::filesystem::path temporary = sibling_temp_path(output, new_uuid_v4() + std::string(extension));
+    args.push_back(temporary.string());
+    auto ran = co_await run_media_tool("ffmpeg", std::move(args));
+    Result<void> placed = ok();
+    if (!ran) placed = std::move(ran).error();
+    else if (std::rename(temporary.c_str(), output.c_str()) != 0) placed = Error::from_errno(errno);
+    if (!placed) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+    }
+    co_return placed;
 }
 
 Task<Result<std::string>> probe_h264_encoder() {

@@ -4,6 +4,7 @@
 // (media_process_job.h).
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,13 @@ inline constexpr std::size_t kMediaToolOutputLimit = 64u * 1024u * 1024u;
 // characters of standard error for a failing exit, with "输出过大" for 64 MiB
 // of output or more. Cancelling the caller kills the child.
 Task<Result<std::string>> run_media_tool(std::string program, std::vector<std::string> args);
+
+// Runs FFmpeg with `args` and, as its last argument, a temporary file beside
+// `output` whose name ends in `extension`, then renames that over `output`:
+// a reader meanwhile finds the earlier file or none, never half a new one.
+// The temporary file goes whichever way the run fails.
+Task<Result<void>> run_ffmpeg_into(std::vector<std::string> args, const std::filesystem::path& output,
+                                   std::string_view extension);
 
 // The first of libx264, h264_videotoolbox, h264_mf, libopenh264 that the
 // FFmpeg in use lists, else "随包 FFmpeg 缺少 H.264 编码器". The answer is
